@@ -1,0 +1,14 @@
+// The seam backed by the C library, for code that runs without a server.
+#include "server_seam.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void *server_alloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+
+void server_free(void *pointer) { std::free(pointer); }
+
+int server_vsnprintf(char *buffer, std::size_t size, const char *format, std::va_list args)
+{
+    return std::vsnprintf(buffer, size, format, args);
+}
