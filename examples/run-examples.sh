@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs inside test/testbed.sh: installs the extension and runs every example
+# file, echoing each statement with its result.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+"$PSQL" -X -q -v ON_ERROR_STOP=1 -c "CREATE EXTENSION quorvale_pg"
+for example in "$here"/*.sql; do
+  echo "=== $(basename "$example")"
+  "$PSQL" -X -v ON_ERROR_STOP=1 --echo-queries -f "$example"
+done

@@ -1,0 +1,69 @@
+#include "diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Runs `body` with file descriptors 1 and 2 sent to a temporary file and
+// returns everything written to either.
+template <typename Body>
+std::string CaptureStandardStreams(Body body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::FILE *sink = std::tmpfile();
+    const int saved_out = dup(STDOUT_FILENO);
+    const int saved_err = dup(STDERR_FILENO);
+    dup2(fileno(sink), STDOUT_FILENO);
+    dup2(fileno(sink), STDERR_FILENO);
+    body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_out, STDOUT_FILENO);
+    dup2(saved_err, STDERR_FILENO);
+    close(saved_out);
+    close(saved_err);
+    std::rewind(sink);
+    std::string written;
+    for (int c; (c = std::fgetc(sink)) != EOF;)
+        written.push_back(static_cast<char>(c));
+    std::fclose(sink);
+    return written;
+}
+
+TEST(DiagnosticSinks, WriteNothingToTheStandardStreams)
+{
+    const std::string written = CaptureStandardStreams([] {
+        Log("ConvertRtf() failed ret: %d, with input: \"%s\" size: %zu", 3, "{\\rtf1 a", std::size_t{8});
+        SetErrorMessage("rt_raster_from_wkb: wkb size (%u)  < min size (%zu)", 12u, std::size_t{61});
+        Debug("rt_pixtype_name: Unknown pixeltype %d", 9);
+        RASTER_DEBUGF(3, "Pixel type = %s and size = %d bytes", "8BUI", 1);
+    });
+    EXPECT_EQ(written, "");
+}
+
+// Messages around and far beyond each buffer's size: the sinks cut them and
+// return normally (the sanitizer build turns any overrun into a failure).
+TEST(DiagnosticSinks, MessagesLongerThanTheirBuffersReturnNormally)
+{
+    for (std::size_t length : {4067u, 4068u, 4069u, 4093u, 4094u, 4095u, 4096u, 4097u, 100000u}) {
+        const std::string text(length, 'x');
+        const std::string written = CaptureStandardStreams([&] {
+            Log("%s", text.c_str());
+            SetErrorMessage("%s", text.c_str());
+            RASTER_DEBUGF(3, "path %s", text.c_str());
+        });
+        EXPECT_EQ(written, "") << "length " << length;
+    }
+}
+
+TEST(DiagnosticSinks, DebugIsSetErrorMessage)
+{
+    EXPECT_EQ(&Debug, &SetErrorMessage);
+}
+
+}  // namespace

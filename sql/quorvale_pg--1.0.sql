@@ -1,0 +1,19 @@
+-- complain if script is sourced in psql, rather than via CREATE EXTENSION
+\echo Use "CREATE EXTENSION quorvale_pg" to load this file. \quit
+
+CREATE FUNCTION hello()
+RETURNS text
+AS 'MODULE_PATHNAME', 'hello'
+LANGUAGE C IMMUTABLE PARALLEL SAFE;
+
+COMMENT ON FUNCTION hello() IS 'Returns a fixed greeting';
+
+-- Resolution of UNC paths is not offered in SQL: the function answers NULL.
+-- It is STABLE rather than IMMUTABLE because what it names, a look-up in the
+-- machine's share configuration, could change between statements.
+CREATE FUNCTION unc_to_local_path(unc text)
+RETURNS text
+AS 'MODULE_PATHNAME', 'unc_to_local_path'
+LANGUAGE C STABLE PARALLEL SAFE;
+
+COMMENT ON FUNCTION unc_to_local_path(text) IS 'Always NULL: UNC path resolution is not available in SQL';
