@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs inside test/testbed.sh: the SQL functions over whole tables against a
+# built-in function that reads every byte and builds a value of the same
+# size, serially and with parallel workers. BENCH_ROWS rows (default 20000).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+rows=${BENCH_ROWS:-20000}
+psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
+cores=$(nproc)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "loading $rows documents and $rows rasters"
+psql -v rows="$rows" -f "$here/sql_throughput_setup.sql"
+psql -At -c "SELECT 'documents: ' || pg_size_pretty(sum(octet_length(doc))) || ', rasters: ' || pg_size_pretty(sum(octet_length(wkb)))
+             FROM bench_docs JOIN bench_rasters USING (n)"
+
+convert_query="SELECT count(*) FROM bench_docs WHERE convert_rtf1(doc, 0)::text IS NOT NULL"
+replace_query="SELECT count(*) FROM bench_docs WHERE replace(doc, '{', '(') IS NOT NULL"
+raster_query="SELECT count(*) FROM bench_rasters WHERE make_raster(wkb) IS NOT NULL"
+copy_query="SELECT count(*) FROM bench_rasters WHERE (wkb || '\\x'::bytea) IS NOT NULL"
+
+# One session, so that every figure comes from the same warm backend.
+run() {
+  local workers=$1
+  psql -At <<SQL
+SET max_parallel_workers_per_gather = $workers;
+SET parallel_setup_cost = 0;
+SET parallel_tuple_cost = 0;
+SET min_parallel_table_scan_size = 0;
+SELECT format('%s|%s|%s|%s',
+              round(bench_ms(\$q\$$convert_query\$q\$)::numeric, 1), round(bench_ms(\$q\$$replace_query\$q\$)::numeric, 1),
+              round(bench_ms(\$q\$$raster_query\$q\$)::numeric, 1), round(bench_ms(\$q\$$copy_query\$q\$)::numeric, 1));
+SQL
+}
+
+IFS='|' read -r convert_ms replace_ms raster_ms copy_ms < <(run 0)
+printf 'serial: convert_rtf1 %s ms, replace() %s ms: ratio %s (target <= 1.5)\n' \
+  "$convert_ms" "$replace_ms" "$(ratio "$convert_ms" "$replace_ms")"
+printf 'serial: make_raster %s ms, bytea copy %s ms: ratio %s (target <= 2)\n' \
+  "$raster_ms" "$copy_ms" "$(ratio "$raster_ms" "$copy_ms")"
+
+echo "cores: $cores"
+if (( cores < 4 )); then
+  echo "parallel runs skipped: fewer than 4 cores"
+  exit 0
+fi
+psql -c "SET max_parallel_workers_per_gather = 4; SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;
+         EXPLAIN (COSTS OFF) $convert_query" | sed 's/^/plan: /'
+for workers in 2 4; do
+  IFS='|' read -r p_convert p_replace p_raster p_copy < <(run "$workers")
+  printf '%d workers: convert_rtf1 %s ms (speedup %s), make_raster %s ms (speedup %s), replace() speedup %s, copy speedup %s\n' \
+    "$workers" "$p_convert" "$(ratio "$convert_ms" "$p_convert")" "$p_raster" "$(ratio "$raster_ms" "$p_raster")" \
+    "$(ratio "$replace_ms" "$p_replace")" "$(ratio "$copy_ms" "$p_copy")"
+done

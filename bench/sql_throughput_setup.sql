@@ -1,0 +1,45 @@
+-- Tables for the SQL throughput benchmark: :rows documents of about 20 KB
+-- (a mix of plain prose, word-processor output and hex-escaped text) and
+-- :rows rasters of 10,000 one-byte pixels.
+CREATE EXTENSION IF NOT EXISTS quorvale_pg;
+SELECT setseed(0.5);
+
+CREATE TABLE bench_docs AS
+SELECT n,
+       CASE n % 3
+       WHEN 0 THEN '{\rtf1 ' || repeat('The quick brown fox jumps over the lazy dog. ' || n || ' ', 440) || '}'
+       WHEN 1 THEN '{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}{\f1\fswiss Arial;}}'
+                   || '{\info{\title Report ' || n || '}{\author bench}}\paperw12240\paperh15840\margl1440 '
+                   || repeat('\pard\qj\li720\fi-360\f1\b Heading\b0\par\pard\f0 Some {\i italic} and {\b bold} text, item ' || n || '.\par ', 190)
+                   || '}'
+       ELSE '{\rtf1 ' || repeat('Caf\''e9 cr\''e8me br\''fbl\''e9e \''93quoted\''94 ', 520) || '}'
+       END AS doc
+FROM generate_series(1, :rows) AS n;
+
+CREATE FUNCTION bench_raster_wkb(seed int) RETURNS bytea LANGUAGE sql IMMUTABLE AS $$
+    SELECT '\x01000001000000000000f03f000000000000f0bf0000000000000000000000000000000000000000000000000000000000000000e61000006400'::bytea
+        || '\x6400'::bytea || '\x4400'::bytea
+        || decode(repeat(lpad(to_hex(seed % 256), 2, '0'), 10000), 'hex')
+$$;
+CREATE TABLE bench_rasters AS
+SELECT n, bench_raster_wkb(n) AS wkb FROM generate_series(1, :rows) AS n;
+
+ANALYZE bench_docs;
+ANALYZE bench_rasters;
+
+-- Milliseconds one query takes, best of three runs.
+CREATE FUNCTION bench_ms(query text) RETURNS float8 LANGUAGE plpgsql AS $$
+DECLARE
+    best float8;
+    started timestamptz;
+    took float8;
+BEGIN
+    FOR i IN 1 .. 3 LOOP
+        started := clock_timestamp();
+        EXECUTE query;
+        took := extract(epoch FROM clock_timestamp() - started) * 1000;
+        best := least(coalesce(best, took), took);
+    END LOOP;
+    RETURN best;
+END
+$$;

@@ -1,0 +1,191 @@
+-- Inputs of the soak run, each with the outcome of its first conversion, so
+-- that every later call can be checked against it.
+CREATE EXTENSION IF NOT EXISTS quorvale_pg;
+SELECT setseed(0.42);
+
+CREATE TABLE soak_rtf (
+    id serial PRIMARY KEY,
+    kind text NOT NULL,
+    doc text NOT NULL,
+    max_chars int4 NOT NULL,
+    must_fail boolean NOT NULL,
+    expected text,          -- first result, or NULL when it failed
+    failed boolean
+);
+
+-- Valid documents: prose of about 20 KB with a font table, an info group,
+-- properties, hex escapes and UTF-8 text.
+INSERT INTO soak_rtf (kind, doc, max_chars, must_fail)
+SELECT 'valid', '{\rtf1\ansi{\fonttbl{\f0\fswiss Helvetica;}}{\info{\title soak}}\f0\pard '
+       || repeat('Caf\''e9 na' || chr(239) || 've {\b bold} 100% text\par ', 450 + n) || '}',
+       lim, false
+FROM generate_series(1, 3) AS n, unnest(ARRAY[0, 10, 5000, 2147483647]) AS lim;
+
+-- Malformed: every such document must fail with the document as the message.
+INSERT INTO soak_rtf (kind, doc, max_chars, must_fail)
+SELECT 'truncated', left(doc, cut), 0, true
+FROM (SELECT doc FROM soak_rtf WHERE kind = 'valid' AND max_chars = 0 LIMIT 1) AS v,
+     generate_series(1, 40) AS i,
+     LATERAL (SELECT 1 + floor(random() * (length(doc) - 2))::int AS cut) AS c;
+INSERT INTO soak_rtf (kind, doc, max_chars, must_fail) VALUES
+    ('unbalanced', '{\rtf1 a}}', 0, true),
+    ('unbalanced', '}', 0, true),
+    ('unbalanced', repeat('{', 10000) || 'deep', 0, true),
+    ('unbalanced', '{\rtf1 100%s done', 0, true),
+    ('bad hex', '{\rtf1 \''4g}', 0, true),
+    ('escape at end', 'abc\', 0, true),
+    ('escape at end', 'abc\foo-', 0, true);
+
+-- Whatever the outcome of these, it must be the same every time.
+INSERT INTO soak_rtf (kind, doc, max_chars, must_fail)
+SELECT 'huge control word', '{\rtf1 x\' || repeat('a', 100000) || repeat('9', 1000) || ' y}', lim, false
+FROM unnest(ARRAY[0, 3]) AS lim;
+INSERT INTO soak_rtf (kind, doc, max_chars, must_fail)
+SELECT 'random', string_agg(chr(CASE WHEN r < 0.1 THEN 92 WHEN r < 0.15 THEN 123 WHEN r < 0.2 THEN 125
+                                     ELSE 32 + floor(r * 95)::int END), ''), 0, false
+FROM (SELECT doc_no, random() AS r FROM generate_series(1, 30) AS doc_no, generate_series(1, 300)) AS bytes
+GROUP BY doc_no;
+
+DO $$
+DECLARE
+    row soak_rtf;
+BEGIN
+    FOR row IN SELECT * FROM soak_rtf LOOP
+        BEGIN
+            UPDATE soak_rtf SET expected = convert_rtf1(row.doc, row.max_chars)::text, failed = false
+            WHERE id = row.id;
+        EXCEPTION WHEN external_routine_invocation_exception THEN
+            UPDATE soak_rtf SET failed = true WHERE id = row.id;
+        END;
+    END LOOP;
+END
+$$;
+
+-- Rasters: valid WKB in both byte orders, and every proper prefix of each,
+-- which must give NULL.
+CREATE TABLE soak_wkb (
+    id serial PRIMARY KEY,
+    kind text NOT NULL,
+    wkb bytea NOT NULL,
+    expected bytea
+);
+-- A multi-byte field in the WKB's byte order (the send functions give big-endian).
+CREATE FUNCTION wkb_field(big_endian bytea, little_endian boolean) RETURNS bytea
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN little_endian
+                THEN (SELECT string_agg(substr(big_endian, i, 1), ''::bytea ORDER BY i DESC)
+                      FROM generate_series(1, length(big_endian)) AS i)
+                ELSE big_endian END
+$$;
+CREATE FUNCTION wkb_header(little_endian boolean, bands int, width int, height int) RETURNS bytea
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN little_endian THEN '\x01'::bytea ELSE '\x00'::bytea END
+        || '\x0000'::bytea
+        || wkb_field(int2send(bands::int2), little_endian)
+        || wkb_field(float8send(1.0), little_endian) || wkb_field(float8send(-1.0), little_endian)
+        || wkb_field(float8send(10.0), little_endian) || wkb_field(float8send(20.0), little_endian)
+        || wkb_field(float8send(0.0), little_endian) || wkb_field(float8send(0.0), little_endian)
+        || wkb_field(int4send(4326), little_endian)
+        || wkb_field(int2send(width::int2), little_endian) || wkb_field(int2send(height::int2), little_endian)
+$$;
+INSERT INTO soak_wkb (kind, wkb)
+SELECT 'valid', wkb_header(le, 3, 3, 2)
+    -- 8BUI with nodata 5
+    || '\x4405010203040506'::bytea
+    -- 16BSI, nodata -1
+    || '\x05'::bytea || wkb_field(int2send(-1::int2), le)
+    || (SELECT string_agg(wkb_field(int2send(v::int2), le), ''::bytea ORDER BY v) FROM generate_series(1, 6) AS v)
+    -- 64BF, nodata 0.5
+    || '\x4b'::bytea || wkb_field(float8send(0.5), le)
+    || (SELECT string_agg(wkb_field(float8send(v / 4.0), le), ''::bytea ORDER BY v) FROM generate_series(1, 6) AS v)
+FROM (VALUES (true), (false)) AS orders(le);
+INSERT INTO soak_wkb (kind, wkb)
+SELECT 'truncated', substr(wkb, 1, cut)
+FROM soak_wkb, LATERAL generate_series(0, length(wkb) - 1) AS cut
+WHERE kind = 'valid';
+UPDATE soak_wkb SET expected = make_raster(wkb);
+
+CREATE FUNCTION soak_check_rtf(row soak_rtf, via_cstring boolean) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    result text;
+    state text;
+    message text;
+BEGIN
+    BEGIN
+        IF via_cstring THEN
+            result := convert_rtf2(row.doc::cstring, row.max_chars)::text;
+        ELSE
+            result := convert_rtf1(row.doc, row.max_chars)::text;
+        END IF;
+    EXCEPTION WHEN OTHERS THEN
+        GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT;
+        IF state <> '39000' OR message <> row.doc OR NOT row.failed THEN
+            RAISE EXCEPTION 'document % (%): unexpected error % %', row.id, row.kind, state, left(message, 80);
+        END IF;
+        RETURN;
+    END;
+    IF row.must_fail OR row.failed OR result IS DISTINCT FROM row.expected THEN
+        RAISE EXCEPTION 'document % (%): result changed', row.id, row.kind;
+    END IF;
+END
+$$;
+
+CREATE FUNCTION soak_check_wkb(row soak_wkb) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF make_raster(row.wkb) IS DISTINCT FROM row.expected
+       OR (row.kind = 'truncated' AND row.expected IS NOT NULL)
+       OR (row.kind = 'valid' AND row.expected IS NULL) THEN
+        RAISE EXCEPTION 'raster % (%): unexpected result', row.id, row.kind;
+    END IF;
+END
+$$;
+
+-- One worker: random inputs until the deadline. Answers the number of calls.
+CREATE FUNCTION soak_worker(seconds float8) RETURNS bigint
+LANGUAGE plpgsql AS $$
+DECLARE
+    deadline timestamptz := clock_timestamp() + make_interval(secs => seconds);
+    calls bigint := 0;
+    r soak_rtf;
+    w soak_wkb;
+BEGIN
+    WHILE clock_timestamp() < deadline LOOP
+        FOR r IN SELECT * FROM soak_rtf ORDER BY random() LIMIT 20 LOOP
+            PERFORM soak_check_rtf(r, random() < 0.5);
+            calls := calls + 1;
+        END LOOP;
+        FOR w IN SELECT * FROM soak_wkb ORDER BY random() LIMIT 20 LOOP
+            PERFORM soak_check_wkb(w);
+            calls := calls + 1;
+        END LOOP;
+    END LOOP;
+    RETURN calls;
+END
+$$;
+
+-- A fixed number of calls over small inputs, half of them on the error
+-- path, for watching a backend's memory.
+CREATE FUNCTION soak_calls(n int) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    small_valid soak_rtf;
+    small_failing soak_rtf;
+    w soak_wkb;
+BEGIN
+    SELECT * INTO small_valid FROM soak_rtf WHERE kind = 'valid' AND max_chars = 10 LIMIT 1;
+    SELECT * INTO small_failing FROM soak_rtf WHERE kind = 'unbalanced' AND doc = '{\rtf1 a}}';
+    SELECT * INTO w FROM soak_wkb WHERE kind = 'valid' LIMIT 1;
+    FOR i IN 1 .. n / 3 LOOP
+        PERFORM soak_check_rtf(small_valid, i % 2 = 0);
+        PERFORM soak_check_rtf(small_failing, i % 2 = 1);
+        PERFORM soak_check_wkb(w);
+    END LOOP;
+END
+$$;
+
+CREATE FUNCTION backend_rss_kb() RETURNS bigint
+LANGUAGE sql AS $$
+    SELECT substring(pg_read_file('/proc/self/status') FROM 'VmRSS:\s*(\d+)')::bigint
+$$;
