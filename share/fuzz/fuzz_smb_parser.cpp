@@ -1,0 +1,49 @@
+// Arbitrary bytes as a configuration file: parsing must not crash or leak,
+// and the list it gives must answer look-ups consistently.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "fuzz_support.h"
+#include "smb_parser.h"
+
+namespace {
+
+std::unique_ptr<ScratchFile> config;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    SilenceTargetOutput(argc, argv);
+    config = std::make_unique<ScratchFile>();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    config->write(data, size);
+    smb::SmbConfParser parser(config->path());
+    if (!parser.parse())
+        std::abort();
+
+    const auto &shares = parser.getSharedFolders();
+    for (const smb::SharedFolder &share : shares) {
+        if (share.name.empty() || parser.trim(share.name) != share.name)
+            std::abort();
+        const std::optional<smb::SharedFolder> found = parser.getShare(share.name);
+        const auto first = std::find_if(shares.begin(), shares.end(),
+                                        [&](const smb::SharedFolder &other) { return other.name == share.name; });
+        if (!found || found->name != first->name || found->path != first->path || found->comment != first->comment ||
+            found->browseable != first->browseable || found->readOnly != first->readOnly ||
+            found->otherParameters != first->otherParameters)
+            std::abort();
+    }
+    parser.printShares();
+
+    const std::size_t count = shares.size();
+    if (!parser.parse() || parser.getSharedFolders().size() != count)
+        std::abort();
+    return 0;
+}

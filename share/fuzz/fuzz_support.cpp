@@ -1,0 +1,52 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::string scratchDirectory;
+std::string scratchPath;
+
+void RemoveScratch()
+{
+    unlink(scratchPath.c_str());
+    rmdir(scratchDirectory.c_str());
+}
+
+}  // namespace
+
+void SilenceTargetOutput(int *argc, char ***argv)
+{
+    static char closeBothStreams[] = "-close_fd_mask=3";
+    static std::vector<char *> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, closeBothStreams);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size() - 1);
+    *argv = arguments.data();
+}
+
+ScratchFile::ScratchFile()
+{
+    char pattern[] = "/tmp/quorvale-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        abort();
+    scratchDirectory = pattern;
+    scratchPath = scratchDirectory + "/smb.conf";
+    filePath = scratchPath;
+    atexit(RemoveScratch);
+}
+
+void ScratchFile::write(const std::uint8_t *data, std::size_t size) const
+{
+    std::FILE *file = std::fopen(filePath.c_str(), "wb");
+    if (file == nullptr)
+        abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size)
+        abort();
+    std::fclose(file);
+}
