@@ -7,4 +7,6 @@ add_library(quorvale_pg MODULE
 set_target_properties(quorvale_pg PROPERTIES PREFIX "")
 target_include_directories(quorvale_pg SYSTEM PRIVATE ${PG_SERVER_INCLUDE_DIR})
 target_include_directories(quorvale_pg PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_options(quorvale_pg PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map)
+set_target_properties(quorvale_pg PROPERTIES LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/exports.map)
 target_link_libraries(quorvale_pg PRIVATE quorvale_diagnostics quorvale_rtf quorvale_raster quorvale_share)
