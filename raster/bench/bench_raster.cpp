@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "rt_serialize.h"
 #include "rt_wkb.h"
 #include "server_seam.h"
@@ -98,6 +99,14 @@ void copy_baseline(benchmark::State &state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// One trace through the diagnostic sink, the fixed cost that dominates
+// small rasters (a reader and serializer pass makes some thirty such calls).
+void trace_call(benchmark::State &state)
+{
+    for (auto _ : state)
+        RASTER_DEBUGF(3, "Size after alignment is %d", static_cast<int>(state.iterations()));
+}
+
 // Console output as usual, and at the end each reader run's speed over the
 // memcpy run of its size.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -156,6 +165,7 @@ bool keep_heap_warm(int *argc, char **argv)
 int main(int argc, char **argv)
 {
     std::printf("heap: %s\n", keep_heap_warm(&argc, argv) ? "warm (freed blocks reused)" : "cold (fresh pages)");
+    benchmark::RegisterBenchmark("trace_call", trace_call);
     for (const Shape &shape : kShapes) {
         benchmark::RegisterBenchmark((std::string("memcpy/") + shape.name).c_str(), copy_baseline,
                                      std::size_t{shape.width} * shape.height);
