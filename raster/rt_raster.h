@@ -1,0 +1,114 @@
+// Pixel types and the in-memory raster and band records shared by the WKB
+// reader, the serializer and the SQL entry. Every record lives for one SQL
+// call and is allocated with server_alloc.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Pixel type codes. 9 and every code above 11 are undefined; the fixed
+// underlying type lets any code read from input be held and reported.
+enum rt_pixtype : std::int32_t {
+    PT_1BB = 0,
+    PT_2BUI = 1,
+    PT_4BUI = 2,
+    PT_8BSI = 3,
+    PT_8BUI = 4,
+    PT_16BSI = 5,
+    PT_16BUI = 6,
+    PT_32BSI = 7,
+    PT_32BUI = 8,
+    PT_32BF = 10,
+    PT_64BF = 11,
+};
+
+inline constexpr std::int32_t SRID_UNKNOWN = 0;
+inline constexpr std::int32_t SRID_MAXIMUM = 999000;
+
+// The 64-byte header of the serialized form, in host byte order.
+struct rt_raster_serialized_t {
+    std::uint32_t size;
+    std::uint16_t version;
+    std::uint16_t numBands;
+    double scaleX;
+    double scaleY;
+    double ipX;
+    double ipY;
+    double skewX;
+    double skewY;
+    std::int32_t srid;
+    std::uint16_t width;
+    std::uint16_t height;
+};
+static_assert(sizeof(rt_raster_serialized_t) == 64);
+
+struct rt_band_t;
+typedef rt_band_t *rt_band;
+
+// Fields size to height are laid out exactly as rt_raster_serialized_t, so
+// the serializer copies them as one block.
+struct rt_raster_t {
+    std::uint32_t size;
+    std::uint16_t version;
+    std::uint16_t numBands;
+    double scaleX;
+    double scaleY;
+    double ipX;
+    double ipY;
+    double skewX;
+    double skewY;
+    std::int32_t srid;
+    std::uint16_t width;
+    std::uint16_t height;
+    rt_band *bands;  // numBands entries, null when there are none; owned
+};
+typedef rt_raster_t *rt_raster;
+
+#define RT_SAME_OFFSET(field) \
+    static_assert(offsetof(rt_raster_t, field) == offsetof(rt_raster_serialized_t, field))
+RT_SAME_OFFSET(size);
+RT_SAME_OFFSET(version);
+RT_SAME_OFFSET(numBands);
+RT_SAME_OFFSET(scaleX);
+RT_SAME_OFFSET(scaleY);
+RT_SAME_OFFSET(ipX);
+RT_SAME_OFFSET(ipY);
+RT_SAME_OFFSET(skewX);
+RT_SAME_OFFSET(skewY);
+RT_SAME_OFFSET(srid);
+RT_SAME_OFFSET(width);
+RT_SAME_OFFSET(height);
+#undef RT_SAME_OFFSET
+static_assert(offsetof(rt_raster_t, bands) == sizeof(rt_raster_serialized_t));
+
+struct rt_offline_band_t {
+    std::uint8_t bandNum;
+    char *path;        // NUL-terminated, owned by the band
+    void *offlineMem;  // owned by the band; never set in this system
+};
+
+struct rt_band_t {
+    rt_pixtype pixtype;
+    std::int32_t offline;
+    std::uint16_t width;
+    std::uint16_t height;
+    std::int32_t hasnodata;
+    std::int32_t isnodata;  // 0 whenever hasnodata is 0
+    double nodataval;
+    std::uint8_t ownsdata;  // 1 when data.mem goes with the band
+    rt_raster raster;       // the raster holding the band; not owned
+    union {
+        std::uint8_t *mem;  // offline 0: width * height * pixbytes bytes, host order
+        rt_offline_band_t offline;
+    } data;
+};
+
+// The type's name, or "Unknown" (reported) for an undefined code.
+const char *rt_pixtype_name(rt_pixtype pixtype);
+// The type's size in bytes, or -1 (reported) for an undefined code.
+int rt_pixtype_size(rt_pixtype pixtype);
+
+// Releases the band's owned buffers and the band; null is ignored.
+void rt_band_destroy(rt_band band);
+// Releases the bands array and the raster record, not the bands themselves.
+void rt_raster_destroy(rt_raster raster);
