@@ -3,6 +3,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/PostgresServer.cmake)
 
 add_library(quorvale_pg MODULE
   ${CMAKE_CURRENT_LIST_DIR}/quorvale_pg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/raster_functions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_seam_postgres.cpp)
 set_target_properties(quorvale_pg PROPERTIES PREFIX "")
 target_include_directories(quorvale_pg SYSTEM PRIVATE ${PG_SERVER_INCLUDE_DIR})

@@ -17,3 +17,11 @@ AS 'MODULE_PATHNAME', 'unc_to_local_path'
 LANGUAGE C STABLE PARALLEL SAFE;
 
 COMMENT ON FUNCTION unc_to_local_path(text) IS 'Always NULL: UNC path resolution is not available in SQL';
+
+-- NULL for input the reader cannot read; never an error of its own.
+CREATE FUNCTION make_raster(wkb bytea)
+RETURNS bytea
+AS 'MODULE_PATHNAME', 'make_raster'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION make_raster(bytea) IS 'Raster WKB to the serialized raster form; NULL for input it cannot read';

@@ -15,6 +15,7 @@ const std::set<std::string> kExportedSymbols = {
     "Pg_magic_func",
     "hello", "pg_finfo_hello",
     "unc_to_local_path", "pg_finfo_unc_to_local_path",
+    "make_raster", "pg_finfo_make_raster",
 };
 
 std::set<std::string> DefinedDynamicSymbols(const char *library)
