@@ -208,7 +208,7 @@ class Extractor {
         if (Emitting()) sink_.CodePoint(keyword.value);
         break;
       case KeywordAction::kLineBreak:
-        if (Emitting()) sink_.CodePoint('\n');
+        if (Emitting()) sink_.LineBreak();
         break;
       case KeywordAction::kCellEnd:
         if (Emitting()) sink_.CellEnd();
@@ -317,7 +317,7 @@ class Extractor {
       case '~': sink_.CodePoint(0x00A0); break;  // no-break space
       case '_': sink_.CodePoint(0x2011); break;  // non-breaking hyphen
       case '\n':
-      case '\r': sink_.CodePoint('\n'); break;
+      case '\r': sink_.LineBreak(); break;
       default: break;  // \- optional hyphen and the index and formula marks
     }
   }

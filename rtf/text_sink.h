@@ -37,7 +37,7 @@ class TextSink {
     std::memcpy(out_, text, take);
     out_ += take;
     chars_left_ -= take;
-    last_was_cell_tab_ = false;
+    last_ = kLastOther;
     if (take < length) cut_ = true;
   }
 
@@ -74,17 +74,29 @@ class TextSink {
     CodePoint(unit);
   }
 
+  void LineBreak() noexcept {
+    CodePoint('\n');
+    if (!cut_) last_ = kLastLineBreak;
+  }
+
+  // The end of a table cell. A cell that ends with its own paragraph mark
+  // gets the tab in place of that line feed.
   void CellEnd() noexcept {
-    CodePoint('\t');
-    last_was_cell_tab_ = !cut_;
+    if (last_ == kLastLineBreak && pending_high_surrogate_ == 0) {
+      out_[-1] = '\t';
+    } else {
+      CodePoint('\t');
+      if (cut_) return;
+    }
+    last_ = kLastCellTab;
   }
 
   // The end of a table row: the tab after its last cell becomes the line
   // feed, so rows do not end in a tab.
   void RowEnd() noexcept {
-    if (last_was_cell_tab_ && pending_high_surrogate_ == 0) {
+    if (last_ == kLastCellTab && pending_high_surrogate_ == 0) {
       out_[-1] = '\n';
-      last_was_cell_tab_ = false;
+      last_ = kLastOther;
       return;
     }
     CodePoint('\n');
@@ -121,7 +133,7 @@ class TextSink {
     std::memcpy(out_, bytes, length);
     out_ += length;
     --chars_left_;
-    last_was_cell_tab_ = false;
+    last_ = kLastOther;
   }
 
   char *begin_;
@@ -130,7 +142,9 @@ class TextSink {
   std::size_t chars_left_;
   char32_t pending_high_surrogate_ = 0;
   bool cut_ = false;
-  bool last_was_cell_tab_ = false;
+  // What the last byte written was, for the cell and row ends.
+  enum LastWritten : std::uint8_t { kLastOther, kLastLineBreak, kLastCellTab };
+  LastWritten last_ = kLastOther;
 };
 
 }  // namespace rtf_text

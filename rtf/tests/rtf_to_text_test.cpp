@@ -60,6 +60,7 @@ TEST(RtfToTextBreaks, ParagraphsLinesAndTables) {
       {"table", Rtf(R"(\trowd\intbl a\cell b\cell\row\intbl c\cell d\cell\row)"), "a\tb\nc\td\n"},
       {"row without cells", Rtf(R"(a\row b)"), "a\nb"},
       {"paragraph in a cell", Rtf(R"(a\par b\cell c\cell\row)"), "a\nb\tc\n"},
+      {"cell ending in its paragraph mark", Rtf(R"({\intbl a\par}\cell {\intbl b\par}\cell\row)"), "a\tb\n"},
   });
 }
 
