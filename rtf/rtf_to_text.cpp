@@ -163,7 +163,8 @@ class Extractor {
 
   void ControlWord() {
     const unsigned char *cursor = p_ + 1;
-    while (cursor < end_ && IsLetter(*cursor)) ++cursor;
+    std::uint32_t hash = kKeywordHashStart;
+    while (cursor < end_ && IsLetter(*cursor)) hash = KeywordHashStep(hash, static_cast<char>(*cursor++));
     const std::string_view name(reinterpret_cast<const char *>(p_ + 1), static_cast<std::size_t>(cursor - p_ - 1));
     bool negative = false;
     if (cursor + 1 < end_ && *cursor == '-' && IsDigit(cursor[1])) {
@@ -182,7 +183,7 @@ class Extractor {
     if (cursor < end_ && *cursor == ' ') ++cursor;
     p_ = cursor;
 
-    const Keyword *keyword = FindKeyword(name);
+    const Keyword *keyword = FindKeyword(name, hash);
     if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
       SkipBinary(has_parameter ? parameter : 0);
       return;

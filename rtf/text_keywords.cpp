@@ -1,6 +1,7 @@
 #include "text_keywords.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 namespace rtf_text {
@@ -9,7 +10,6 @@ namespace {
 
 using enum KeywordAction;
 
-// Sorted by name, for binary search.
 constexpr Keyword kKeywords[] = {
     {"aftncn", kSkipGroup, 0},
     {"aftnsep", kSkipGroup, 0},
@@ -107,16 +107,30 @@ constexpr Keyword kKeywords[] = {
     {"zwnj", kCharacter, 0x200C},
 };
 
-static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
-                             [](const Keyword &a, const Keyword &b) { return a.name < b.name; }));
+// Open addressing over the entries, filled when compiling; a quarter full,
+// so an unknown word (most words of real documents) ends after a probe or two.
+constexpr std::size_t kSlotCount = 512;
+static_assert(std::size(kKeywords) * 4 <= kSlotCount);
+
+constexpr std::array<std::int16_t, kSlotCount> kSlots = [] {
+  std::array<std::int16_t, kSlotCount> slots{};
+  slots.fill(-1);
+  for (std::size_t entry = 0; entry < std::size(kKeywords); ++entry) {
+    std::size_t slot = KeywordHash(kKeywords[entry].name) % kSlotCount;
+    while (slots[slot] >= 0) slot = (slot + 1) % kSlotCount;
+    slots[slot] = static_cast<std::int16_t>(entry);
+  }
+  return slots;
+}();
 
 }  // namespace
 
-const Keyword *FindKeyword(std::string_view name) noexcept {
-  const Keyword *found = std::lower_bound(std::begin(kKeywords), std::end(kKeywords), name,
-                                          [](const Keyword &entry, std::string_view key) { return entry.name < key; });
-  if (found == std::end(kKeywords) || found->name != name) return nullptr;
-  return found;
+const Keyword *FindKeyword(std::string_view name, std::uint32_t hash) noexcept {
+  for (std::size_t slot = hash % kSlotCount;; slot = (slot + 1) % kSlotCount) {
+    const std::int16_t entry = kSlots[slot];
+    if (entry < 0) return nullptr;
+    if (kKeywords[entry].name == name) return &kKeywords[entry];
+  }
 }
 
 }  // namespace rtf_text

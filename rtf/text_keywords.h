@@ -35,7 +35,20 @@ struct Keyword {
   char32_t value;
 };
 
-// The entry for a control word's letters, or nullptr.
-const Keyword *FindKeyword(std::string_view name) noexcept;
+// FNV-1a, one letter at a time, so that the tokenizer hashes a control
+// word while it reads it.
+inline constexpr std::uint32_t kKeywordHashStart = 2166136261u;
+constexpr std::uint32_t KeywordHashStep(std::uint32_t hash, char letter) {
+  return (hash ^ static_cast<unsigned char>(letter)) * 16777619u;
+}
+constexpr std::uint32_t KeywordHash(std::string_view name) {
+  std::uint32_t hash = kKeywordHashStart;
+  for (const char letter : name) hash = KeywordHashStep(hash, letter);
+  return hash;
+}
+
+// The entry for a control word's letters, given with their KeywordHash, or
+// nullptr.
+const Keyword *FindKeyword(std::string_view name, std::uint32_t hash) noexcept;
 
 }  // namespace rtf_text
