@@ -168,7 +168,8 @@ TEST(RtfToTextMalformed, GivesTheTextSoFar) {
       {"binary count past the end", "{\\rtf1 a\\bin999 xyz", "a"},
       {"long control word", "{\\rtf1 a\\" + std::string(200, 'x') + "12345678901234567890 b}", "ab"},
       {"deep nesting", "{\\rtf1 " + std::string(10000, '{') + "a" + std::string(10000, '}') + "b}", "ab"},
-      {"deep unclosed nesting", "{\\rtf1 " + std::string(10000, '{') + "\\v a}b", ""},
+      {"nested groups restore their state", "{\\rtf1 " + std::string(4000, '{') + "\\v a" + std::string(4000, '}') + "b}", "b"},
+      {"deep unclosed nesting", "{\\rtf1 " + std::string(10000, '{') + "a", "a"},
       {"invalid raw bytes", "{\\rtf1 \xc3(\xed\xa0\x80}", "\u00c3(\u00ed\u00a0\u20ac"},
   });
 }
