@@ -1,0 +1,486 @@
+#include "rtf_to_text.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "text_codepage.h"
+#include "text_keywords.h"
+#include "text_sink.h"
+#include "text_utf8.h"
+
+namespace rtf_text {
+
+namespace {
+
+enum class Destination : std::uint8_t { kText, kSkip, kFontTable };
+
+// What a group saves at its opening brace and gets back at its closing one.
+struct GroupState {
+  std::int32_t font = -1;  // -1 until \f selects one: the default font
+  std::uint32_t unicode_skip_count = 1;
+  Destination destination = Destination::kText;
+  bool hidden = false;
+  bool in_unicode_alternates = false;
+};
+
+// Deeper groups are still counted, but share the state of the deepest
+// saved one, so that a document of nothing but braces needs bounded memory.
+constexpr std::size_t kMaxSavedGroups = 4096;
+constexpr std::int64_t kMaxFontNumber = 32767;
+constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
+
+enum ByteClass : std::uint8_t { kTextByte, kIgnoredByte, kOpenBrace, kCloseBrace, kBackslash, kHighByte };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) classes[byte] = byte >= 0x80 ? kHighByte : kTextByte;
+  classes[0] = kIgnoredByte;
+  classes['\r'] = kIgnoredByte;
+  classes['\n'] = kIgnoredByte;
+  classes['{'] = kOpenBrace;
+  classes['}'] = kCloseBrace;
+  classes['\\'] = kBackslash;
+  return classes;
+}();
+
+bool IsLetter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+int HexValue(unsigned char byte) {
+  if (IsDigit(byte)) return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  return -1;
+}
+
+class Extractor {
+ public:
+  Extractor(const unsigned char *begin, const unsigned char *end, TextSink &sink)
+      : p_(begin), end_(end), sink_(sink) {
+    saved_.reserve(32);
+  }
+
+  // Reads the document; only std::bad_alloc can leave.
+  void Run() {
+    while (p_ < end_ && !ended_ && !sink_.Cut()) {
+      switch (kByteClasses[*p_]) {
+        case kTextByte: TextRun(); break;
+        case kIgnoredByte: ++p_; break;
+        case kOpenBrace: OpenGroup(); break;
+        case kCloseBrace: CloseGroup(); break;
+        case kBackslash: ControlSequence(); break;
+        case kHighByte: HighByte(); break;
+      }
+    }
+    FlushLeadByte();
+  }
+
+ private:
+  bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
+
+  void TextRun() {
+    if (fallback_left_ > 0) {
+      --fallback_left_;
+      ++p_;
+      return;
+    }
+    if (!Emitting()) {
+      ++p_;
+      while (p_ < end_ && kByteClasses[*p_] == kTextByte) ++p_;
+      return;
+    }
+    if (pending_lead_ >= 0) {
+      DecodeByte(*p_++);  // the trail byte of a double-byte character
+      return;
+    }
+    const unsigned char *run_end = p_ + 1;
+    while (run_end < end_ && kByteClasses[*run_end] == kTextByte) ++run_end;
+    sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
+    p_ = run_end;
+  }
+
+  // A raw byte from 0x80 up. A well-formed UTF-8 sequence is taken as the
+  // character it encodes: a document stored as database text has had its
+  // raw bytes converted already. Anything else is a byte of the code page.
+  void HighByte() {
+    const std::size_t sequence = Utf8SequenceLength(p_, end_);
+    if (fallback_left_ > 0 || !Emitting()) {
+      if (fallback_left_ > 0) --fallback_left_;
+      p_ += sequence != 0 ? sequence : 1;
+      return;
+    }
+    if (pending_lead_ < 0 && sequence != 0) {
+      sink_.Utf8(reinterpret_cast<const char *>(p_), sequence);
+      p_ += sequence;
+      return;
+    }
+    DecodeByte(*p_++);
+  }
+
+  void OpenGroup() {
+    ++p_;
+    FlushLeadByte();
+    fallback_left_ = 0;
+    if (saved_.size() < kMaxSavedGroups) {
+      saved_.push_back(state_);
+    } else {
+      ++unsaved_depth_;
+    }
+  }
+
+  void CloseGroup() {
+    ++p_;
+    FlushLeadByte();
+    fallback_left_ = 0;
+    if (unsaved_depth_ > 0) {
+      --unsaved_depth_;
+      return;
+    }
+    if (saved_.empty()) {
+      ended_ = true;
+      return;
+    }
+    state_ = saved_.back();
+    saved_.pop_back();
+    // The document's own group has closed: what follows is not part of it.
+    if (saved_.empty()) ended_ = true;
+  }
+
+  void ControlSequence() {
+    if (p_ + 1 == end_) {
+      p_ = end_;
+      return;
+    }
+    if (IsLetter(p_[1])) {
+      ControlWord();
+    } else {
+      ControlSymbol();
+    }
+  }
+
+  void ControlWord() {
+    const unsigned char *cursor = p_ + 1;
+    std::uint32_t hash = kKeywordHashStart;
+    while (cursor < end_ && IsLetter(*cursor)) hash = KeywordHashStep(hash, static_cast<char>(*cursor++));
+    const std::string_view name(reinterpret_cast<const char *>(p_ + 1), static_cast<std::size_t>(cursor - p_ - 1));
+    bool negative = false;
+    if (cursor + 1 < end_ && *cursor == '-' && IsDigit(cursor[1])) {
+      negative = true;
+      ++cursor;
+    }
+    bool has_parameter = false;
+    std::int64_t parameter = 0;
+    while (cursor < end_ && IsDigit(*cursor)) {
+      has_parameter = true;
+      if (parameter <= INT32_MAX) parameter = parameter * 10 + (*cursor - '0');
+      ++cursor;
+    }
+    if (negative) parameter = -parameter;
+    parameter = std::clamp<std::int64_t>(parameter, INT32_MIN, INT32_MAX);
+    if (cursor < end_ && *cursor == ' ') ++cursor;
+    p_ = cursor;
+
+    const Keyword *keyword = FindKeyword(name, hash);
+    if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
+      SkipBinary(has_parameter ? parameter : 0);
+      return;
+    }
+    if (fallback_left_ > 0) {
+      --fallback_left_;
+      return;
+    }
+    const bool after_star = star_pending_;
+    star_pending_ = false;
+    FlushLeadByte();
+    if (after_star && (keyword == nullptr || keyword->action != KeywordAction::kUnicodeText)) {
+      // An optional destination: its text is never document text.
+      state_.destination = Destination::kSkip;
+      return;
+    }
+    if (keyword != nullptr) Dispatch(*keyword, parameter, has_parameter);
+  }
+
+  void Dispatch(const Keyword &keyword, std::int64_t parameter, bool has_parameter) {
+    switch (keyword.action) {
+      case KeywordAction::kCharacter:
+        if (Emitting()) sink_.CodePoint(keyword.value);
+        break;
+      case KeywordAction::kLineBreak:
+        if (Emitting()) sink_.LineBreak();
+        break;
+      case KeywordAction::kCellEnd:
+        if (Emitting()) sink_.CellEnd();
+        break;
+      case KeywordAction::kRowEnd:
+        if (Emitting()) sink_.RowEnd();
+        break;
+      case KeywordAction::kSkipGroup:
+        state_.destination = Destination::kSkip;
+        break;
+      case KeywordAction::kFontTable:
+        if (state_.destination == Destination::kText) state_.destination = Destination::kFontTable;
+        break;
+      case KeywordAction::kUnicode:
+        if (!has_parameter) break;
+        if (Emitting()) {
+          const std::int64_t unit = parameter < 0 ? parameter + 0x10000 : parameter;
+          sink_.Utf16Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter);
+        }
+        fallback_left_ = state_.unicode_skip_count;
+        break;
+      case KeywordAction::kUnicodeSkipCount:
+        state_.unicode_skip_count =
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(has_parameter ? parameter : 1, 0, kMaxUnicodeSkipCount));
+        break;
+      case KeywordAction::kBinary:
+        break;  // handled before the fallback count
+      case KeywordAction::kHidden:
+        state_.hidden = !has_parameter || parameter != 0;
+        break;
+      case KeywordAction::kPlain:
+        state_.hidden = false;
+        state_.font = -1;
+        break;
+      case KeywordAction::kFont:
+        if (!has_parameter || parameter < 0 || parameter > kMaxFontNumber) break;
+        if (state_.destination == Destination::kFontTable) {
+          DefineFont(static_cast<std::int32_t>(parameter));
+        } else {
+          state_.font = static_cast<std::int32_t>(parameter);
+        }
+        break;
+      case KeywordAction::kDefaultFont:
+        if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
+          default_font_ = static_cast<std::int32_t>(parameter);
+        }
+        break;
+      case KeywordAction::kDocumentCodePage:
+        if (has_parameter && parameter > 0 && parameter <= 0xFFFF) document_code_page_ = static_cast<int>(parameter);
+        break;
+      case KeywordAction::kFixedCodePage:
+        document_code_page_ = static_cast<int>(keyword.value);
+        break;
+      case KeywordAction::kFontCharset:
+        if (state_.destination == Destination::kFontTable && defining_font_ >= 0) {
+          font_code_pages_[static_cast<std::size_t>(defining_font_)] =
+              static_cast<std::uint16_t>(CodePageForCharset(static_cast<int>(parameter)));
+        }
+        break;
+      case KeywordAction::kFontCodePage:
+        if (state_.destination == Destination::kFontTable && defining_font_ >= 0 && parameter > 0 &&
+            parameter <= 0xFFFF) {
+          font_code_pages_[static_cast<std::size_t>(defining_font_)] = static_cast<std::uint16_t>(parameter);
+        }
+        break;
+      case KeywordAction::kUnicodeAlternates:
+        state_.in_unicode_alternates = state_.destination == Destination::kText;
+        state_.destination = Destination::kSkip;
+        break;
+      case KeywordAction::kUnicodeText:
+        if (state_.in_unicode_alternates) {
+          state_.destination = Destination::kText;
+          state_.in_unicode_alternates = false;
+        }
+        break;
+    }
+  }
+
+  void ControlSymbol() {
+    const unsigned char symbol = p_[1];
+    p_ += 2;
+    if (symbol == '\'') {
+      HexEscape();
+      return;
+    }
+    if (fallback_left_ > 0) {
+      --fallback_left_;
+      return;
+    }
+    switch (symbol) {
+      case '\\':
+      case '{':
+      case '}':
+        // May be the trail byte of a double-byte character.
+        if (Emitting()) DecodeByte(symbol);
+        return;
+      case '*':
+        star_pending_ = true;
+        return;
+      default:
+        break;
+    }
+    FlushLeadByte();
+    if (!Emitting()) return;
+    switch (symbol) {
+      case '~': sink_.CodePoint(0x00A0); break;  // no-break space
+      case '_': sink_.CodePoint(0x2011); break;  // non-breaking hyphen
+      case '\n':
+      case '\r': sink_.LineBreak(); break;
+      default: break;  // \- optional hyphen and the index and formula marks
+    }
+  }
+
+  // \'xx. A malformed escape is dropped and the byte that broke it is read
+  // as ordinary input.
+  void HexEscape() {
+    int value = 0;
+    for (int digit = 0; digit < 2; ++digit) {
+      const int nibble = p_ < end_ ? HexValue(*p_) : -1;
+      if (nibble < 0) return;
+      value = value * 16 + nibble;
+      ++p_;
+    }
+    if (fallback_left_ > 0) {
+      --fallback_left_;
+      return;
+    }
+    if (Emitting()) DecodeByte(static_cast<unsigned char>(value));
+  }
+
+  void SkipBinary(std::int64_t count) {
+    if (count <= 0) return;
+    const auto left = static_cast<std::uint64_t>(end_ - p_);
+    p_ += static_cast<std::ptrdiff_t>(std::min(static_cast<std::uint64_t>(count), left));
+  }
+
+  void DefineFont(std::int32_t font) {
+    const auto index = static_cast<std::size_t>(font);
+    if (index >= font_code_pages_.size()) font_code_pages_.resize(index + 1, 0);
+    font_code_pages_[index] = 0;
+    defining_font_ = font;
+  }
+
+  const CodePageDecoder &CurrentDecoder() {
+    const std::int32_t font = state_.font >= 0 ? state_.font : default_font_;
+    int code_page = 0;
+    if (font >= 0 && static_cast<std::size_t>(font) < font_code_pages_.size()) {
+      code_page = font_code_pages_[static_cast<std::size_t>(font)];
+    }
+    if (code_page == 0) code_page = document_code_page_;
+    if (decoder_ == nullptr || code_page != decoder_code_page_) {
+      decoder_ = &DecoderForCodePage(code_page);
+      decoder_code_page_ = code_page;
+    }
+    return *decoder_;
+  }
+
+  // One byte of text in the current code page, raw or from an escape.
+  void DecodeByte(unsigned char byte) {
+    if (pending_lead_ >= 0) {
+      const auto lead = static_cast<unsigned char>(pending_lead_);
+      pending_lead_ = -1;
+      char converted[6];
+      const std::size_t length = lead_decoder_->DecodePair(lead, byte, converted);
+      if (length != 0) {
+        sink_.Utf8(converted, length);
+        return;
+      }
+      // Not a trail byte: the lead stands alone and the byte starts afresh.
+      sink_.CodePoint(kReplacementCharacter);
+    }
+    const CodePageDecoder &decoder = CurrentDecoder();
+    const ByteMapping &mapping = decoder.Map(byte);
+    switch (mapping.kind) {
+      case ByteMapping::kCharacter:
+        if (byte != 0) sink_.Utf8(mapping.utf8, mapping.length);
+        break;
+      case ByteMapping::kLeadByte:
+        pending_lead_ = byte;
+        lead_decoder_ = &decoder;
+        break;
+      case ByteMapping::kUnmapped:
+        sink_.CodePoint(kReplacementCharacter);
+        break;
+    }
+  }
+
+  // A lead byte that no trail byte followed.
+  void FlushLeadByte() {
+    if (pending_lead_ < 0) return;
+    pending_lead_ = -1;
+    sink_.CodePoint(kReplacementCharacter);
+  }
+
+  const unsigned char *p_;
+  const unsigned char *const end_;
+  TextSink &sink_;
+  GroupState state_;
+  std::vector<GroupState> saved_;
+  std::size_t unsaved_depth_ = 0;
+  bool ended_ = false;
+  bool star_pending_ = false;
+  std::uint32_t fallback_left_ = 0;
+  int document_code_page_ = kWindowsLatin1CodePage;
+  std::int32_t default_font_ = -1;
+  std::int32_t defining_font_ = -1;
+  std::vector<std::uint16_t> font_code_pages_;  // by font number; 0: the document's page
+  const CodePageDecoder *decoder_ = nullptr;
+  int decoder_code_page_ = 0;
+  int pending_lead_ = -1;
+  const CodePageDecoder *lead_decoder_ = nullptr;
+};
+
+// A value that is not RTF passes through, with bytes that are not UTF-8
+// replaced so that the result is valid text.
+void CopyPlainText(const unsigned char *p, const unsigned char *end, TextSink &sink) {
+  while (p < end && !sink.Cut()) {
+    if (*p >= 0x80) {
+      const std::size_t sequence = Utf8SequenceLength(p, end);
+      if (sequence != 0) {
+        sink.Utf8(reinterpret_cast<const char *>(p), sequence);
+        p += sequence;
+      } else {
+        sink.CodePoint(kReplacementCharacter);
+        ++p;
+      }
+    } else if (*p == 0) {
+      ++p;
+    } else {
+      const unsigned char *run_end = p + 1;
+      while (run_end < end && *run_end != 0 && *run_end < 0x80) ++run_end;
+      sink.Ascii(reinterpret_cast<const char *>(p), static_cast<std::size_t>(run_end - p));
+      p = run_end;
+    }
+  }
+}
+
+// Where the document's opening brace is, or nullptr when the value is not
+// RTF: "{\rtf" after white space (and a byte order mark).
+const unsigned char *RtfStart(const unsigned char *p, const unsigned char *end) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  static constexpr std::string_view kRtfHeader = "{\\rtf";
+  const std::string_view text(reinterpret_cast<const char *>(p), static_cast<std::size_t>(end - p));
+  std::size_t position = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  position = text.find_first_not_of(" \t\r\n\f\v", position);
+  if (position == std::string_view::npos || text.substr(position, kRtfHeader.size()) != kRtfHeader) return nullptr;
+  return p + position;
+}
+
+}  // namespace
+
+}  // namespace rtf_text
+
+std::size_t RtfToTextBound(std::size_t input_length) noexcept {
+  if (input_length > (SIZE_MAX - rtf_text::kCutSuffixLength) / 3) return SIZE_MAX;
+  return 3 * input_length + rtf_text::kCutSuffixLength;
+}
+
+RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output) noexcept {
+  using namespace rtf_text;
+  TextSink sink(output, RtfToTextBound(length), max_chars);
+  const auto *begin = reinterpret_cast<const unsigned char *>(input);
+  const unsigned char *end = begin + length;
+  try {
+    if (const unsigned char *document = length == 0 ? nullptr : RtfStart(begin, end)) {
+      Extractor(document, end, sink).Run();
+    } else {
+      CopyPlainText(begin, end, sink);
+    }
+  } catch (const std::bad_alloc &) {
+    return RtfToTextResult{RtfToTextStatus::kOutOfMemory, 0};
+  }
+  return RtfToTextResult{RtfToTextStatus::kOk, sink.Finish()};
+}

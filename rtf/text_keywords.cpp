@@ -1,0 +1,136 @@
+#include "text_keywords.h"
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+namespace rtf_text {
+
+namespace {
+
+using enum KeywordAction;
+
+constexpr Keyword kKeywords[] = {
+    {"aftncn", kSkipGroup, 0},
+    {"aftnsep", kSkipGroup, 0},
+    {"aftnsepc", kSkipGroup, 0},
+    {"annotation", kSkipGroup, 0},
+    {"ansi", kFixedCodePage, 1252},
+    {"ansicpg", kDocumentCodePage, 0},
+    {"atnauthor", kSkipGroup, 0},
+    {"atnid", kSkipGroup, 0},
+    {"author", kSkipGroup, 0},
+    {"bin", kBinary, 0},
+    {"bkmkend", kSkipGroup, 0},
+    {"bkmkstart", kSkipGroup, 0},
+    {"bullet", kCharacter, 0x2022},
+    {"buptim", kSkipGroup, 0},
+    {"cell", kCellEnd, 0},
+    {"colortbl", kSkipGroup, 0},
+    {"comment", kSkipGroup, 0},
+    {"cpg", kFontCodePage, 0},
+    {"creatim", kSkipGroup, 0},
+    {"datastore", kSkipGroup, 0},
+    {"deff", kDefaultFont, 0},
+    {"do", kSkipGroup, 0},
+    {"doccomm", kSkipGroup, 0},
+    {"docvar", kSkipGroup, 0},
+    {"emdash", kCharacter, 0x2014},
+    {"emspace", kCharacter, 0x2003},
+    {"endash", kCharacter, 0x2013},
+    {"enspace", kCharacter, 0x2002},
+    {"f", kFont, 0},
+    {"fcharset", kFontCharset, 0},
+    {"filetbl", kSkipGroup, 0},
+    {"fldinst", kSkipGroup, 0},
+    {"fonttbl", kFontTable, 0},
+    {"footer", kSkipGroup, 0},
+    {"footerf", kSkipGroup, 0},
+    {"footerl", kSkipGroup, 0},
+    {"footerr", kSkipGroup, 0},
+    {"footnote", kSkipGroup, 0},
+    {"ftncn", kSkipGroup, 0},
+    {"ftnsep", kSkipGroup, 0},
+    {"ftnsepc", kSkipGroup, 0},
+    {"generator", kSkipGroup, 0},
+    {"header", kSkipGroup, 0},
+    {"headerf", kSkipGroup, 0},
+    {"headerl", kSkipGroup, 0},
+    {"headerr", kSkipGroup, 0},
+    {"info", kSkipGroup, 0},
+    {"keywords", kSkipGroup, 0},
+    {"latentstyles", kSkipGroup, 0},
+    {"ldblquote", kCharacter, 0x201C},
+    {"line", kLineBreak, 0},
+    {"listoverridetable", kSkipGroup, 0},
+    {"listtable", kSkipGroup, 0},
+    {"lquote", kCharacter, 0x2018},
+    {"mac", kFixedCodePage, 10000},
+    {"nestcell", kCellEnd, 0},
+    {"nonshppict", kSkipGroup, 0},
+    {"object", kSkipGroup, 0},
+    {"operator", kSkipGroup, 0},
+    {"page", kLineBreak, 0},
+    {"par", kLineBreak, 0},
+    {"pc", kFixedCodePage, 437},
+    {"pca", kFixedCodePage, 850},
+    {"pict", kSkipGroup, 0},
+    {"plain", kPlain, 0},
+    {"printim", kSkipGroup, 0},
+    {"qmspace", kCharacter, 0x2005},
+    {"rdblquote", kCharacter, 0x201D},
+    {"revtbl", kSkipGroup, 0},
+    {"revtim", kSkipGroup, 0},
+    {"row", kRowEnd, 0},
+    {"rquote", kCharacter, 0x2019},
+    {"rsidtbl", kSkipGroup, 0},
+    {"rxe", kSkipGroup, 0},
+    {"sect", kLineBreak, 0},
+    {"shppict", kSkipGroup, 0},
+    {"stylesheet", kSkipGroup, 0},
+    {"subject", kSkipGroup, 0},
+    {"tab", kCharacter, '\t'},
+    {"tc", kSkipGroup, 0},
+    {"template", kSkipGroup, 0},
+    {"themedata", kSkipGroup, 0},
+    {"title", kSkipGroup, 0},
+    {"txe", kSkipGroup, 0},
+    {"u", kUnicode, 0},
+    {"uc", kUnicodeSkipCount, 0},
+    {"ud", kUnicodeText, 0},
+    {"upr", kUnicodeAlternates, 0},
+    {"userprops", kSkipGroup, 0},
+    {"v", kHidden, 0},
+    {"xe", kSkipGroup, 0},
+    {"xmlnstbl", kSkipGroup, 0},
+    {"zwj", kCharacter, 0x200D},
+    {"zwnj", kCharacter, 0x200C},
+};
+
+// Open addressing over the entries, filled when compiling; a quarter full,
+// so an unknown word (most words of real documents) ends after a probe or two.
+constexpr std::size_t kSlotCount = 512;
+static_assert(std::size(kKeywords) * 4 <= kSlotCount);
+
+constexpr std::array<std::int16_t, kSlotCount> kSlots = [] {
+  std::array<std::int16_t, kSlotCount> slots{};
+  slots.fill(-1);
+  for (std::size_t entry = 0; entry < std::size(kKeywords); ++entry) {
+    std::size_t slot = KeywordHash(kKeywords[entry].name) % kSlotCount;
+    while (slots[slot] >= 0) slot = (slot + 1) % kSlotCount;
+    slots[slot] = static_cast<std::int16_t>(entry);
+  }
+  return slots;
+}();
+
+}  // namespace
+
+const Keyword *FindKeyword(std::string_view name, std::uint32_t hash) noexcept {
+  for (std::size_t slot = hash % kSlotCount;; slot = (slot + 1) % kSlotCount) {
+    const std::int16_t entry = kSlots[slot];
+    if (entry < 0) return nullptr;
+    if (kKeywords[entry].name == name) return &kKeywords[entry];
+  }
+}
+
+}  // namespace rtf_text

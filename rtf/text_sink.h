@@ -1,0 +1,150 @@
+// The output of the text extractor: UTF-8 written into the caller's buffer,
+// counted in characters and cut at the caller's limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "text_utf8.h"
+
+namespace rtf_text {
+
+inline constexpr char kCutSuffix[] = " ...";
+inline constexpr std::size_t kCutSuffixLength = sizeof kCutSuffix - 1;
+
+class TextSink {
+ public:
+  // capacity counts the bytes of text and suffix together; max_chars 0 or
+  // less means no limit.
+  TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept
+      : begin_(out),
+        out_(out),
+        text_end_(out + (capacity > kCutSuffixLength ? capacity - kCutSuffixLength : 0)),
+        chars_left_(max_chars > 0 ? static_cast<std::size_t>(max_chars) : SIZE_MAX) {}
+
+  // Set once the limit is reached and more text was offered: nothing more
+  // is written.
+  bool Cut() const noexcept { return cut_; }
+
+  // A run of ASCII bytes other than zero, one character each.
+  void Ascii(const char *text, std::size_t length) noexcept {
+    if (cut_) return;
+    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+    std::size_t take = length;
+    if (take > chars_left_) take = chars_left_;
+    if (take > static_cast<std::size_t>(text_end_ - out_)) take = static_cast<std::size_t>(text_end_ - out_);
+    std::memcpy(out_, text, take);
+    out_ += take;
+    chars_left_ -= take;
+    last_ = kLastOther;
+    if (take < length) cut_ = true;
+  }
+
+  // One character already in UTF-8 (1 to 6 bytes: a double-byte page may
+  // map a pair of bytes to two characters, counted as one).
+  void Utf8(const char *bytes, std::size_t length) noexcept {
+    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+    Put(bytes, length);
+  }
+
+  void CodePoint(char32_t code_point) noexcept {
+    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+    PutCodePoint(code_point);
+  }
+
+  // A UTF-16 code unit from \uN: surrogate pairs combine, a lone surrogate
+  // becomes the replacement character.
+  void Utf16Unit(char32_t unit) noexcept {
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+      pending_high_surrogate_ = unit;
+      return;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      if (pending_high_surrogate_ == 0) {
+        PutCodePoint(kReplacementCharacter);
+        return;
+      }
+      const char32_t high = pending_high_surrogate_;
+      pending_high_surrogate_ = 0;
+      PutCodePoint(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+    CodePoint(unit);
+  }
+
+  void LineBreak() noexcept {
+    CodePoint('\n');
+    if (!cut_) last_ = kLastLineBreak;
+  }
+
+  // The end of a table cell. A cell that ends with its own paragraph mark
+  // gets the tab in place of that line feed.
+  void CellEnd() noexcept {
+    if (last_ == kLastLineBreak && pending_high_surrogate_ == 0) {
+      out_[-1] = '\t';
+    } else {
+      CodePoint('\t');
+      if (cut_) return;
+    }
+    last_ = kLastCellTab;
+  }
+
+  // The end of a table row: the tab after its last cell becomes the line
+  // feed, so rows do not end in a tab.
+  void RowEnd() noexcept {
+    if (last_ == kLastCellTab && pending_high_surrogate_ == 0) {
+      out_[-1] = '\n';
+      last_ = kLastOther;
+      return;
+    }
+    CodePoint('\n');
+  }
+
+  // Completes the text and returns its length in bytes.
+  std::size_t Finish() noexcept {
+    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+    if (cut_) {
+      std::memcpy(out_, kCutSuffix, kCutSuffixLength);
+      out_ += kCutSuffixLength;
+    }
+    return static_cast<std::size_t>(out_ - begin_);
+  }
+
+ private:
+  void FlushHighSurrogate() noexcept {
+    pending_high_surrogate_ = 0;
+    PutCodePoint(kReplacementCharacter);
+  }
+
+  void PutCodePoint(char32_t code_point) noexcept {
+    if (code_point == 0) return;  // text values cannot hold a zero byte
+    char encoded[4];
+    Put(encoded, EncodeUtf8(code_point, encoded));
+  }
+
+  void Put(const char *bytes, std::size_t length) noexcept {
+    if (cut_) return;
+    if (chars_left_ == 0 || length > static_cast<std::size_t>(text_end_ - out_)) {
+      cut_ = true;
+      return;
+    }
+    std::memcpy(out_, bytes, length);
+    out_ += length;
+    --chars_left_;
+    last_ = kLastOther;
+  }
+
+  char *begin_;
+  char *out_;
+  char *text_end_;
+  std::size_t chars_left_;
+  char32_t pending_high_surrogate_ = 0;
+  bool cut_ = false;
+  // What the last byte written was, for the cell and row ends.
+  enum LastWritten : std::uint8_t { kLastOther, kLastLineBreak, kLastCellTab };
+  LastWritten last_ = kLastOther;
+};
+
+}  // namespace rtf_text
