@@ -3,12 +3,14 @@
 # and they are missing; otherwise names the missing ones and stops.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev binutils postgresql-client-15 nodejs npm debian-archive-keyring
-          ca-certificates)
+          libbenchmark-dev binutils postgresql-client-15 debian-archive-keyring ca-certificates)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# Node.js may come from elsewhere than Debian (its npm then comes with it).
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 if [[ $(id -u) -ne 0 ]]; then
   echo "missing Debian packages: ${missing[*]}" >&2

@@ -25,3 +25,12 @@ AS 'MODULE_PATHNAME', 'make_raster'
 LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 COMMENT ON FUNCTION make_raster(bytea) IS 'Raster WKB to the serialized raster form; NULL for input it cannot read';
+
+-- Never an error on a document: malformed RTF gives the text read so far,
+-- and a value that is not RTF is returned as it stands.
+CREATE FUNCTION rtf_to_text(doc text, max_chars int4 DEFAULT 0)
+RETURNS text
+AS 'MODULE_PATHNAME', 'rtf_to_text'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_to_text(text, int4) IS 'Plain text of an RTF document, faithful to its Unicode characters, code pages, line and cell breaks; optionally cut after max_chars characters with " ..."';

@@ -16,6 +16,7 @@ const std::set<std::string> kExportedSymbols = {
     "hello", "pg_finfo_hello",
     "unc_to_local_path", "pg_finfo_unc_to_local_path",
     "make_raster", "pg_finfo_make_raster",
+    "rtf_to_text", "pg_finfo_rtf_to_text",
 };
 
 std::set<std::string> DefinedDynamicSymbols(const char *library)

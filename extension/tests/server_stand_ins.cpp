@@ -3,7 +3,12 @@
 // loads it outside the server provides them. Only their addresses matter:
 // the test never calls into the library's SQL functions.
 #include <csignal>
+#include <cstdint>
 
-extern "C" {
-__attribute__((visibility("default"))) volatile std::sig_atomic_t InterruptPending = 0;
-}
+#define SERVER_VARIABLE extern "C" __attribute__((visibility("default")))
+
+SERVER_VARIABLE void *CurrentMemoryContext = nullptr;
+SERVER_VARIABLE volatile std::sig_atomic_t InterruptPending = 0;
+SERVER_VARIABLE volatile std::uint32_t InterruptHoldoffCount = 0;
+SERVER_VARIABLE volatile std::uint32_t QueryCancelHoldoffCount = 0;
+SERVER_VARIABLE volatile std::uint32_t CritSectionCount = 0;

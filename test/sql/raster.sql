@@ -1,4 +1,6 @@
+SET client_min_messages = warning;
 CREATE EXTENSION IF NOT EXISTS quorvale_pg;
+RESET client_min_messages;
 \pset null '(null)'
 
 -- WKB pieces in either byte order (the send functions give big-endian).
