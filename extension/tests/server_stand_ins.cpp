@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstdint>
 
-#define SERVER_VARIABLE extern "C" __attribute__((visibility("default")))
+#define SERVER_VARIABLE __attribute__((visibility("default")))
 
+extern "C" {
 SERVER_VARIABLE void *CurrentMemoryContext = nullptr;
 SERVER_VARIABLE volatile std::sig_atomic_t InterruptPending = 0;
 SERVER_VARIABLE volatile std::uint32_t InterruptHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t QueryCancelHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t CritSectionCount = 0;
+}
