@@ -1,0 +1,340 @@
+// The conversion engine: the tokenizer, the emit operation and the limit.
+//
+// The output area is never overrun because the text can only shrink: every
+// input byte yields at most one output byte, and the only emission that
+// writes more (a hex escape decoded to up to three UTF-8 bytes) needs at least
+// four input bytes to set it up. So length + 5 bytes hold the text, the
+// 4-byte suffix and the terminating zero.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "rtf_converter.h"
+#include "rtf_emit.h"
+#include "rtf_keywords.h"
+#include "rtf_reader_state.h"
+#include "win1252_to_utf8.h"
+
+namespace {
+
+constexpr std::uint64_t outputRoom = 5;  // suffix " ..." and the zero byte
+constexpr char limitSuffix[] = " ...";
+constexpr std::size_t limitSuffixLength = sizeof limitSuffix - 1;
+constexpr std::size_t maxKeywordLetters = 39;
+
+enum ByteClass : std::uint8_t { plainByte, openBrace, closeBrace, lineBreak, backslash };
+
+constexpr auto byteClasses = [] {
+  struct Table {
+    ByteClass of[256];
+  } table{};
+  table.of[static_cast<unsigned char>('{')] = openBrace;
+  table.of[static_cast<unsigned char>('}')] = closeBrace;
+  table.of[static_cast<unsigned char>('\r')] = lineBreak;
+  table.of[static_cast<unsigned char>('\n')] = lineBreak;
+  table.of[static_cast<unsigned char>('\\')] = backslash;
+  return table;
+}();
+
+inline char plainOrSpace(unsigned char byte) {
+  return (byte == '\r' || byte == '\n') ? ' ' : static_cast<char>(byte);
+}
+
+int hexDigitValue(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  return -1;
+}
+
+// Length of `text` without a trailing UTF-8 sequence whose lead byte promises
+// more continuation bytes than follow it.
+std::size_t withoutIncompleteTail(const char *text, std::size_t length) {
+  std::size_t continuations = 0;
+  while (continuations < 3 && continuations < length &&
+         (static_cast<unsigned char>(text[length - 1 - continuations]) & 0xC0) == 0x80) {
+    ++continuations;
+  }
+  if (continuations == length) return length;
+  const unsigned char lead = static_cast<unsigned char>(text[length - 1 - continuations]);
+  std::size_t sequenceLength = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    sequenceLength = 2;
+  } else if ((lead & 0xF0) == 0xE0) {
+    sequenceLength = 3;
+  } else if ((lead & 0xF8) == 0xF0) {
+    sequenceLength = 4;
+  }
+  if (sequenceLength > continuations + 1) return length - continuations - 1;
+  return length;
+}
+
+void releaseFrames() noexcept {
+  RtfReaderState &state = readerState;
+  while (state.pSave != nullptr) {
+    GroupFrame *frame = state.pSave;
+    state.pSave = frame->prev;
+    std::free(frame);
+  }
+  state.cGroup = 0;
+}
+
+std::int32_t endWithFailure(std::int32_t code) noexcept {
+  releaseFrames();
+  std::free(readerState.outBuffer);
+  readerState.outBuffer = nullptr;
+  return code;
+}
+
+// One conversion's walk over the input. `stopCount` is the character count
+// at which the limit stops the reading (limit + 5), or UINT64_MAX for none.
+class Tokenizer {
+ public:
+  Tokenizer(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
+            const RtfInterruptCheck &interruptCheck)
+      : cursor_(input), end_(input + length), stopCount_(stopCount), interruptCheck_(interruptCheck) {}
+
+  std::int32_t run() noexcept {
+    RtfReaderState &state = readerState;
+    const unsigned char *nextCheck = nextCheckFrom(cursor_);
+    while (cursor_ < end_) {
+      if (state.utf8CharCount >= stopCount_) break;
+      if (cursor_ >= nextCheck) {
+        if (interruptCheck_.isPending(interruptCheck_.context)) return ecInterrupted;
+        nextCheck = nextCheckFrom(cursor_);
+      }
+      if (state.ris == inputBinary) {
+        takeRawRun(nextCheck);
+        continue;
+      }
+      std::int32_t code = ecSuccess;
+      switch (byteClasses.of[*cursor_]) {
+        case openBrace:
+          code = openGroup();
+          break;
+        case closeBrace:
+          code = closeGroup();
+          break;
+        case lineBreak:
+          ++cursor_;
+          break;
+        case backslash:
+          code = takeControlSequence();
+          break;
+        case plainByte:
+          if (state.ris == inputNormal) {
+            takePlainRun(nextCheck);
+          } else {
+            code = takeHexDigit();
+          }
+          break;
+      }
+      if (code != ecSuccess) return code;
+    }
+    return ecSuccess;
+  }
+
+ private:
+  // Without an interrupt check the end of input is the only boundary.
+  const unsigned char *nextCheckFrom(const unsigned char *from) const {
+    if (interruptCheck_.isPending == nullptr) return end_;
+    const std::uint64_t left = static_cast<std::uint64_t>(end_ - from);
+    return left > rtfInterruptCheckInterval ? from + rtfInterruptCheckInterval : end_;
+  }
+
+  // Characters that may still be emitted before the limit stops the reading.
+  std::uint64_t roomBeforeStop() const { return stopCount_ - readerState.utf8CharCount; }
+
+  // A run of bytes that are plain text, emitted (or skipped) together.
+  void takePlainRun(const unsigned char *runEnd) {
+    RtfReaderState &state = readerState;
+    const unsigned char *stop = cursor_ + 1;
+    while (stop < runEnd && byteClasses.of[*stop] == plainByte) ++stop;
+    if (state.rds == destNormal) {
+      std::uint64_t count = static_cast<std::uint64_t>(stop - cursor_);
+      if (count > roomBeforeStop()) {
+        count = roomBeforeStop();
+        stop = cursor_ + count;
+      }
+      std::memcpy(state.outBuffer + state.outPos, cursor_, count);
+      state.outPos += count;
+      state.utf8CharCount += count;
+    }
+    cursor_ = stop;
+  }
+
+  void takeRawRun(const unsigned char *runEnd) {
+    RtfReaderState &state = readerState;
+    std::uint64_t count = static_cast<std::uint64_t>(runEnd - cursor_);
+    if (static_cast<std::uint64_t>(state.cbBin) < count) count = static_cast<std::uint64_t>(state.cbBin);
+    if (state.rds == destNormal) {
+      if (count > roomBeforeStop()) count = roomBeforeStop();
+      char *out = state.outBuffer + state.outPos;
+      for (std::uint64_t i = 0; i < count; ++i) out[i] = plainOrSpace(cursor_[i]);
+      state.outPos += count;
+      state.utf8CharCount += count;
+    }
+    state.cbBin -= static_cast<std::int64_t>(count);
+    if (state.cbBin <= 0) state.ris = inputNormal;
+    cursor_ += count;
+  }
+
+  std::int32_t openGroup() {
+    RtfReaderState &state = readerState;
+    auto *frame = static_cast<GroupFrame *>(std::malloc(sizeof(GroupFrame)));
+    if (frame == nullptr) return ecNoMemoryForGroup;
+    *frame = GroupFrame{state.pSave, state.rds, state.ris};
+    state.pSave = frame;
+    ++state.cGroup;
+    state.ris = inputNormal;
+    ++cursor_;
+    return ecSuccess;
+  }
+
+  std::int32_t closeGroup() {
+    RtfReaderState &state = readerState;
+    GroupFrame *frame = state.pSave;
+    if (frame == nullptr) return ecCloseWithoutOpen;
+    state.rds = frame->savedRds;
+    state.ris = frame->savedRis;
+    state.pSave = frame->prev;
+    std::free(frame);
+    --state.cGroup;
+    ++cursor_;
+    return ecSuccess;
+  }
+
+  std::int32_t takeHexDigit() {
+    const int digit = hexDigitValue(*cursor_);
+    if (digit < 0) return ecBadHexDigit;
+    ++cursor_;
+    hexValue_ = hexValue_ * 16 + digit;
+    if (hexDigitsLeft_ == 2) {
+      hexDigitsLeft_ = 1;
+      return ecSuccess;
+    }
+    const std::int32_t code = ecParseChar(hexValue_);
+    hexValue_ = 0;
+    readerState.ris = inputNormal;
+    hexDigitsLeft_ = 2;
+    return code;
+  }
+
+  // After a backslash: a control symbol, or a control word with its optional
+  // parameter and delimiter. Letters beyond the room of 39 are consumed with
+  // the word but not stored; no keyword is that long, so the word stays
+  // unknown. Every digit counts in the parameter's (saturating) value.
+  std::int32_t takeControlSequence() {
+    ++cursor_;
+    if (cursor_ == end_) return ecEscapeAtEnd;
+    char keyword[maxKeywordLetters + 1];
+    if (!std::isalpha(*cursor_)) {
+      keyword[0] = static_cast<char>(*cursor_++);
+      keyword[1] = '\0';
+      return ecTranslateKeyword(keyword, 0, false);
+    }
+    std::size_t letters = 0;
+    do {
+      if (letters < maxKeywordLetters) keyword[letters++] = static_cast<char>(*cursor_);
+      ++cursor_;
+    } while (cursor_ < end_ && std::isalpha(*cursor_));
+    keyword[letters] = '\0';
+
+    if (cursor_ < end_ && *cursor_ == '-') {
+      ++cursor_;
+      if (cursor_ == end_) return ecEscapeAtEnd;
+    }
+    std::int32_t parameter = 0;
+    bool hasParameter = false;
+    if (cursor_ < end_ && std::isdigit(*cursor_)) {
+      std::int64_t value = 0;
+      do {
+        const int digit = *cursor_ - '0';
+        value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
+        ++cursor_;
+      } while (cursor_ < end_ && std::isdigit(*cursor_));
+      readerState.lParam = value;
+      parameter = static_cast<std::int32_t>(value);
+      hasParameter = true;
+    }
+    if (cursor_ < end_ && *cursor_ == ' ') ++cursor_;
+    return ecTranslateKeyword(keyword, parameter, hasParameter);
+  }
+
+  const unsigned char *cursor_;
+  const unsigned char *const end_;
+  const std::uint64_t stopCount_;
+  const RtfInterruptCheck &interruptCheck_;
+  int hexDigitsLeft_ = 2;
+  std::int32_t hexValue_ = 0;
+};
+
+}  // namespace
+
+std::int32_t ecParseChar(std::int32_t code) noexcept {
+  RtfReaderState &state = readerState;
+  if (state.ris == inputHex && state.rds == destNormal) {
+    const auto byte = static_cast<unsigned char>(code);
+    if (byte >= 0x80) {
+      for (const std::int32_t utf8Byte : Win1252ToUtf8Table[byte - 0x80]) {
+        if (utf8Byte != 0) state.outBuffer[state.outPos++] = static_cast<char>(utf8Byte);
+      }
+    } else if (byte != 0) {
+      state.outBuffer[state.outPos++] = static_cast<char>(byte);
+    }
+    ++state.utf8CharCount;
+    return ecSuccess;
+  }
+  if (state.rds == destSkip) return ecSuccess;
+  state.outBuffer[state.outPos++] = plainOrSpace(static_cast<unsigned char>(code));
+  ++state.utf8CharCount;
+  return ecSuccess;
+}
+
+std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit) noexcept {
+  return ConvertRtf(buffer, length, limit, RtfInterruptCheck{nullptr, nullptr});
+}
+
+std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
+                        const RtfInterruptCheck &interruptCheck) noexcept {
+  RtfReaderState &state = readerState;
+  ResetReaderState();
+  if (length == 0) {
+    buffer[0] = '\0';
+    return ecSuccess;
+  }
+  if (length > SIZE_MAX - outputRoom) return ecNoMemoryForOutput;
+  // The area is not zero-filled: only the bytes below outPos are ever read.
+  state.outBuffer = static_cast<char *>(std::malloc(length + outputRoom));
+  if (state.outBuffer == nullptr) return ecNoMemoryForOutput;
+
+  // 64-bit arithmetic: limit + 5 cannot overflow near INT32_MAX.
+  const bool limited = limit >= 0;
+  const std::uint64_t limitCount = limited ? static_cast<std::uint64_t>(limit) : 0;
+  const std::uint64_t stopCount = limited ? limitCount + limitSuffixLength + 1 : UINT64_MAX;
+
+  Tokenizer tokenizer(reinterpret_cast<const unsigned char *>(buffer), length, stopCount, interruptCheck);
+  const std::int32_t code = tokenizer.run();
+  if (code != ecSuccess) return endWithFailure(code);
+
+  const bool reachedLimit = limited && state.utf8CharCount >= limitCount;
+  if (!reachedLimit && state.cGroup > 0) return endWithFailure(ecGroupOpenAtEnd);
+
+  const char *text = state.outBuffer;
+  const void *firstZero = std::memchr(text, '\0', state.outPos);
+  std::size_t textLength = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char *>(firstZero) - text)
+                                                : state.outPos;
+  const bool withSuffix = limited && state.utf8CharCount > limitCount;
+  if (withSuffix) textLength = withoutIncompleteTail(text, textLength);
+  std::memcpy(buffer, text, textLength);
+  if (withSuffix) {
+    std::memcpy(buffer + textLength, limitSuffix, limitSuffixLength);
+    textLength += limitSuffixLength;
+  }
+  buffer[textLength] = '\0';
+  releaseFrames();
+  std::free(state.outBuffer);
+  state.outBuffer = nullptr;
+  return ecSuccess;
+}

@@ -1,0 +1,172 @@
+#include "rtf_keywords.h"
+
+#include <array>
+#include <cstring>
+
+#include "rtf_converter.h"
+#include "rtf_emit.h"
+#include "rtf_reader_state.h"
+
+extern constexpr RtfSymbol rgsymRtf[rtfSymbolCount] = {
+    {"par", symChar, 10},
+    {"\x0a", symChar, 10},
+    {"\x0d", symChar, 10},
+    {"tab", symChar, 9},
+    {"ldblquote", symChar, 34},
+    {"rdblquote", symChar, 34},
+    {"{", symChar, 123},
+    {"}", symChar, 125},
+    {"\\", symChar, 92},
+
+    {"bin", symSpecial, specBinary},
+    {"'", symSpecial, specHex},
+    {"*", symSpecial, specSkipUnknown},
+
+    {"author", symDest, 0},
+    {"buptim", symDest, 0},
+    {"colortbl", symDest, 0},
+    {"comment", symDest, 0},
+    {"creatim", symDest, 0},
+    {"doccomm", symDest, 0},
+    {"fonttbl", symDest, 0},
+    {"footer", symDest, 0},
+    {"footerf", symDest, 0},
+    {"footerl", symDest, 0},
+    {"footerr", symDest, 0},
+    {"footnote", symDest, 0},
+    {"ftncn", symDest, 0},
+    {"ftnsep", symDest, 0},
+    {"ftnsepc", symDest, 0},
+    {"header", symDest, 0},
+    {"headerf", symDest, 0},
+    {"headerl", symDest, 0},
+    {"headerr", symDest, 0},
+    {"info", symDest, 0},
+    {"keywords", symDest, 0},
+    {"operator", symDest, 0},
+    {"pict", symDest, 0},
+    {"printim", symDest, 0},
+    {"revtim", symDest, 0},
+    {"rxe", symDest, 0},
+    {"stylesheet", symDest, 0},
+    {"subject", symDest, 0},
+    {"tc", symDest, 0},
+    {"title", symDest, 0},
+    {"txe", symDest, 0},
+    {"xe", symDest, 0},
+
+    {"b", symProp, 0},
+    {"u", symProp, 0},
+    {"i", symProp, 0},
+    {"li", symProp, 0},
+    {"ri", symProp, 0},
+    {"fi", symProp, 0},
+    {"cols", symProp, 0},
+    {"sbknone", symProp, 0},
+    {"sbkcol", symProp, 0},
+    {"sbkeven", symProp, 0},
+    {"sbkodd", symProp, 0},
+    {"sbkpage", symProp, 0},
+    {"pgnx", symProp, 0},
+    {"pgny", symProp, 0},
+    {"pgndec", symProp, 0},
+    {"pgnucrm", symProp, 0},
+    {"pgnlcrm", symProp, 0},
+    {"pgnucltr", symProp, 0},
+    {"pgnlcltr", symProp, 0},
+    {"qc", symProp, 0},
+    {"ql", symProp, 0},
+    {"qr", symProp, 0},
+    {"qj", symProp, 0},
+    {"paperw", symProp, 0},
+    {"paperh", symProp, 0},
+    {"margl", symProp, 0},
+    {"margr", symProp, 0},
+    {"margt", symProp, 0},
+    {"margb", symProp, 0},
+    {"pgnstart", symProp, 0},
+    {"facingp", symProp, 0},
+    {"landscape", symProp, 0},
+};
+
+namespace {
+
+// Documents are full of control words, so the table is reached through an
+// open-addressing hash index built at compile time instead of a scan of all
+// rows; it finds exactly the row a scan would.
+constexpr std::size_t indexSlots = 256;
+constexpr std::int8_t emptySlot = -1;
+
+constexpr std::uint32_t keywordHash(const char *keyword) {
+  std::uint32_t hash = 2166136261u;
+  for (; *keyword != '\0'; ++keyword) {
+    hash = (hash ^ static_cast<unsigned char>(*keyword)) * 16777619u;
+  }
+  return hash;
+}
+
+constexpr std::array<std::int8_t, indexSlots> buildIndex() {
+  std::array<std::int8_t, indexSlots> index{};
+  for (auto &slot : index) slot = emptySlot;
+  for (int row = 0; row < rtfSymbolCount; ++row) {
+    std::size_t slot = keywordHash(rgsymRtf[row].keyword) % indexSlots;
+    while (index[slot] != emptySlot) slot = (slot + 1) % indexSlots;
+    index[slot] = static_cast<std::int8_t>(row);
+  }
+  return index;
+}
+
+constexpr std::array<std::int8_t, indexSlots> keywordIndex = buildIndex();
+
+std::int32_t applySpecial(std::int32_t action) noexcept {
+  RtfReaderState &state = readerState;
+  if (action == specBinary) {
+    if (state.lParam > 0) {
+      state.ris = inputBinary;
+      state.cbBin = state.lParam;
+    }
+    return ecSuccess;
+  }
+  if (state.rds == destSkip) return ecSuccess;
+  if (action == specHex) {
+    state.ris = inputHex;
+  } else {
+    state.fSkipDestIfUnk = true;
+  }
+  return ecSuccess;
+}
+
+}  // namespace
+
+const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept {
+  for (std::size_t slot = keywordHash(keyword) % indexSlots; keywordIndex[slot] != emptySlot;
+       slot = (slot + 1) % indexSlots) {
+    const RtfSymbol &symbol = rgsymRtf[keywordIndex[slot]];
+    if (std::strcmp(symbol.keyword, keyword) == 0) return &symbol;
+  }
+  return nullptr;
+}
+
+std::int32_t ecTranslateKeyword(const char *keyword, [[maybe_unused]] std::int32_t parameter,
+                                [[maybe_unused]] bool hasParameter) noexcept {
+  RtfReaderState &state = readerState;
+  const RtfSymbol *symbol = FindRtfSymbol(keyword);
+  if (symbol == nullptr) {
+    if (state.fSkipDestIfUnk) state.rds = destSkip;
+    state.fSkipDestIfUnk = false;
+    return ecSuccess;
+  }
+  state.fSkipDestIfUnk = false;
+  switch (symbol->kind) {
+    case symChar:
+      return ecParseChar(symbol->code);
+    case symDest:
+      state.rds = destSkip;
+      return ecSuccess;
+    case symProp:
+      return ecSuccess;
+    case symSpecial:
+      return applySpecial(symbol->code);
+  }
+  return ecSuccess;
+}
