@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rtf_converter.h"
 #include "rtf_emit.h"
@@ -41,6 +44,22 @@ inline char plainOrSpace(unsigned char byte) {
   return (byte == '\r' || byte == '\n') ? ' ' : static_cast<char>(byte);
 }
 
+// ASCII letters are letters in every locale; only bytes from 0x80 up need
+// the locale's character classes.
+constexpr auto asciiLetters = [] {
+  struct Table {
+    bool of[128];
+  } table{};
+  for (int c = 'a'; c <= 'z'; ++c) table.of[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table.of[c] = true;
+  return table;
+}();
+
+inline bool isLetter(unsigned char byte) { return byte < 0x80 ? asciiLetters.of[byte] : std::isalpha(byte) != 0; }
+
+// isdigit is 0-9 in every locale.
+inline bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
 int hexDigitValue(unsigned char byte) {
   if (byte >= '0' && byte <= '9') return byte - '0';
   if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
@@ -68,6 +87,50 @@ std::size_t withoutIncompleteTail(const char *text, std::size_t length) {
   }
   if (sequenceLength > continuations + 1) return length - continuations - 1;
   return length;
+}
+
+// Every code 0 to 255 read as Windows-1252, in UTF-8, with its byte count;
+// the code 0 and the undefined codes have none.
+struct Utf8Form {
+  char bytes[3];
+  std::uint8_t length;
+};
+
+constexpr auto utf8Forms = [] {
+  struct Table {
+    Utf8Form of[256];
+  } table{};
+  for (int code = 1; code < 0x80; ++code) table.of[code] = {{static_cast<char>(code), 0, 0}, 1};
+  for (int code = 0x80; code < 0x100; ++code) {
+    Utf8Form form{};
+    for (const std::int32_t utf8Byte : Win1252ToUtf8Table[code - 0x80]) {
+      if (utf8Byte != 0) form.bytes[form.length++] = static_cast<char>(utf8Byte);
+    }
+    table.of[code] = form;
+  }
+  return table;
+}();
+
+// Writes a code read as Windows-1252, in UTF-8. All three bytes are stored
+// whatever the form's length: outPos never passes the input consumed, so
+// outPos + 3 stays inside the area, and bytes past outPos are never read.
+inline void emitHexCode(RtfReaderState &state, std::int32_t code) {
+  const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(code)];
+  char *out = state.outBuffer + state.outPos;
+  std::memcpy(out, form.bytes, sizeof form.bytes);
+  state.outPos += form.length;
+  ++state.utf8CharCount;
+}
+
+inline void emitCode(std::int32_t code) {
+  RtfReaderState &state = readerState;
+  if (state.rds == destSkip) return;
+  if (state.ris == inputHex) {
+    emitHexCode(state, code);
+    return;
+  }
+  state.outBuffer[state.outPos++] = plainOrSpace(static_cast<unsigned char>(code));
+  ++state.utf8CharCount;
 }
 
 void releaseFrames() noexcept {
@@ -149,19 +212,50 @@ class Tokenizer {
   // A run of bytes that are plain text, emitted (or skipped) together.
   void takePlainRun(const unsigned char *runEnd) {
     RtfReaderState &state = readerState;
-    const unsigned char *stop = cursor_ + 1;
-    while (stop < runEnd && byteClasses.of[*stop] == plainByte) ++stop;
-    if (state.rds == destNormal) {
-      std::uint64_t count = static_cast<std::uint64_t>(stop - cursor_);
-      if (count > roomBeforeStop()) {
-        count = roomBeforeStop();
-        stop = cursor_ + count;
-      }
-      std::memcpy(state.outBuffer + state.outPos, cursor_, count);
-      state.outPos += count;
-      state.utf8CharCount += count;
+    if (state.rds == destSkip) {
+      cursor_ = plainRunEnd(cursor_ + 1, runEnd, nullptr);
+      return;
     }
+    if (static_cast<std::uint64_t>(runEnd - cursor_) > roomBeforeStop()) runEnd = cursor_ + roomBeforeStop();
+    char *out = state.outBuffer + state.outPos;
+    const unsigned char *stop = plainRunEnd(cursor_, runEnd, out);
+    const auto count = static_cast<std::uint64_t>(stop - cursor_);
+    state.outPos += count;
+    state.utf8CharCount += count;
     cursor_ = stop;
+  }
+
+  // The end of the plain bytes from `from` (before `runEnd`), copying them to
+  // `out` when it is not null. Whole 16-byte blocks may be stored past the
+  // run's end: the output never passes the input, so they stay in the area.
+  static const unsigned char *plainRunEnd(const unsigned char *from, const unsigned char *runEnd, char *out) {
+#if defined(__SSE2__)
+    const __m128i openBraces = _mm_set1_epi8('{');
+    const __m128i closeBraces = _mm_set1_epi8('}');
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    const __m128i carriageReturns = _mm_set1_epi8('\r');
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    while (runEnd - from >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+      const __m128i specials =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, openBraces), _mm_cmpeq_epi8(block, closeBraces)),
+                       _mm_or_si128(_mm_cmpeq_epi8(block, backslashes),
+                                    _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturns), _mm_cmpeq_epi8(block, lineFeeds))));
+      const int specialMask = _mm_movemask_epi8(specials);
+      if (out != nullptr) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+        out += 16;
+      }
+      if (specialMask != 0) return from + __builtin_ctz(static_cast<unsigned>(specialMask));
+      from += 16;
+    }
+#endif
+    if (out != nullptr) {
+      while (from < runEnd && byteClasses.of[*from] == plainByte) *out++ = static_cast<char>(*from++);
+    } else {
+      while (from < runEnd && byteClasses.of[*from] == plainByte) ++from;
+    }
+    return from;
   }
 
   void takeRawRun(const unsigned char *runEnd) {
@@ -214,11 +308,26 @@ class Tokenizer {
       hexDigitsLeft_ = 1;
       return ecSuccess;
     }
-    const std::int32_t code = ecParseChar(hexValue_);
+    emitCode(hexValue_);
     hexValue_ = 0;
     readerState.ris = inputNormal;
     hexDigitsLeft_ = 2;
-    return code;
+    return ecSuccess;
+  }
+
+  // The common hex escape, two digits right after \' in emitted text, taken
+  // in one step with the effect of dispatching \' and reading both digits:
+  // neither step before the emission can reach the limit.
+  bool takeWholeHexEscape() {
+    RtfReaderState &state = readerState;
+    if (state.rds != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
+    const int high = hexDigitValue(cursor_[1]);
+    const int low = hexDigitValue(cursor_[2]);
+    if (high < 0 || low < 0) return false;
+    state.fSkipDestIfUnk = false;
+    emitHexCode(state, high * 16 + low);
+    cursor_ += 3;
+    return true;
   }
 
   // After a backslash: a control symbol, or a control word with its optional
@@ -229,7 +338,8 @@ class Tokenizer {
     ++cursor_;
     if (cursor_ == end_) return ecEscapeAtEnd;
     char keyword[maxKeywordLetters + 1];
-    if (!std::isalpha(*cursor_)) {
+    if (!isLetter(*cursor_)) {
+      if (*cursor_ == '\'' && takeWholeHexEscape()) return ecSuccess;
       keyword[0] = static_cast<char>(*cursor_++);
       keyword[1] = '\0';
       return ecTranslateKeyword(keyword, 0, false);
@@ -238,7 +348,7 @@ class Tokenizer {
     do {
       if (letters < maxKeywordLetters) keyword[letters++] = static_cast<char>(*cursor_);
       ++cursor_;
-    } while (cursor_ < end_ && std::isalpha(*cursor_));
+    } while (cursor_ < end_ && isLetter(*cursor_));
     keyword[letters] = '\0';
 
     if (cursor_ < end_ && *cursor_ == '-') {
@@ -247,13 +357,13 @@ class Tokenizer {
     }
     std::int32_t parameter = 0;
     bool hasParameter = false;
-    if (cursor_ < end_ && std::isdigit(*cursor_)) {
+    if (cursor_ < end_ && isDigit(*cursor_)) {
       std::int64_t value = 0;
       do {
         const int digit = *cursor_ - '0';
         value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
         ++cursor_;
-      } while (cursor_ < end_ && std::isdigit(*cursor_));
+      } while (cursor_ < end_ && isDigit(*cursor_));
       readerState.lParam = value;
       parameter = static_cast<std::int32_t>(value);
       hasParameter = true;
@@ -273,22 +383,7 @@ class Tokenizer {
 }  // namespace
 
 std::int32_t ecParseChar(std::int32_t code) noexcept {
-  RtfReaderState &state = readerState;
-  if (state.ris == inputHex && state.rds == destNormal) {
-    const auto byte = static_cast<unsigned char>(code);
-    if (byte >= 0x80) {
-      for (const std::int32_t utf8Byte : Win1252ToUtf8Table[byte - 0x80]) {
-        if (utf8Byte != 0) state.outBuffer[state.outPos++] = static_cast<char>(utf8Byte);
-      }
-    } else if (byte != 0) {
-      state.outBuffer[state.outPos++] = static_cast<char>(byte);
-    }
-    ++state.utf8CharCount;
-    return ecSuccess;
-  }
-  if (state.rds == destSkip) return ecSuccess;
-  state.outBuffer[state.outPos++] = plainOrSpace(static_cast<unsigned char>(code));
-  ++state.utf8CharCount;
+  emitCode(code);
   return ecSuccess;
 }
 

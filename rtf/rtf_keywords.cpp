@@ -93,30 +93,50 @@ namespace {
 
 // Documents are full of control words, so the table is reached through an
 // open-addressing hash index built at compile time instead of a scan of all
-// rows; it finds exactly the row a scan would.
+// rows, and control symbols through a table by their one byte; both find
+// exactly the row a scan would.
 constexpr std::size_t indexSlots = 256;
 constexpr std::int8_t emptySlot = -1;
 
-constexpr std::uint32_t keywordHash(const char *keyword) {
+struct IndexSlot {
+  std::int8_t row;
+  std::uint8_t keywordLength;
+};
+
+constexpr std::size_t keywordLength(const char *keyword) {
+  std::size_t length = 0;
+  while (keyword[length] != '\0') ++length;
+  return length;
+}
+
+template <typename Byte>
+constexpr std::uint32_t keywordHash(const Byte *keyword, std::size_t length) {
   std::uint32_t hash = 2166136261u;
-  for (; *keyword != '\0'; ++keyword) {
-    hash = (hash ^ static_cast<unsigned char>(*keyword)) * 16777619u;
-  }
+  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(keyword[i])) * 16777619u;
   return hash;
 }
 
-constexpr std::array<std::int8_t, indexSlots> buildIndex() {
-  std::array<std::int8_t, indexSlots> index{};
-  for (auto &slot : index) slot = emptySlot;
+struct KeywordIndex {
+  IndexSlot words[indexSlots];
+  std::int8_t symbols[256];  // rows of one-byte keywords by their byte
+};
+
+constexpr KeywordIndex buildIndex() {
+  KeywordIndex index{};
+  for (auto &slot : index.words) slot = {emptySlot, 0};
+  for (auto &symbol : index.symbols) symbol = emptySlot;
   for (int row = 0; row < rtfSymbolCount; ++row) {
-    std::size_t slot = keywordHash(rgsymRtf[row].keyword) % indexSlots;
-    while (index[slot] != emptySlot) slot = (slot + 1) % indexSlots;
-    index[slot] = static_cast<std::int8_t>(row);
+    const char *keyword = rgsymRtf[row].keyword;
+    const std::size_t length = keywordLength(keyword);
+    if (length == 1) index.symbols[static_cast<unsigned char>(keyword[0])] = static_cast<std::int8_t>(row);
+    std::size_t slot = keywordHash(keyword, length) % indexSlots;
+    while (index.words[slot].row != emptySlot) slot = (slot + 1) % indexSlots;
+    index.words[slot] = {static_cast<std::int8_t>(row), static_cast<std::uint8_t>(length)};
   }
   return index;
 }
 
-constexpr std::array<std::int8_t, indexSlots> keywordIndex = buildIndex();
+constexpr KeywordIndex keywordIndex = buildIndex();
 
 std::int32_t applySpecial(std::int32_t action) noexcept {
   RtfReaderState &state = readerState;
@@ -139,10 +159,18 @@ std::int32_t applySpecial(std::int32_t action) noexcept {
 }  // namespace
 
 const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept {
-  for (std::size_t slot = keywordHash(keyword) % indexSlots; keywordIndex[slot] != emptySlot;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(keyword);
+  if (bytes[0] != '\0' && bytes[1] == '\0') {
+    const std::int8_t row = keywordIndex.symbols[bytes[0]];
+    return row == emptySlot ? nullptr : &rgsymRtf[row];
+  }
+  const std::size_t length = std::strlen(keyword);
+  for (std::size_t slot = keywordHash(keyword, length) % indexSlots; keywordIndex.words[slot].row != emptySlot;
        slot = (slot + 1) % indexSlots) {
-    const RtfSymbol &symbol = rgsymRtf[keywordIndex[slot]];
-    if (std::strcmp(symbol.keyword, keyword) == 0) return &symbol;
+    const IndexSlot &entry = keywordIndex.words[slot];
+    if (entry.keywordLength == length && std::memcmp(rgsymRtf[entry.row].keyword, keyword, length) == 0) {
+      return &rgsymRtf[entry.row];
+    }
   }
   return nullptr;
 }
