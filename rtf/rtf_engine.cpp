@@ -60,12 +60,27 @@ inline bool isLetter(unsigned char byte) { return byte < 0x80 ? asciiLetters.of[
 // isdigit is 0-9 in every locale.
 inline bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-int hexDigitValue(unsigned char byte) {
-  if (byte >= '0' && byte <= '9') return byte - '0';
-  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
-  return -1;
+// Below this a parameter takes another digit without any overflow check.
+constexpr std::int64_t saturationThreshold = (INT64_MAX - 9) / 10;
+
+std::int64_t saturatedValue(std::int64_t value, int digit) {
+  return value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
 }
+
+// Digit values of hex escapes, -1 for other bytes; a table, because the
+// digits of real escapes mix letters and numbers unpredictably.
+constexpr auto hexDigitValues = [] {
+  struct Table {
+    std::int8_t of[256];
+  } table{};
+  for (auto &value : table.of) value = -1;
+  for (int c = '0'; c <= '9'; ++c) table.of[c] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table.of[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table.of[c] = static_cast<std::int8_t>(c - 'A' + 10);
+  return table;
+}();
+
+inline int hexDigitValue(unsigned char byte) { return hexDigitValues.of[byte]; }
 
 // Length of `text` without a trailing UTF-8 sequence whose lead byte promises
 // more continuation bytes than follow it.
@@ -133,14 +148,26 @@ inline void emitCode(std::int32_t code) {
   ++state.utf8CharCount;
 }
 
+// Frames of closed groups, kept for the next opening brace of the same
+// conversion instead of a heap round trip per group; released with the stack
+// when the conversion ends.
+GroupFrame *spareFrames = nullptr;
+
+void freeFrameList(GroupFrame *frame) noexcept {
+  while (frame != nullptr) {
+    GroupFrame *below = frame->prev;
+    std::free(frame);
+    frame = below;
+  }
+}
+
 void releaseFrames() noexcept {
   RtfReaderState &state = readerState;
-  while (state.pSave != nullptr) {
-    GroupFrame *frame = state.pSave;
-    state.pSave = frame->prev;
-    std::free(frame);
-  }
+  freeFrameList(state.pSave);
+  state.pSave = nullptr;
   state.cGroup = 0;
+  freeFrameList(spareFrames);
+  spareFrames = nullptr;
 }
 
 std::int32_t endWithFailure(std::int32_t code) noexcept {
@@ -276,8 +303,13 @@ class Tokenizer {
 
   std::int32_t openGroup() {
     RtfReaderState &state = readerState;
-    auto *frame = static_cast<GroupFrame *>(std::malloc(sizeof(GroupFrame)));
-    if (frame == nullptr) return ecNoMemoryForGroup;
+    GroupFrame *frame = spareFrames;
+    if (frame != nullptr) {
+      spareFrames = frame->prev;
+    } else {
+      frame = static_cast<GroupFrame *>(std::malloc(sizeof(GroupFrame)));
+      if (frame == nullptr) return ecNoMemoryForGroup;
+    }
     *frame = GroupFrame{state.pSave, state.rds, state.ris};
     state.pSave = frame;
     ++state.cGroup;
@@ -293,7 +325,8 @@ class Tokenizer {
     state.rds = frame->savedRds;
     state.ris = frame->savedRis;
     state.pSave = frame->prev;
-    std::free(frame);
+    frame->prev = spareFrames;
+    spareFrames = frame;
     --state.cGroup;
     ++cursor_;
     return ecSuccess;
@@ -323,7 +356,7 @@ class Tokenizer {
     if (state.rds != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
     const int high = hexDigitValue(cursor_[1]);
     const int low = hexDigitValue(cursor_[2]);
-    if (high < 0 || low < 0) return false;
+    if ((high | low) < 0) return false;
     state.fSkipDestIfUnk = false;
     emitHexCode(state, high * 16 + low);
     cursor_ += 3;
@@ -361,7 +394,7 @@ class Tokenizer {
       std::int64_t value = 0;
       do {
         const int digit = *cursor_ - '0';
-        value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
+        value = value >= saturationThreshold ? saturatedValue(value, digit) : value * 10 + digit;
         ++cursor_;
       } while (cursor_ < end_ && isDigit(*cursor_));
       readerState.lParam = value;

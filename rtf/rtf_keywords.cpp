@@ -1,7 +1,6 @@
 #include "rtf_keywords.h"
 
 #include <array>
-#include <cstring>
 
 #include "rtf_converter.h"
 #include "rtf_emit.h"
@@ -109,10 +108,13 @@ constexpr std::size_t keywordLength(const char *keyword) {
   return length;
 }
 
-template <typename Byte>
-constexpr std::uint32_t keywordHash(const Byte *keyword, std::size_t length) {
-  std::uint32_t hash = 2166136261u;
-  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(keyword[i])) * 16777619u;
+constexpr std::uint32_t hashSeed = 2166136261u;
+
+constexpr std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) { return (hash ^ byte) * 16777619u; }
+
+constexpr std::uint32_t keywordHash(const char *keyword, std::size_t length) {
+  std::uint32_t hash = hashSeed;
+  for (std::size_t i = 0; i < length; ++i) hash = hashStep(hash, static_cast<unsigned char>(keyword[i]));
   return hash;
 }
 
@@ -164,13 +166,19 @@ const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept {
     const std::int8_t row = keywordIndex.symbols[bytes[0]];
     return row == emptySlot ? nullptr : &rgsymRtf[row];
   }
-  const std::size_t length = std::strlen(keyword);
-  for (std::size_t slot = keywordHash(keyword, length) % indexSlots; keywordIndex.words[slot].row != emptySlot;
+  // Length and hash in one pass; keywords are short, so the comparisons
+  // below are inline rather than library calls.
+  std::size_t length = 0;
+  std::uint32_t hash = hashSeed;
+  for (; bytes[length] != '\0'; ++length) hash = hashStep(hash, bytes[length]);
+  for (std::size_t slot = hash % indexSlots; keywordIndex.words[slot].row != emptySlot;
        slot = (slot + 1) % indexSlots) {
     const IndexSlot &entry = keywordIndex.words[slot];
-    if (entry.keywordLength == length && std::memcmp(rgsymRtf[entry.row].keyword, keyword, length) == 0) {
-      return &rgsymRtf[entry.row];
-    }
+    if (entry.keywordLength != length) continue;
+    const char *candidate = rgsymRtf[entry.row].keyword;
+    std::size_t i = 0;
+    while (i < length && candidate[i] == keyword[i]) ++i;
+    if (i == length) return &rgsymRtf[entry.row];
   }
   return nullptr;
 }
