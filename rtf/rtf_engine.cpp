@@ -359,6 +359,7 @@ class Tokenizer {
     if ((high | low) < 0) return false;
     state.fSkipDestIfUnk = false;
     emitHexCode(state, high * 16 + low);
+    state.ris = inputNormal;
     cursor_ += 3;
     return true;
   }

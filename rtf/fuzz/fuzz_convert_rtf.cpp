@@ -1,11 +1,13 @@
-// ConvertRtf on any bytes. The first byte picks the limit: below 0x80 it is
+// ConvertRtf on any bytes, checked against a byte-at-a-time conversion. The first byte picks the limit: below 0x80 it is
 // the limit itself, from 0xF0 up the next four bytes are the limit as a
 // signed 32-bit number, otherwise there is no limit. The rest is the document.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "byte_at_a_time_conversion.h"
 #include "rtf_converter.h"
 
 namespace {
@@ -73,11 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const unsigned char *document = data + skip;
   const std::uint64_t length = size - skip;
 
+  const ByteAtATimeResult expected = ConvertByteAtATime(document, length, limit);
+
   std::vector<unsigned char> buffer(document, document + length);
   buffer.resize(length + 5, roomMarker);
   const std::vector<unsigned char> before = buffer;
 
   const std::int32_t code = ConvertRtf(reinterpret_cast<char *>(buffer.data()), length, limit);
+  if (code != expected.code) std::abort();
   if (code != ecSuccess) {
     if (buffer != before) std::abort();
     return 0;
@@ -86,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (zero == nullptr) std::abort();
   const auto textLength = static_cast<std::size_t>(static_cast<const unsigned char *>(zero) - buffer.data());
   if (textLength > length + 4) std::abort();
+  if (expected.text.compare(0, std::string::npos, reinterpret_cast<const char *>(buffer.data()), textLength) != 0) {
+    std::abort();
+  }
   if (IsValidUtf8(document, length) && !HasBackslashBeforeNonAscii(document, length) &&
       !IsValidUtf8(buffer.data(), textLength)) {
     std::abort();

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Syntax, Conversion, testing::Values(
     Case{"hex_undefined_writes_nothing_but_counts", "x\\'81yz", 3, 0, "xyz ..."},
     Case{"hex_split_by_line_feed", "\\'4\n1", -1, 0, "A"},
     Case{"hex_split_by_group", "\\'4{x}1", -1, 0, "xA"},
+    Case{"hex_escape_inside_hex_escape", "\\'\\'41x", -1, 0, "Ax"},
     Case{"line_feed_keyword_inside_hex_is_raw", "\\'4\\par 1", -1, 0, "\nA"},
     Case{"par_at_end", "abc\\par", -1, 0, "abc "},
     Case{"word_with_digits_at_end", "abc\\fs24", -1, 0, "abc"},
