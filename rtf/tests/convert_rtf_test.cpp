@@ -153,3 +153,15 @@ INSTANTIATE_TEST_SUITE_P(Carryover, StateReset, testing::Values(
     ResetCase{"close_without_open", "}", "{a}", "a"}));
 
 }  // namespace
+
+namespace {
+
+TEST(OutputArea, LengthWithoutRoomForTheAreaFailsUntouched) {
+  char buffer[] = "{\\rtf1 a}";
+  const std::string before(buffer, sizeof buffer);
+  const std::uint64_t length = UINT64_MAX - 2;
+  EXPECT_EQ(ConvertRtf(buffer, length, -1), ecNoMemoryForOutput);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), before);
+}
+
+}  // namespace
