@@ -4,6 +4,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/PostgresServer.cmake)
 add_library(quorvale_pg MODULE
   ${CMAKE_CURRENT_LIST_DIR}/quorvale_pg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raster_functions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rtf_functions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rtf_to_text_function.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_seam_postgres.cpp)
 set_target_properties(quorvale_pg PROPERTIES PREFIX "")

@@ -18,6 +18,22 @@ LANGUAGE C STABLE PARALLEL SAFE;
 
 COMMENT ON FUNCTION unc_to_local_path(text) IS 'Always NULL: UNC path resolution is not available in SQL';
 
+-- A document that cannot be converted raises ERROR with SQLSTATE 39000 and
+-- the document as its message. STRICT: a NULL document or limit gives NULL.
+CREATE FUNCTION convert_rtf1(doc text, max_chars int4 DEFAULT 0)
+RETURNS cstring
+AS 'MODULE_PATHNAME', 'convert_rtf1'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION convert_rtf1(text, int4) IS 'Plain text of an RTF document; max_chars > 0 cuts it after that many characters with " ..."';
+
+CREATE FUNCTION convert_rtf2(doc cstring, max_chars int4 DEFAULT 0)
+RETURNS cstring
+AS 'MODULE_PATHNAME', 'convert_rtf2'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION convert_rtf2(cstring, int4) IS 'Plain text of an RTF document given as a cstring; max_chars > 0 cuts it after that many characters with " ..."';
+
 -- NULL for input the reader cannot read; never an error of its own.
 CREATE FUNCTION make_raster(wkb bytea)
 RETURNS bytea

@@ -15,6 +15,8 @@ const std::set<std::string> kExportedSymbols = {
     "Pg_magic_func",
     "hello", "pg_finfo_hello",
     "unc_to_local_path", "pg_finfo_unc_to_local_path",
+    "convert_rtf1", "pg_finfo_convert_rtf1",
+    "convert_rtf2", "pg_finfo_convert_rtf2",
     "make_raster", "pg_finfo_make_raster",
     "rtf_to_text", "pg_finfo_rtf_to_text",
 };

@@ -1,0 +1,106 @@
+// Throughput of ConvertRtf beside two same-run baselines over the same bytes:
+// memcpy, and one plain pass that counts braces and backslashes. Each
+// conversion includes refilling its buffer with the document (the callers
+// copy the document too), so "ratio_memcpy" compares against that copy alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_documents.h"
+#include "rtf_converter.h"
+
+namespace {
+
+struct Sizes {
+  const char *label;
+  std::size_t bytes;
+};
+constexpr Sizes sizes[] = {{"20KB", 20 * 1024}, {"4MB", 4 * 1024 * 1024}};
+
+void Memcpy(benchmark::State &state, const std::string &document) {
+  std::vector<char> buffer(document.size() + 5);
+  for (auto _ : state) {
+    std::memcpy(buffer.data(), document.data(), document.size());
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+void CountSpecials(benchmark::State &state, const std::string &document) {
+  for (auto _ : state) {
+    std::size_t specials = 0;
+    for (const char c : document) specials += (c == '{') | (c == '}') | (c == '\\');
+    benchmark::DoNotOptimize(specials);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+void Convert(benchmark::State &state, const std::string &document) {
+  std::vector<char> buffer(document.size() + 5);
+  const std::uint64_t length = document.size();
+  for (auto _ : state) {
+    std::memcpy(buffer.data(), document.data(), document.size());
+    if (ConvertRtf(buffer.data(), length, -1) != ecSuccess) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+// Prints, after the usual table, each conversion's MB/s beside its baselines.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      const auto rate = run.counters.find("bytes_per_second");
+      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-32s %12s %12s %12s %14s %14s\n", "document", "convert MB/s", "memcpy MB/s", "count MB/s",
+                "ratio_memcpy", "ratio_count");
+    for (const auto &[name, rate] : rates_) {
+      if (name.rfind("ConvertRtf/", 0) != 0) continue;
+      const std::string document = name.substr(std::strlen("ConvertRtf/"));
+      const double memcpyRate = rates_["Memcpy/" + document];
+      const double countRate = rates_["CountSpecials/" + document];
+      std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f\n", document.c_str(), rate / 1e6, memcpyRate / 1e6,
+                  countRate / 1e6, rate / memcpyRate, rate / countRate);
+    }
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::vector<BenchDocument> documents;
+  for (const Sizes &size : sizes) {
+    for (BenchDocument &document : MakeBenchDocuments(size.bytes)) {
+      documents.push_back({document.name + "/" + size.label, std::move(document.rtf)});
+    }
+  }
+  for (const BenchDocument &document : documents) {
+    benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
+    benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
+    benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

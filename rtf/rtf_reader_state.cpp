@@ -1,0 +1,7 @@
+#include "rtf_reader_state.h"
+
+RtfReaderState readerState;
+
+void ResetReaderState() noexcept {
+  readerState = RtfReaderState{destNormal, inputNormal, false, 0, 0, 0, nullptr, nullptr, 0, 0};
+}
