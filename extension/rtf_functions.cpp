@@ -6,6 +6,7 @@
 // form, with the document itself as the message.
 #include "postgres_headers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diagnostics.h"
@@ -16,6 +17,9 @@ namespace {
 // The converter's working room past the document: the suffix and the
 // terminating zero byte.
 constexpr std::size_t kConverterRoom = 5;
+
+// A cancel is served between slices of a very large document's copy.
+constexpr std::uint64_t kCopySlice = std::uint64_t{16} << 20;
 
 // In SQL, 0 means no limit as well as -1.
 std::int32_t ConverterLimit(int32 sql_limit) { return sql_limit == 0 ? rtfNoLimit : sql_limit; }
@@ -40,6 +44,26 @@ std::int32_t ConvertServingInterrupts(char *copy, std::uint64_t length, std::int
     }
 }
 
+// Allocates the working copy of a document of `length` bytes with the
+// converter's room after it, and copies the document in up to its first zero
+// byte; every byte after those copied is zero.
+char *MakeWorkingCopy(const char *document, std::uint64_t length)
+{
+    char *copy = static_cast<char *>(palloc(length + kConverterRoom));
+    std::uint64_t copied = 0;
+    while (copied < length) {
+        CHECK_FOR_INTERRUPTS();
+        const std::uint64_t slice = std::min(kCopySlice, length - copied);
+        const std::size_t run = strnlen(document + copied, slice);
+        std::memcpy(copy + copied, document + copied, run);
+        copied += run;
+        if (run < slice)
+            break;
+    }
+    std::memset(copy + copied, 0, length + kConverterRoom - copied);
+    return copy;
+}
+
 [[noreturn]] void RaiseConversionError(const char *document)
 {
     ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%s", document)));
@@ -62,8 +86,7 @@ Datum convert_rtf1(PG_FUNCTION_ARGS)
 
     // The copy stops before a zero byte of the payload; the rest stays zero
     // and is converted like any other byte.
-    char *copy = static_cast<char *>(palloc0(length + kConverterRoom));
-    std::memcpy(copy, payload, strnlen(payload, length));
+    char *copy = MakeWorkingCopy(payload, length);
 
     const std::int32_t code = ConvertServingInterrupts(copy, length, limit);
     if (code != ecSuccess) {
@@ -83,8 +106,7 @@ Datum convert_rtf2(PG_FUNCTION_ARGS)
     const std::uint64_t length = std::strlen(document);
     const std::int32_t limit = ConverterLimit(PG_GETARG_INT32(1));
 
-    char *copy = static_cast<char *>(palloc0(length + kConverterRoom));
-    std::memcpy(copy, document, length);
+    char *copy = MakeWorkingCopy(document, length);
 
     if (ConvertServingInterrupts(copy, length, limit) != ecSuccess)
         RaiseConversionError(copy);
