@@ -46,9 +46,10 @@ fi
 
 # One backend: resident memory after a warm-up of 1,000 calls against after
 # $leak_calls, half of the conversions on the error path.
-read -r rss_warm rss_after < <(psql -At \
-  -c "SELECT soak_calls(1000)" -c "SELECT backend_rss_kb()" \
-  -c "SELECT soak_calls($leak_calls)" -c "SELECT backend_rss_kb()" | grep -E '^[0-9]+$' | tr '\n' ' ')
+rss=($(psql -At -c "SELECT soak_calls(1000)" -c "SELECT backend_rss_kb()" \
+             -c "SELECT soak_calls($leak_calls)" -c "SELECT backend_rss_kb()" | grep -E '^[0-9]+$'))
+rss_warm=${rss[0]:?no memory reading}
+rss_after=${rss[1]:?no memory reading}
 echo "memory: ${rss_warm} kB after 1,000 calls, ${rss_after} kB after $leak_calls"
 if (( rss_after * 10 > rss_warm * 11 )); then
   echo "resident memory grew by more than 10%" >&2

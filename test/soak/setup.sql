@@ -48,14 +48,14 @@ GROUP BY doc_no;
 
 DO $$
 DECLARE
-    row soak_rtf;
+    doc_row soak_rtf;
 BEGIN
-    FOR row IN SELECT * FROM soak_rtf LOOP
+    FOR doc_row IN SELECT * FROM soak_rtf LOOP
         BEGIN
-            UPDATE soak_rtf SET expected = convert_rtf1(row.doc, row.max_chars)::text, failed = false
-            WHERE id = row.id;
+            UPDATE soak_rtf SET expected = convert_rtf1(doc_row.doc, doc_row.max_chars)::text, failed = false
+            WHERE id = doc_row.id;
         EXCEPTION WHEN external_routine_invocation_exception THEN
-            UPDATE soak_rtf SET failed = true WHERE id = row.id;
+            UPDATE soak_rtf SET failed = true WHERE id = doc_row.id;
         END;
     END LOOP;
 END
@@ -105,7 +105,7 @@ FROM soak_wkb, LATERAL generate_series(0, length(wkb) - 1) AS cut
 WHERE kind = 'valid';
 UPDATE soak_wkb SET expected = make_raster(wkb);
 
-CREATE FUNCTION soak_check_rtf(row soak_rtf, via_cstring boolean) RETURNS void
+CREATE FUNCTION soak_check_rtf(input soak_rtf, via_cstring boolean) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     result text;
@@ -114,30 +114,30 @@ DECLARE
 BEGIN
     BEGIN
         IF via_cstring THEN
-            result := convert_rtf2(row.doc::cstring, row.max_chars)::text;
+            result := convert_rtf2(input.doc::cstring, input.max_chars)::text;
         ELSE
-            result := convert_rtf1(row.doc, row.max_chars)::text;
+            result := convert_rtf1(input.doc, input.max_chars)::text;
         END IF;
     EXCEPTION WHEN OTHERS THEN
         GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT;
-        IF state <> '39000' OR message <> row.doc OR NOT row.failed THEN
-            RAISE EXCEPTION 'document % (%): unexpected error % %', row.id, row.kind, state, left(message, 80);
+        IF state <> '39000' OR message <> input.doc OR NOT input.failed THEN
+            RAISE EXCEPTION 'document % (%): unexpected error % %', input.id, input.kind, state, left(message, 80);
         END IF;
         RETURN;
     END;
-    IF row.must_fail OR row.failed OR result IS DISTINCT FROM row.expected THEN
-        RAISE EXCEPTION 'document % (%): result changed', row.id, row.kind;
+    IF input.must_fail OR input.failed OR result IS DISTINCT FROM input.expected THEN
+        RAISE EXCEPTION 'document % (%): result changed', input.id, input.kind;
     END IF;
 END
 $$;
 
-CREATE FUNCTION soak_check_wkb(row soak_wkb) RETURNS void
+CREATE FUNCTION soak_check_wkb(input soak_wkb) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-    IF make_raster(row.wkb) IS DISTINCT FROM row.expected
-       OR (row.kind = 'truncated' AND row.expected IS NOT NULL)
-       OR (row.kind = 'valid' AND row.expected IS NULL) THEN
-        RAISE EXCEPTION 'raster % (%): unexpected result', row.id, row.kind;
+    IF make_raster(input.wkb) IS DISTINCT FROM input.expected
+       OR (input.kind = 'truncated' AND input.expected IS NOT NULL)
+       OR (input.kind = 'valid' AND input.expected IS NULL) THEN
+        RAISE EXCEPTION 'raster % (%): unexpected result', input.id, input.kind;
     END IF;
 END
 $$;
