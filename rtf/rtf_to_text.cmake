@@ -1,5 +1,6 @@
-# Unicode-faithful plain text of RTF documents, with its tests, fuzz target
-# and benchmark. Included from the subsystem's CMakeLists.txt.
+# Unicode-faithful plain text of RTF documents, with its tests and fuzz
+# target; its benchmark runs beside the converter's, in bench/. Included
+# from the subsystem's CMakeLists.txt.
 add_library(quorvale_rtf_text OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/rtf_to_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_codepage.cpp
@@ -16,11 +17,5 @@ target_compile_definitions(rtf_to_text_test PRIVATE
 if(QUORVALE_FUZZ)
   quorvale_fuzz_target(fuzz_rtf_to_text
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz_rtf_to_text.cpp
-    LIBS quorvale_rtf_text)
-endif()
-
-if(QUORVALE_BENCH)
-  quorvale_benchmark(rtf_to_text_bench
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtf_to_text_bench.cpp
     LIBS quorvale_rtf_text)
 endif()

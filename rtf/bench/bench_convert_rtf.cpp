@@ -2,6 +2,8 @@
 // memcpy, and one plain pass that counts braces and backslashes. Each
 // conversion includes refilling its buffer with the document (the callers
 // copy the document too), so "ratio_memcpy" compares against that copy alone.
+// The Unicode-faithful extractor RtfToText runs on the same documents, and
+// "text/convert" is its time over ConvertRtf's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "bench_documents.h"
 #include "rtf_converter.h"
+#include "rtf_to_text.h"
 
 namespace {
 
@@ -55,6 +58,16 @@ void Convert(benchmark::State &state, const std::string &document) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
+void Extract(benchmark::State &state, const std::string &document) {
+  std::vector<char> output(RtfToTextBound(document.size()));
+  for (auto _ : state) {
+    const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data());
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
 // Prints, after the usual table, each conversion's MB/s beside its baselines.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -68,15 +81,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-32s %12s %12s %12s %14s %14s\n", "document", "convert MB/s", "memcpy MB/s", "count MB/s",
-                "ratio_memcpy", "ratio_count");
+    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s\n", "document", "convert MB/s", "memcpy MB/s",
+                "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert");
     for (const auto &[name, rate] : rates_) {
       if (name.rfind("ConvertRtf/", 0) != 0) continue;
       const std::string document = name.substr(std::strlen("ConvertRtf/"));
       const double memcpyRate = rates_["Memcpy/" + document];
       const double countRate = rates_["CountSpecials/" + document];
-      std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f\n", document.c_str(), rate / 1e6, memcpyRate / 1e6,
-                  countRate / 1e6, rate / memcpyRate, rate / countRate);
+      const double textRate = rates_["RtfToText/" + document];
+      std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f\n", document.c_str(), rate / 1e6,
+                  memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
+                  rate / textRate);
     }
   }
 
@@ -97,6 +112,7 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
     benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
     benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
+    benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
