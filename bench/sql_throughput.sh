@@ -14,10 +14,11 @@ psql -v rows="$rows" -f "$here/sql_throughput_setup.sql"
 psql -At -c "SELECT 'documents: ' || pg_size_pretty(sum(octet_length(doc))) || ', rasters: ' || pg_size_pretty(sum(octet_length(wkb)))
              FROM bench_docs JOIN bench_rasters USING (n)"
 
-convert_query="SELECT count(*) FROM bench_docs WHERE convert_rtf1(doc, 0)::text IS NOT NULL"
-replace_query="SELECT count(*) FROM bench_docs WHERE replace(doc, '{', '(') IS NOT NULL"
-raster_query="SELECT count(*) FROM bench_rasters WHERE make_raster(wkb) IS NOT NULL"
-copy_query="SELECT count(*) FROM bench_rasters WHERE (wkb || '\\x'::bytea) IS NOT NULL"
+# Each query uses every result, so that none can be skipped.
+convert_query="SELECT sum(octet_length(convert_rtf1(doc, 0)::text)) FROM bench_docs"
+replace_query="SELECT sum(octet_length(replace(doc, '{', '('))) FROM bench_docs"
+raster_query="SELECT sum(octet_length(make_raster(wkb))) FROM bench_rasters"
+copy_query="SELECT sum(octet_length(wkb || '\\x'::bytea)) FROM bench_rasters"
 
 # One session, so that every figure comes from the same warm backend.
 run() {

@@ -26,6 +26,10 @@ SELECT n, bench_raster_wkb(n) AS wkb FROM generate_series(1, :rows) AS n;
 
 ANALYZE bench_docs;
 ANALYZE bench_rasters;
+-- The heaps are small (the documents live in TOAST): let the planner use
+-- as many workers as the session allows.
+ALTER TABLE bench_docs SET (parallel_workers = 4);
+ALTER TABLE bench_rasters SET (parallel_workers = 4);
 
 -- Milliseconds one query takes, best of three runs.
 CREATE FUNCTION bench_ms(query text) RETURNS float8 LANGUAGE plpgsql AS $$
