@@ -13,6 +13,8 @@ if [[ $# -eq 0 ]]; then
 fi
 
 status=0
+# The suites include shared SQL from this folder.
+cd "$here"
 "$PG_REGRESS" --host="$PGHOST" --port="$PGPORT" --user="$PGUSER" \
   --bindir="$(dirname "$PSQL")" --inputdir="$here" --outputdir="$out" \
   --dbname=quorvale_regression "$@" || status=$?

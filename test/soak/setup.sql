@@ -69,25 +69,7 @@ CREATE TABLE soak_wkb (
     wkb bytea NOT NULL,
     expected bytea
 );
--- A multi-byte field in the WKB's byte order (the send functions give big-endian).
-CREATE FUNCTION wkb_field(big_endian bytea, little_endian boolean) RETURNS bytea
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN little_endian
-                THEN (SELECT string_agg(substr(big_endian, i, 1), ''::bytea ORDER BY i DESC)
-                      FROM generate_series(1, length(big_endian)) AS i)
-                ELSE big_endian END
-$$;
-CREATE FUNCTION wkb_header(little_endian boolean, bands int, width int, height int) RETURNS bytea
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN little_endian THEN '\x01'::bytea ELSE '\x00'::bytea END
-        || '\x0000'::bytea
-        || wkb_field(int2send(bands::int2), little_endian)
-        || wkb_field(float8send(1.0), little_endian) || wkb_field(float8send(-1.0), little_endian)
-        || wkb_field(float8send(10.0), little_endian) || wkb_field(float8send(20.0), little_endian)
-        || wkb_field(float8send(0.0), little_endian) || wkb_field(float8send(0.0), little_endian)
-        || wkb_field(int4send(4326), little_endian)
-        || wkb_field(int2send(width::int2), little_endian) || wkb_field(int2send(height::int2), little_endian)
-$$;
+\ir ../wkb_functions.sql
 INSERT INTO soak_wkb (kind, wkb)
 SELECT 'valid', wkb_header(le, 3, 3, 2)
     -- 8BUI with nodata 5

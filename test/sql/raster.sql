@@ -3,25 +3,10 @@ CREATE EXTENSION IF NOT EXISTS quorvale_pg;
 RESET client_min_messages;
 \pset null '(null)'
 
--- WKB pieces in either byte order (the send functions give big-endian).
-CREATE FUNCTION wkb_field(big_endian bytea, little_endian boolean) RETURNS bytea
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN little_endian
-                THEN (SELECT string_agg(substr(big_endian, i, 1), ''::bytea ORDER BY i DESC)
-                      FROM generate_series(1, length(big_endian)) AS i)
-                ELSE big_endian END
-$$;
-CREATE FUNCTION wkb_header(little_endian boolean, bands int, width int, height int) RETURNS bytea
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN little_endian THEN '\x01'::bytea ELSE '\x00'::bytea END
-        || '\x0000'::bytea
-        || wkb_field(int2send(bands::int2), little_endian)
-        || wkb_field(float8send(0.5), little_endian) || wkb_field(float8send(-0.5), little_endian)
-        || wkb_field(float8send(100.0), little_endian) || wkb_field(float8send(200.0), little_endian)
-        || wkb_field(float8send(0.0), little_endian) || wkb_field(float8send(0.0), little_endian)
-        || wkb_field(int4send(4326), little_endian)
-        || wkb_field(int2send(width::int2), little_endian) || wkb_field(int2send(height::int2), little_endian)
-$$;
+\set ECHO none
+\i wkb_functions.sql
+\set ECHO all
+
 -- Three 2 x 1 bands: 8BUI with nodata 7, 16BSI, 64BF with nodata 0.25.
 CREATE FUNCTION three_bands(little_endian boolean) RETURNS bytea
 LANGUAGE sql IMMUTABLE AS $$
