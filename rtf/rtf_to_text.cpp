@@ -8,6 +8,7 @@
 
 #include "text_codepage.h"
 #include "text_keywords.h"
+#include "text_scan.h"
 #include "text_sink.h"
 #include "text_utf8.h"
 
@@ -31,20 +32,6 @@ struct GroupState {
 constexpr std::size_t kMaxSavedGroups = 4096;
 constexpr std::int64_t kMaxFontNumber = 32767;
 constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
-
-enum ByteClass : std::uint8_t { kTextByte, kIgnoredByte, kOpenBrace, kCloseBrace, kBackslash, kHighByte };
-
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-  std::array<ByteClass, 256> classes{};
-  for (int byte = 0; byte < 256; ++byte) classes[byte] = byte >= 0x80 ? kHighByte : kTextByte;
-  classes[0] = kIgnoredByte;
-  classes['\r'] = kIgnoredByte;
-  classes['\n'] = kIgnoredByte;
-  classes['{'] = kOpenBrace;
-  classes['}'] = kCloseBrace;
-  classes['\\'] = kBackslash;
-  return classes;
-}();
 
 bool IsLetter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
@@ -88,16 +75,15 @@ class Extractor {
       return;
     }
     if (!Emitting()) {
-      ++p_;
-      while (p_ < end_ && kByteClasses[*p_] == kTextByte) ++p_;
+      // With no fallback to count, dropped text ends only at markup.
+      p_ = FindMarkup(p_ + 1, end_);
       return;
     }
     if (pending_lead_ >= 0) {
       DecodeByte(*p_++);  // the trail byte of a double-byte character
       return;
     }
-    const unsigned char *run_end = p_ + 1;
-    while (run_end < end_ && kByteClasses[*run_end] == kTextByte) ++run_end;
+    const unsigned char *run_end = FindTextRunEnd(p_ + 1, end_);
     sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
     p_ = run_end;
   }
@@ -106,9 +92,13 @@ class Extractor {
   // character it encodes: a document stored as database text has had its
   // raw bytes converted already. Anything else is a byte of the code page.
   void HighByte() {
+    if (fallback_left_ == 0 && !Emitting()) {
+      p_ = FindMarkup(p_ + 1, end_);
+      return;
+    }
     const std::size_t sequence = Utf8SequenceLength(p_, end_);
-    if (fallback_left_ > 0 || !Emitting()) {
-      if (fallback_left_ > 0) --fallback_left_;
+    if (fallback_left_ > 0) {
+      --fallback_left_;
       p_ += sequence != 0 ? sequence : 1;
       return;
     }
