@@ -48,6 +48,22 @@ class TextSink {
     Put(bytes, length);
   }
 
+  // One character of at most four UTF-8 bytes, from a source with four
+  // readable bytes.
+  void Mapped(const char (&utf8)[4], std::size_t length) noexcept {
+    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+    if (cut_) return;
+    if (chars_left_ == 0 || length > static_cast<std::size_t>(text_end_ - out_)) {
+      cut_ = true;
+      return;
+    }
+    // The room kept for the suffix past text_end_ takes the spare bytes.
+    std::memcpy(out_, utf8, sizeof utf8);
+    out_ += length;
+    --chars_left_;
+    last_ = kLastOther;
+  }
+
   void CodePoint(char32_t code_point) noexcept {
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
     PutCodePoint(code_point);
