@@ -369,7 +369,16 @@ class Extractor {
       --fallback_left_;
       return;
     }
-    if (Emitting()) DecodeByte(byte);
+    if (!Emitting()) return;
+    if (pending_lead_ < 0 && byte != 0) {
+      // The common case, a byte that is a character of its own.
+      const ByteMapping &mapping = CurrentDecoder().Map(byte);
+      if (mapping.kind == ByteMapping::kCharacter) {
+        sink_.Mapped(mapping.utf8, mapping.length);
+        return;
+      }
+    }
+    DecodeByte(byte);
   }
 
   void SkipBinary(std::int64_t count) {
