@@ -8,6 +8,7 @@
 
 #include "text_codepage.h"
 #include "text_keywords.h"
+#include "text_scan.h"
 #include "text_sink.h"
 #include "text_utf8.h"
 
@@ -32,28 +33,36 @@ constexpr std::size_t kMaxSavedGroups = 4096;
 constexpr std::int64_t kMaxFontNumber = 32767;
 constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
-enum ByteClass : std::uint8_t { kTextByte, kIgnoredByte, kOpenBrace, kCloseBrace, kBackslash, kHighByte };
-
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-  std::array<ByteClass, 256> classes{};
-  for (int byte = 0; byte < 256; ++byte) classes[byte] = byte >= 0x80 ? kHighByte : kTextByte;
-  classes[0] = kIgnoredByte;
-  classes['\r'] = kIgnoredByte;
-  classes['\n'] = kIgnoredByte;
-  classes['{'] = kOpenBrace;
-  classes['}'] = kCloseBrace;
-  classes['\\'] = kBackslash;
-  return classes;
-}();
-
 bool IsLetter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-int HexValue(unsigned char byte) {
-  if (IsDigit(byte)) return byte - '0';
-  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
-  return -1;
+// The value of each hex digit; kNotHex for every other byte.
+constexpr std::uint8_t kNotHex = 0xFF;
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(kNotHex);
+  for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
+  for (int digit = 0; digit < 6; ++digit) {
+    values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
+    values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
+  }
+  return values;
+}();
+
+// Whether a control word can change the code page of the text after it.
+bool ChoosesCodePage(KeywordAction action) {
+  switch (action) {
+    case KeywordAction::kPlain:
+    case KeywordAction::kFont:
+    case KeywordAction::kDefaultFont:
+    case KeywordAction::kDocumentCodePage:
+    case KeywordAction::kFixedCodePage:
+    case KeywordAction::kFontCharset:
+    case KeywordAction::kFontCodePage:
+      return true;
+    default:
+      return false;
+  }
 }
 
 class Extractor {
@@ -71,7 +80,7 @@ class Extractor {
         case kIgnoredByte: ++p_; break;
         case kOpenBrace: OpenGroup(); break;
         case kCloseBrace: CloseGroup(); break;
-        case kBackslash: ControlSequence(); break;
+        case kBackslash: Backslash(); break;
         case kHighByte: HighByte(); break;
       }
     }
@@ -88,16 +97,15 @@ class Extractor {
       return;
     }
     if (!Emitting()) {
-      ++p_;
-      while (p_ < end_ && kByteClasses[*p_] == kTextByte) ++p_;
+      // With no fallback to count, dropped text ends only at markup.
+      p_ = FindMarkup(p_ + 1, end_);
       return;
     }
     if (pending_lead_ >= 0) {
       DecodeByte(*p_++);  // the trail byte of a double-byte character
       return;
     }
-    const unsigned char *run_end = p_ + 1;
-    while (run_end < end_ && kByteClasses[*run_end] == kTextByte) ++run_end;
+    const unsigned char *run_end = FindTextRunEnd(p_ + 1, end_);
     sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
     p_ = run_end;
   }
@@ -106,9 +114,13 @@ class Extractor {
   // character it encodes: a document stored as database text has had its
   // raw bytes converted already. Anything else is a byte of the code page.
   void HighByte() {
+    if (fallback_left_ == 0 && !Emitting()) {
+      p_ = FindMarkup(p_ + 1, end_);
+      return;
+    }
     const std::size_t sequence = Utf8SequenceLength(p_, end_);
-    if (fallback_left_ > 0 || !Emitting()) {
-      if (fallback_left_ > 0) --fallback_left_;
+    if (fallback_left_ > 0) {
+      --fallback_left_;
       p_ += sequence != 0 ? sequence : 1;
       return;
     }
@@ -145,8 +157,23 @@ class Extractor {
     }
     state_ = saved_.back();
     saved_.pop_back();
+    decoder_ = nullptr;  // the font may have changed back
     // The document's own group has closed: what follows is not part of it.
     if (saved_.empty()) ended_ = true;
+  }
+
+  // A complete \'xx, the commonest escape of all, is read here in one step.
+  void Backslash() {
+    if (end_ - p_ >= 4 && p_[1] == '\'') {
+      const std::uint8_t high = kHexValues[p_[2]];
+      const std::uint8_t low = kHexValues[p_[3]];
+      if ((high | low) != kNotHex) {
+        p_ += 4;
+        HexByte(static_cast<unsigned char>(high << 4 | low));
+        return;
+      }
+    }
+    ControlSequence();
   }
 
   void ControlSequence() {
@@ -204,6 +231,7 @@ class Extractor {
   }
 
   void Dispatch(const Keyword &keyword, std::int64_t parameter, bool has_parameter) {
+    if (ChoosesCodePage(keyword.action)) decoder_ = nullptr;
     switch (keyword.action) {
       case KeywordAction::kCharacter:
         if (Emitting()) sink_.CodePoint(keyword.value);
@@ -328,16 +356,29 @@ class Extractor {
   void HexEscape() {
     int value = 0;
     for (int digit = 0; digit < 2; ++digit) {
-      const int nibble = p_ < end_ ? HexValue(*p_) : -1;
-      if (nibble < 0) return;
+      const std::uint8_t nibble = p_ < end_ ? kHexValues[*p_] : kNotHex;
+      if (nibble == kNotHex) return;
       value = value * 16 + nibble;
       ++p_;
     }
+    HexByte(static_cast<unsigned char>(value));
+  }
+
+  void HexByte(unsigned char byte) {
     if (fallback_left_ > 0) {
       --fallback_left_;
       return;
     }
-    if (Emitting()) DecodeByte(static_cast<unsigned char>(value));
+    if (!Emitting()) return;
+    if (pending_lead_ < 0 && byte != 0) {
+      // The common case, a byte that is a character of its own.
+      const ByteMapping &mapping = CurrentDecoder().Map(byte);
+      if (mapping.kind == ByteMapping::kCharacter) {
+        sink_.Mapped(mapping.utf8, mapping.length);
+        return;
+      }
+    }
+    DecodeByte(byte);
   }
 
   void SkipBinary(std::int64_t count) {
@@ -353,18 +394,25 @@ class Extractor {
     defining_font_ = font;
   }
 
+  // The decoder of the current font, kept until something that chooses the
+  // code page changes.
   const CodePageDecoder &CurrentDecoder() {
+    if (decoder_ == nullptr) decoder_ = &ResolveDecoder();
+    return *decoder_;
+  }
+
+  const CodePageDecoder &ResolveDecoder() {
     const std::int32_t font = state_.font >= 0 ? state_.font : default_font_;
     int code_page = 0;
     if (font >= 0 && static_cast<std::size_t>(font) < font_code_pages_.size()) {
       code_page = font_code_pages_[static_cast<std::size_t>(font)];
     }
     if (code_page == 0) code_page = document_code_page_;
-    if (decoder_ == nullptr || code_page != decoder_code_page_) {
-      decoder_ = &DecoderForCodePage(code_page);
-      decoder_code_page_ = code_page;
+    if (page_decoder_ == nullptr || code_page != page_decoder_code_page_) {
+      page_decoder_ = &DecoderForCodePage(code_page);
+      page_decoder_code_page_ = code_page;
     }
-    return *decoder_;
+    return *page_decoder_;
   }
 
   // One byte of text in the current code page, raw or from an escape.
@@ -385,7 +433,7 @@ class Extractor {
     const ByteMapping &mapping = decoder.Map(byte);
     switch (mapping.kind) {
       case ByteMapping::kCharacter:
-        if (byte != 0) sink_.Utf8(mapping.utf8, mapping.length);
+        if (byte != 0) sink_.Mapped(mapping.utf8, mapping.length);
         break;
       case ByteMapping::kLeadByte:
         pending_lead_ = byte;
@@ -417,8 +465,9 @@ class Extractor {
   std::int32_t default_font_ = -1;
   std::int32_t defining_font_ = -1;
   std::vector<std::uint16_t> font_code_pages_;  // by font number; 0: the document's page
-  const CodePageDecoder *decoder_ = nullptr;
-  int decoder_code_page_ = 0;
+  const CodePageDecoder *decoder_ = nullptr;       // for the current state, or nullptr
+  const CodePageDecoder *page_decoder_ = nullptr;  // the last one looked up
+  int page_decoder_code_page_ = 0;
   int pending_lead_ = -1;
   const CodePageDecoder *lead_decoder_ = nullptr;
 };

@@ -14,7 +14,7 @@ struct ByteMapping {
   enum Kind : std::uint8_t { kUnmapped, kCharacter, kLeadByte };
   Kind kind;
   std::uint8_t length;    // UTF-8 bytes of the character (kCharacter)
-  char utf8[3];
+  char utf8[4];           // room for four, so that it can be copied whole
 };
 
 class CodePageDecoder {

@@ -13,6 +13,24 @@ namespace rtf_text {
 inline constexpr char kCutSuffix[] = " ...";
 inline constexpr std::size_t kCutSuffixLength = sizeof kCutSuffix - 1;
 
+// memcpy for the short runs between control words, without a call: two
+// overlapping fixed-size copies cover any length up to twice their size.
+inline void CopyBytes(char *out, const char *in, std::size_t length) noexcept {
+  if (length >= 16) {
+    std::memcpy(out, in, length);
+  } else if (length >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + length - 8, in + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + length - 4, in + length - 4, 4);
+  } else if (length > 0) {
+    out[0] = in[0];
+    out[length / 2] = in[length / 2];
+    out[length - 1] = in[length - 1];
+  }
+}
+
 class TextSink {
  public:
   // capacity counts the bytes of text and suffix together; max_chars 0 or
@@ -34,7 +52,7 @@ class TextSink {
     std::size_t take = length;
     if (take > chars_left_) take = chars_left_;
     if (take > static_cast<std::size_t>(text_end_ - out_)) take = static_cast<std::size_t>(text_end_ - out_);
-    std::memcpy(out_, text, take);
+    CopyBytes(out_, text, take);
     out_ += take;
     chars_left_ -= take;
     last_ = kLastOther;
@@ -46,6 +64,22 @@ class TextSink {
   void Utf8(const char *bytes, std::size_t length) noexcept {
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
     Put(bytes, length);
+  }
+
+  // One character of at most four UTF-8 bytes, from a source with four
+  // readable bytes.
+  void Mapped(const char (&utf8)[4], std::size_t length) noexcept {
+    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
+    if (cut_) return;
+    if (chars_left_ == 0 || length > static_cast<std::size_t>(text_end_ - out_)) {
+      cut_ = true;
+      return;
+    }
+    // The room kept for the suffix past text_end_ takes the spare bytes.
+    std::memcpy(out_, utf8, sizeof utf8);
+    out_ += length;
+    --chars_left_;
+    last_ = kLastOther;
   }
 
   void CodePoint(char32_t code_point) noexcept {
