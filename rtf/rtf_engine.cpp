@@ -524,29 +524,24 @@ class Tokenizer {
 
   // What ecTranslateKeyword does with the row found, done on the members for
   // all but the rare special actions, which go to the shared dispatcher.
+  // Unknown words, properties and destinations are most control words of a
+  // document, in no predictable order, so their effect on rds is selected
+  // rather than branched on; an unknown word reads as a row of no effect.
   [[gnu::always_inline]] std::int32_t dispatch(const RtfSymbol *symbol, std::int32_t parameter, bool hasParameter) {
-    if (symbol == nullptr) {
-      if (skipIfUnknown_) rds_ = destSkip;
-      skipIfUnknown_ = false;
-      return ecSuccess;
-    }
+    static constexpr RtfSymbol unknownKeyword{"", symProp, 0};
+    const RtfSymbol &row = symbol != nullptr ? *symbol : unknownKeyword;
+    const bool skips = row.kind == symDest || (symbol == nullptr && skipIfUnknown_);
+    rds_ = skips ? destSkip : rds_;
     skipIfUnknown_ = false;
-    switch (symbol->kind) {
-      case symChar:
-        emitCode(symbol->code);
-        return ecSuccess;
-      case symDest:
-        rds_ = destSkip;
-        return ecSuccess;
-      case symProp:
-        return ecSuccess;
-      case symSpecial:
-        break;
+    if (row.kind == symChar) {
+      emitCode(row.code);
+    } else if (row.kind == symSpecial) {
+      storeSharedState();
+      const std::int32_t code = ecTranslateKeyword(row.keyword, parameter, hasParameter);
+      loadSharedState();
+      return code;
     }
-    storeSharedState();
-    const std::int32_t code = ecTranslateKeyword(symbol->keyword, parameter, hasParameter);
-    loadSharedState();
-    return code;
+    return ecSuccess;
   }
 
   const unsigned char *cursor_;
