@@ -480,6 +480,25 @@ class Tokenizer {
     return true;
   }
 
+  // The end of the ASCII letters from `from`, found for a whole 16-byte block
+  // at once where one is there: word lengths vary without pattern, so a byte
+  // loop would mispredict its exit at every word. Bytes from 0x80 up stop the
+  // block; the caller's byte loop asks the locale about them.
+  [[gnu::always_inline]] const unsigned char *asciiLettersEnd(const unsigned char *from) const {
+#if defined(__SSE2__)
+    if (end_ - from >= 16) {
+      const __m128i folded =
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), _mm_set1_epi8(0x20));
+      // Signed compares: bytes from 0x80 up are negative, so never letters here.
+      const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+      const auto notLetters = static_cast<unsigned>(~_mm_movemask_epi8(letters));
+      return from + __builtin_ctz(notLetters | 0x10000u);
+    }
+#endif
+    return from;
+  }
+
   // After a backslash: a control symbol, or a control word with its optional
   // parameter and delimiter. A word longer than any key is consumed whole and
   // is unknown, as no keyword is that long. Every digit counts in the
@@ -494,9 +513,8 @@ class Tokenizer {
       return dispatch(symbol == 0 ? nullptr : FindRtfKeyword({symbol, 0}), 0, false);
     }
     const unsigned char *const letters = cursor_;
-    do {
-      ++cursor_;
-    } while (cursor_ < end_ && isLetter(*cursor_));
+    cursor_ = asciiLettersEnd(cursor_ + 1);
+    while (cursor_ < end_ && isLetter(*cursor_)) ++cursor_;
     const auto letterCount = static_cast<std::size_t>(cursor_ - letters);
 
     if (cursor_ < end_ && *cursor_ == '-') {
