@@ -214,9 +214,9 @@ class Tokenizer {
     loadSharedState();
   }
 
-  // The interrupt is checked each time another rtfInterruptCheckInterval
-  // bytes have been taken up, and the limit before each step; both stop
-  // before the interrupt is asked again.
+  // The limit is tested before each step, the interrupt each time another
+  // rtfInterruptCheckInterval bytes have been taken up; once the limit is
+  // reached or the input is exhausted, the interrupt is not asked again.
   std::int32_t run() noexcept {
     for (;;) {
       const unsigned char *const nextCheck = nextCheckFrom(cursor_);
