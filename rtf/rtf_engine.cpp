@@ -6,6 +6,7 @@
 // four input bytes to set it up. So length + 5 bytes hold the text, the
 // 4-byte suffix and the terminating zero, and a store of a few bytes past
 // outPos (a whole UTF-8 form, a 16-byte block of a plain run) stays inside.
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +26,6 @@ namespace {
 constexpr std::uint64_t outputRoom = 5;  // suffix " ..." and the zero byte
 constexpr char limitSuffix[] = " ...";
 constexpr std::size_t limitSuffixLength = sizeof limitSuffix - 1;
-constexpr std::size_t maxKeywordLetters = 39;
 
 enum ByteClass : std::uint8_t { plainByte, openBrace, closeBrace, lineBreak, backslash };
 
@@ -106,17 +106,18 @@ std::size_t withoutIncompleteTail(const char *text, std::size_t length) {
 }
 
 // Every code 0 to 255 read as Windows-1252, in UTF-8, with its byte count;
-// the code 0 and the undefined codes have none.
+// the code 0 and the undefined codes have none. Four bytes so that a form is
+// written with one store.
 struct Utf8Form {
-  char bytes[3];
-  std::uint8_t length;
+  char bytes[4];
+  std::uint32_t length;
 };
 
 constexpr auto utf8Forms = [] {
   struct Table {
     Utf8Form of[256];
   } table{};
-  for (int code = 1; code < 0x80; ++code) table.of[code] = {{static_cast<char>(code), 0, 0}, 1};
+  for (int code = 1; code < 0x80; ++code) table.of[code] = {{static_cast<char>(code), 0, 0, 0}, 1};
   for (int code = 0x80; code < 0x100; ++code) {
     Utf8Form form{};
     for (const std::int32_t utf8Byte : Win1252ToUtf8Table[code - 0x80]) {
@@ -127,26 +128,15 @@ constexpr auto utf8Forms = [] {
   return table;
 }();
 
-// Writes a code read as Windows-1252, in UTF-8. All three bytes are stored
-// whatever the form's length: outPos never passes the input consumed, so
-// outPos + 3 stays inside the area, and bytes past outPos are never read.
-inline void emitHexCode(RtfReaderState &state, std::int32_t code) {
+// Writes a code read as Windows-1252, in UTF-8, and returns the position
+// after it. All four bytes are stored whatever the form's length: a form is
+// only written after the escape's own input (two bytes at least) has been
+// consumed, and outPos never passes the input consumed, so the store stays
+// inside the area; bytes past outPos are never read.
+[[gnu::always_inline]] inline char *writeHexForm(char *out, std::int32_t code) {
   const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(code)];
-  char *out = state.outBuffer + state.outPos;
   std::memcpy(out, form.bytes, sizeof form.bytes);
-  state.outPos += form.length;
-  ++state.utf8CharCount;
-}
-
-inline void emitCode(std::int32_t code) {
-  RtfReaderState &state = readerState;
-  if (state.rds == destSkip) return;
-  if (state.ris == inputHex) {
-    emitHexCode(state, code);
-    return;
-  }
-  state.outBuffer[state.outPos++] = plainOrSpace(static_cast<unsigned char>(code));
-  ++state.utf8CharCount;
+  return out + form.length;
 }
 
 // Frames of closed groups, kept for the next opening brace of the same
@@ -178,29 +168,118 @@ std::int32_t endWithFailure(std::int32_t code) noexcept {
   return code;
 }
 
+// The bytes of `word` below `count` (at most 8), the others cleared.
+constexpr std::uint64_t firstBytes(std::uint64_t word, std::size_t count) {
+  return count >= 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// The lookup key of the `length` letters at `letters` (1 to 16 of them). Two
+// whole words are loaded and masked when 16 bytes of input are there to load;
+// the byte order of the load is the key's only on little-endian machines.
+RtfKeywordKey keyOfLetters(const unsigned char *letters, std::size_t length, const unsigned char *inputEnd) {
+  if (std::endian::native == std::endian::little && inputEnd - letters >= 16) {
+    std::uint64_t low;
+    std::uint64_t high;
+    std::memcpy(&low, letters, sizeof low);
+    std::memcpy(&high, letters + 8, sizeof high);
+    return {firstBytes(low, length), length > 8 ? firstBytes(high, length - 8) : 0};
+  }
+  RtfKeywordKey key{0, 0};
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<std::uint64_t>(letters[i]);
+    if (i < 8) {
+      key.low |= byte << (8 * i);
+    } else {
+      key.high |= byte << (8 * (i - 8));
+    }
+  }
+  return key;
+}
+
 // One conversion's walk over the input. `stopCount` is the character count
 // at which the limit stops the reading (limit + 5), or UINT64_MAX for none.
+//
+// The parts of the reader state that change at nearly every byte (the write
+// position, the character count, rds, ris and the \* flag) are members here,
+// loaded from readerState at the start and written back at the end and
+// around every call of the shared dispatcher. The object never escapes and
+// its methods are all inlined into one loop, so these members live in
+// registers; kept in readerState, each would be reloaded after every byte
+// written, since a char store may alias anything.
 class Tokenizer {
  public:
   Tokenizer(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
             const RtfInterruptCheck &interruptCheck)
-      : cursor_(input), end_(input + length), stopCount_(stopCount), interruptCheck_(interruptCheck) {}
+      : cursor_(input), end_(input + length), stopCount_(stopCount), interruptCheck_(interruptCheck) {
+    loadSharedState();
+  }
 
+  // The limit is tested before each step, the interrupt each time another
+  // rtfInterruptCheckInterval bytes have been taken up; once the limit is
+  // reached or the input is exhausted, the interrupt is not asked again.
   std::int32_t run() noexcept {
-    RtfReaderState &state = readerState;
-    const unsigned char *nextCheck = nextCheckFrom(cursor_);
-    while (cursor_ < end_) {
-      if (state.utf8CharCount >= stopCount_) break;
-      if (cursor_ >= nextCheck) {
-        if (interruptCheck_.isPending(interruptCheck_.context)) return ecInterrupted;
-        nextCheck = nextCheckFrom(cursor_);
+    for (;;) {
+      const unsigned char *const nextCheck = nextCheckFrom(cursor_);
+      const std::int32_t code = walkUntil(nextCheck);
+      if (code != ecSuccess || cursor_ >= end_ || count_ >= stopCount_) {
+        storeSharedState();
+        return code;
       }
-      if (state.ris == inputBinary) {
-        takeRawRun(nextCheck);
+      if (interruptCheck_.isPending(interruptCheck_.context)) return ecInterrupted;
+    }
+  }
+
+ private:
+  void loadSharedState() {
+    const RtfReaderState &state = readerState;
+    out_ = state.outBuffer + state.outPos;
+    count_ = state.utf8CharCount;
+    rds_ = state.rds;
+    ris_ = state.ris;
+    skipIfUnknown_ = state.fSkipDestIfUnk;
+  }
+
+  void storeSharedState() const {
+    RtfReaderState &state = readerState;
+    state.outPos = static_cast<std::uint64_t>(out_ - state.outBuffer);
+    state.utf8CharCount = count_;
+    state.rds = rds_;
+    state.ris = ris_;
+    state.fSkipDestIfUnk = skipIfUnknown_;
+  }
+
+  // Without an interrupt check the end of input is the only boundary.
+  const unsigned char *nextCheckFrom(const unsigned char *from) const {
+    if (interruptCheck_.isPending == nullptr) return end_;
+    const std::uint64_t left = static_cast<std::uint64_t>(end_ - from);
+    return left > rtfInterruptCheckInterval ? from + rtfInterruptCheckInterval : end_;
+  }
+
+  // Takes up steps until `bound` is passed, the limit stops the reading, or
+  // a step fails. Bulk runs stop at `bound`; a single control sequence may
+  // end past it.
+  [[gnu::always_inline]] std::int32_t walkUntil(const unsigned char *bound) {
+    while (cursor_ < bound && count_ < stopCount_) {
+      if (ris_ == inputBinary) {
+        takeRawRun(bound);
         continue;
       }
       std::int32_t code = ecSuccess;
       switch (byteClasses.of[*cursor_]) {
+        case backslash:
+          if (startsText()) {
+            takeText(bound);
+          } else {
+            code = takeControlSequence();
+          }
+          break;
+        case plainByte:
+          if (ris_ == inputNormal) {
+            takePlainRun(bound);
+          } else {
+            code = takeHexDigit();
+          }
+          break;
         case openBrace:
           code = openGroup();
           break;
@@ -210,46 +289,38 @@ class Tokenizer {
         case lineBreak:
           ++cursor_;
           break;
-        case backslash:
-          code = takeControlSequence();
-          break;
-        case plainByte:
-          if (state.ris == inputNormal) {
-            takePlainRun(nextCheck);
-          } else {
-            code = takeHexDigit();
-          }
-          break;
       }
       if (code != ecSuccess) return code;
     }
     return ecSuccess;
   }
 
- private:
-  // Without an interrupt check the end of input is the only boundary.
-  const unsigned char *nextCheckFrom(const unsigned char *from) const {
-    if (interruptCheck_.isPending == nullptr) return end_;
-    const std::uint64_t left = static_cast<std::uint64_t>(end_ - from);
-    return left > rtfInterruptCheckInterval ? from + rtfInterruptCheckInterval : end_;
+  // Characters that may still be emitted before the limit stops the reading.
+  std::uint64_t roomBeforeStop() const { return stopCount_ - count_; }
+
+  // The engine's own emission of a keyword's or a hex escape's code, on the
+  // members; ecParseChar does the same on the shared state.
+  [[gnu::always_inline]] void emitCode(std::int32_t code) {
+    if (rds_ == destSkip) return;
+    if (ris_ == inputHex) {
+      out_ = writeHexForm(out_, code);
+    } else {
+      *out_++ = plainOrSpace(static_cast<unsigned char>(code));
+    }
+    ++count_;
   }
 
-  // Characters that may still be emitted before the limit stops the reading.
-  std::uint64_t roomBeforeStop() const { return stopCount_ - readerState.utf8CharCount; }
-
   // A run of bytes that are plain text, emitted (or skipped) together.
-  void takePlainRun(const unsigned char *runEnd) {
-    RtfReaderState &state = readerState;
-    if (state.rds == destSkip) {
+  [[gnu::always_inline]] void takePlainRun(const unsigned char *runEnd) {
+    if (rds_ == destSkip) {
       cursor_ = plainRunEnd(cursor_ + 1, runEnd, nullptr);
       return;
     }
     if (static_cast<std::uint64_t>(runEnd - cursor_) > roomBeforeStop()) runEnd = cursor_ + roomBeforeStop();
-    char *out = state.outBuffer + state.outPos;
-    const unsigned char *stop = plainRunEnd(cursor_, runEnd, out);
+    const unsigned char *stop = plainRunEnd(cursor_, runEnd, out_);
     const auto count = static_cast<std::uint64_t>(stop - cursor_);
-    state.outPos += count;
-    state.utf8CharCount += count;
+    out_ += count;
+    count_ += count;
     cursor_ = stop;
   }
 
@@ -290,15 +361,14 @@ class Tokenizer {
     RtfReaderState &state = readerState;
     std::uint64_t count = static_cast<std::uint64_t>(runEnd - cursor_);
     if (static_cast<std::uint64_t>(state.cbBin) < count) count = static_cast<std::uint64_t>(state.cbBin);
-    if (state.rds == destNormal) {
+    if (rds_ == destNormal) {
       if (count > roomBeforeStop()) count = roomBeforeStop();
-      char *out = state.outBuffer + state.outPos;
-      for (std::uint64_t i = 0; i < count; ++i) out[i] = plainOrSpace(cursor_[i]);
-      state.outPos += count;
-      state.utf8CharCount += count;
+      for (std::uint64_t i = 0; i < count; ++i) out_[i] = plainOrSpace(cursor_[i]);
+      out_ += count;
+      count_ += count;
     }
     state.cbBin -= static_cast<std::int64_t>(count);
-    if (state.cbBin <= 0) state.ris = inputNormal;
+    if (state.cbBin <= 0) ris_ = inputNormal;
     cursor_ += count;
   }
 
@@ -311,10 +381,10 @@ class Tokenizer {
       frame = static_cast<GroupFrame *>(std::malloc(sizeof(GroupFrame)));
       if (frame == nullptr) return ecNoMemoryForGroup;
     }
-    *frame = GroupFrame{state.pSave, state.rds, state.ris};
+    *frame = GroupFrame{state.pSave, rds_, ris_};
     state.pSave = frame;
     ++state.cGroup;
-    state.ris = inputNormal;
+    ris_ = inputNormal;
     ++cursor_;
     return ecSuccess;
   }
@@ -323,8 +393,8 @@ class Tokenizer {
     RtfReaderState &state = readerState;
     GroupFrame *frame = state.pSave;
     if (frame == nullptr) return ecCloseWithoutOpen;
-    state.rds = frame->savedRds;
-    state.ris = frame->savedRis;
+    rds_ = frame->savedRds;
+    ris_ = frame->savedRis;
     state.pSave = frame->prev;
     frame->prev = spareFrames;
     spareFrames = frame;
@@ -344,47 +414,108 @@ class Tokenizer {
     }
     emitCode(hexValue_);
     hexValue_ = 0;
-    readerState.ris = inputNormal;
+    ris_ = inputNormal;
     hexDigitsLeft_ = 2;
     return ecSuccess;
+  }
+
+  // Whether the cursor is at a hex escape that takeText can take: two hex
+  // digits after \' in emitted text outside any unfinished escape. takeText
+  // stores a plain byte as the low byte of a word, so it is for little-endian
+  // machines only.
+  [[gnu::always_inline]] bool startsText() const {
+    return std::endian::native == std::endian::little && end_ - cursor_ >= 4 && cursor_[1] == '\'' && rds_ == destNormal && ris_ == inputNormal &&
+           hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0;
+  }
+
+  // Accented text: plain bytes and whole hex escapes, one per step, with the
+  // effect of the usual steps. Which of the two comes next is unpredictable
+  // in such text, so a step chooses by selection, not by a branch. A step
+  // reads four bytes from its start and may store four, so steps start at
+  // least four bytes before the end of input (the output, never past the
+  // input consumed, then has room).
+  [[gnu::always_inline]] void takeText(const unsigned char *runEnd) {
+    const unsigned char *text = cursor_;
+    const unsigned char *const lastStart = runEnd < end_ - 3 ? runEnd : end_ - 3;
+    const std::uint64_t room = roomBeforeStop();
+    std::uint64_t steps = 0;
+    bool tookEscape = false;
+    char *out = out_;
+    while (text < lastStart && steps < room) {
+      const unsigned char first = text[0];
+      const int high = hexDigitValue(text[2]);
+      const int low = hexDigitValue(text[3]);
+      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low) >= 0);
+      const bool plain = byteClasses.of[first] == plainByte;
+      if (!(escape | plain)) break;
+      const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(high * 16 + low)];
+      std::uint32_t formBytes;
+      std::memcpy(&formBytes, form.bytes, sizeof formBytes);
+      const std::uint32_t bytes = escape ? formBytes : first;
+      std::memcpy(out, &bytes, sizeof bytes);
+      out += escape ? form.length : 1;
+      text += escape ? 4 : 1;
+      tookEscape |= escape;
+      ++steps;
+    }
+    if (tookEscape) skipIfUnknown_ = false;
+    out_ = out;
+    count_ += steps;
+    cursor_ = text;
   }
 
   // The common hex escape, two digits right after \' in emitted text, taken
   // in one step with the effect of dispatching \' and reading both digits:
   // neither step before the emission can reach the limit.
-  bool takeWholeHexEscape() {
-    RtfReaderState &state = readerState;
-    if (state.rds != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
+  [[gnu::always_inline]] bool takeWholeHexEscape() {
+    if (rds_ != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
     const int high = hexDigitValue(cursor_[1]);
     const int low = hexDigitValue(cursor_[2]);
     if ((high | low) < 0) return false;
-    state.fSkipDestIfUnk = false;
-    emitHexCode(state, high * 16 + low);
-    state.ris = inputNormal;
+    skipIfUnknown_ = false;
+    out_ = writeHexForm(out_, high * 16 + low);
+    ++count_;
+    ris_ = inputNormal;
     cursor_ += 3;
     return true;
   }
 
+  // The end of the ASCII letters from `from`, found for a whole 16-byte block
+  // at once where one is there: word lengths vary without pattern, so a byte
+  // loop would mispredict its exit at every word. Bytes from 0x80 up stop the
+  // block; the caller's byte loop asks the locale about them.
+  [[gnu::always_inline]] const unsigned char *asciiLettersEnd(const unsigned char *from) const {
+#if defined(__SSE2__)
+    if (end_ - from >= 16) {
+      const __m128i folded =
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), _mm_set1_epi8(0x20));
+      // Signed compares: bytes from 0x80 up are negative, so never letters here.
+      const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+      const auto notLetters = static_cast<unsigned>(~_mm_movemask_epi8(letters));
+      return from + __builtin_ctz(notLetters | 0x10000u);
+    }
+#endif
+    return from;
+  }
+
   // After a backslash: a control symbol, or a control word with its optional
-  // parameter and delimiter. Letters beyond the room of 39 are consumed with
-  // the word but not stored; no keyword is that long, so the word stays
-  // unknown. Every digit counts in the parameter's (saturating) value.
-  std::int32_t takeControlSequence() {
+  // parameter and delimiter. A word longer than any key is consumed whole and
+  // is unknown, as no keyword is that long. Every digit counts in the
+  // parameter's (saturating) value.
+  [[gnu::always_inline]] std::int32_t takeControlSequence() {
     ++cursor_;
     if (cursor_ == end_) return ecEscapeAtEnd;
-    char keyword[maxKeywordLetters + 1];
     if (!isLetter(*cursor_)) {
       if (*cursor_ == '\'' && takeWholeHexEscape()) return ecSuccess;
-      keyword[0] = static_cast<char>(*cursor_++);
-      keyword[1] = '\0';
-      return ecTranslateKeyword(keyword, 0, false);
+      const unsigned char symbol = *cursor_++;
+      // The zero byte would pack to the key of the empty keyword.
+      return dispatch(symbol == 0 ? nullptr : FindRtfKeyword({symbol, 0}), 0, false);
     }
-    std::size_t letters = 0;
-    do {
-      if (letters < maxKeywordLetters) keyword[letters++] = static_cast<char>(*cursor_);
-      ++cursor_;
-    } while (cursor_ < end_ && isLetter(*cursor_));
-    keyword[letters] = '\0';
+    const unsigned char *const letters = cursor_;
+    cursor_ = asciiLettersEnd(cursor_ + 1);
+    while (cursor_ < end_ && isLetter(*cursor_)) ++cursor_;
+    const auto letterCount = static_cast<std::size_t>(cursor_ - letters);
 
     if (cursor_ < end_ && *cursor_ == '-') {
       ++cursor_;
@@ -404,13 +535,42 @@ class Tokenizer {
       hasParameter = true;
     }
     if (cursor_ < end_ && *cursor_ == ' ') ++cursor_;
-    return ecTranslateKeyword(keyword, parameter, hasParameter);
+    const RtfSymbol *symbol =
+        letterCount <= rtfKeywordKeyBytes ? FindRtfKeyword(keyOfLetters(letters, letterCount, end_)) : nullptr;
+    return dispatch(symbol, parameter, hasParameter);
+  }
+
+  // What ecTranslateKeyword does with the row found, done on the members for
+  // all but the rare special actions, which go to the shared dispatcher.
+  // Unknown words, properties and destinations are most control words of a
+  // document, in no predictable order, so their effect on rds is selected
+  // rather than branched on; an unknown word reads as a row of no effect.
+  [[gnu::always_inline]] std::int32_t dispatch(const RtfSymbol *symbol, std::int32_t parameter, bool hasParameter) {
+    static constexpr RtfSymbol unknownKeyword{"", symProp, 0};
+    const RtfSymbol &row = symbol != nullptr ? *symbol : unknownKeyword;
+    const bool skips = row.kind == symDest || (symbol == nullptr && skipIfUnknown_);
+    rds_ = skips ? destSkip : rds_;
+    skipIfUnknown_ = false;
+    if (row.kind == symChar) {
+      emitCode(row.code);
+    } else if (row.kind == symSpecial) {
+      storeSharedState();
+      const std::int32_t code = ecTranslateKeyword(row.keyword, parameter, hasParameter);
+      loadSharedState();
+      return code;
+    }
+    return ecSuccess;
   }
 
   const unsigned char *cursor_;
   const unsigned char *const end_;
   const std::uint64_t stopCount_;
   const RtfInterruptCheck &interruptCheck_;
+  char *out_ = nullptr;
+  std::uint64_t count_ = 0;
+  std::int32_t rds_ = destNormal;
+  std::int32_t ris_ = inputNormal;
+  bool skipIfUnknown_ = false;
   int hexDigitsLeft_ = 2;
   std::int32_t hexValue_ = 0;
 };
@@ -418,7 +578,16 @@ class Tokenizer {
 }  // namespace
 
 std::int32_t ecParseChar(std::int32_t code) noexcept {
-  emitCode(code);
+  RtfReaderState &state = readerState;
+  if (state.rds == destSkip) return ecSuccess;
+  char *out = state.outBuffer + state.outPos;
+  if (state.ris == inputHex) {
+    out = writeHexForm(out, code);
+  } else {
+    *out++ = plainOrSpace(static_cast<unsigned char>(code));
+  }
+  state.outPos = static_cast<std::uint64_t>(out - state.outBuffer);
+  ++state.utf8CharCount;
   return ecSuccess;
 }
 

@@ -90,17 +90,21 @@ extern constexpr RtfSymbol rgsymRtf[rtfSymbolCount] = {
 
 namespace {
 
-// Documents are full of control words, so the table is reached through an
-// open-addressing hash index built at compile time instead of a scan of all
-// rows, and control symbols through a table by their one byte; both find
-// exactly the row a scan would.
-constexpr std::size_t indexSlots = 256;
-constexpr std::int8_t emptySlot = -1;
-
-struct IndexSlot {
-  std::int8_t row;
-  std::uint8_t keywordLength;
-};
+// Documents are full of control words, so the table is reached through a
+// collision-free hash index built at compile time instead of a scan of all
+// rows; it finds exactly the row a scan would.
+constexpr RtfKeywordKey packedKey(const char *keyword, std::size_t length) {
+  RtfKeywordKey key{0, 0};
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(keyword[i]));
+    if (i < 8) {
+      key.low |= byte << (8 * i);
+    } else {
+      key.high |= byte << (8 * (i - 8));
+    }
+  }
+  return key;
+}
 
 constexpr std::size_t keywordLength(const char *keyword) {
   std::size_t length = 0;
@@ -108,37 +112,25 @@ constexpr std::size_t keywordLength(const char *keyword) {
   return length;
 }
 
-constexpr std::uint32_t hashSeed = 2166136261u;
-
-constexpr std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) { return (hash ^ byte) * 16777619u; }
-
-constexpr std::uint32_t keywordHash(const char *keyword, std::size_t length) {
-  std::uint32_t hash = hashSeed;
-  for (std::size_t i = 0; i < length; ++i) hash = hashStep(hash, static_cast<unsigned char>(keyword[i]));
-  return hash;
-}
-
-struct KeywordIndex {
-  IndexSlot words[indexSlots];
-  std::int8_t symbols[256];  // rows of one-byte keywords by their byte
-};
-
-constexpr KeywordIndex buildIndex() {
-  KeywordIndex index{};
-  for (auto &slot : index.words) slot = {emptySlot, 0};
-  for (auto &symbol : index.symbols) symbol = emptySlot;
-  for (int row = 0; row < rtfSymbolCount; ++row) {
-    const char *keyword = rgsymRtf[row].keyword;
-    const std::size_t length = keywordLength(keyword);
-    if (length == 1) index.symbols[static_cast<unsigned char>(keyword[0])] = static_cast<std::int8_t>(row);
-    std::size_t slot = keywordHash(keyword, length) % indexSlots;
-    while (index.words[slot].row != emptySlot) slot = (slot + 1) % indexSlots;
-    index.words[slot] = {static_cast<std::int8_t>(row), static_cast<std::uint8_t>(length)};
+constexpr bool everyKeywordHasASlotOfItsOwn() {
+  bool taken[rtf_keyword_index::slotCount] = {};
+  for (const RtfSymbol &row : rgsymRtf) {
+    const std::size_t slot = rtf_keyword_index::SlotOf(packedKey(row.keyword, keywordLength(row.keyword)));
+    if (taken[slot]) return false;
+    taken[slot] = true;
   }
-  return index;
+  return true;
 }
+static_assert(everyKeywordHasASlotOfItsOwn(), "pick another multiplier for the keyword index");
 
-constexpr KeywordIndex keywordIndex = buildIndex();
+constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> buildSlots() {
+  std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> slots{};
+  for (const RtfSymbol &row : rgsymRtf) {
+    const RtfKeywordKey key = packedKey(row.keyword, keywordLength(row.keyword));
+    slots[rtf_keyword_index::SlotOf(key)] = {key, &row};
+  }
+  return slots;
+}
 
 std::int32_t applySpecial(std::int32_t action) noexcept {
   RtfReaderState &state = readerState;
@@ -160,27 +152,13 @@ std::int32_t applySpecial(std::int32_t action) noexcept {
 
 }  // namespace
 
+extern constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> rtf_keyword_index::slots =
+    buildSlots();
+
 const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept {
-  const auto *bytes = reinterpret_cast<const unsigned char *>(keyword);
-  if (bytes[0] != '\0' && bytes[1] == '\0') {
-    const std::int8_t row = keywordIndex.symbols[bytes[0]];
-    return row == emptySlot ? nullptr : &rgsymRtf[row];
-  }
-  // Length and hash in one pass; keywords are short, so the comparisons
-  // below are inline rather than library calls.
-  std::size_t length = 0;
-  std::uint32_t hash = hashSeed;
-  for (; bytes[length] != '\0'; ++length) hash = hashStep(hash, bytes[length]);
-  for (std::size_t slot = hash % indexSlots; keywordIndex.words[slot].row != emptySlot;
-       slot = (slot + 1) % indexSlots) {
-    const IndexSlot &entry = keywordIndex.words[slot];
-    if (entry.keywordLength != length) continue;
-    const char *candidate = rgsymRtf[entry.row].keyword;
-    std::size_t i = 0;
-    while (i < length && candidate[i] == keyword[i]) ++i;
-    if (i == length) return &rgsymRtf[entry.row];
-  }
-  return nullptr;
+  const std::size_t length = keywordLength(keyword);
+  if (length == 0 || length > rtfKeywordKeyBytes) return nullptr;
+  return FindRtfKeyword(packedKey(keyword, length));
 }
 
 std::int32_t ecTranslateKeyword(const char *keyword, [[maybe_unused]] std::int32_t parameter,

@@ -1,6 +1,8 @@
 // The fixed RTF keyword table and the dispatcher that acts on it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum RtfSymbolKind : std::int32_t {
@@ -27,6 +29,45 @@ extern const RtfSymbol rgsymRtf[rtfSymbolCount];
 // The row whose keyword equals `keyword` byte for byte, or null. Matching is
 // exact and case-sensitive.
 const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept;
+
+// A keyword of 1 to 16 bytes packed for lookup: bytes 0-7 in `low` and 8-15
+// in `high`, each word little-endian and zero-padded. A keyword holds no zero
+// byte, so equal keys mean equal keywords. The tokenizer packs a control
+// word's letters straight from the input, with no copy and no terminator.
+struct RtfKeywordKey {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+inline constexpr std::size_t rtfKeywordKeyBytes = 16;
+
+namespace rtf_keyword_index {
+
+// A hash under which every keyword of the table has a slot of its own, so a
+// lookup is one key comparison. Empty slots hold the all-zero key of the
+// empty keyword, which no lookup asks for.
+inline constexpr std::size_t slotCount = 256;
+inline constexpr std::uint64_t highMixer = 0x9E3779B97F4A7C15u;
+inline constexpr std::uint64_t multiplier = 0xB095870690DA28D7u;
+
+constexpr std::size_t SlotOf(const RtfKeywordKey &key) {
+  return static_cast<std::size_t>(((key.low + key.high * highMixer) * multiplier) >> 56);
+}
+
+struct Slot {
+  RtfKeywordKey key;
+  const RtfSymbol *symbol;
+};
+
+extern const std::array<Slot, slotCount> slots;
+
+}  // namespace rtf_keyword_index
+
+// The row whose keyword packs to `key`, or null; `key` must not be all zero.
+inline const RtfSymbol *FindRtfKeyword(const RtfKeywordKey &key) noexcept {
+  const rtf_keyword_index::Slot &slot = rtf_keyword_index::slots[rtf_keyword_index::SlotOf(key)];
+  return ((slot.key.low ^ key.low) | (slot.key.high ^ key.high)) == 0 ? slot.symbol : nullptr;
+}
 
 // Acts on one control sequence. `parameter` and `hasParameter` carry the
 // control word's numeric parameter; no row of the table reads them (a raw
