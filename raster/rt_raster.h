@@ -45,41 +45,12 @@ static_assert(sizeof(rt_raster_serialized_t) == 64);
 struct rt_band_t;
 typedef rt_band_t *rt_band;
 
-// Fields size to height are laid out exactly as rt_raster_serialized_t, so
-// the serializer copies them as one block.
-struct rt_raster_t {
-    std::uint32_t size;
-    std::uint16_t version;
-    std::uint16_t numBands;
-    double scaleX;
-    double scaleY;
-    double ipX;
-    double ipY;
-    double skewX;
-    double skewY;
-    std::int32_t srid;
-    std::uint16_t width;
-    std::uint16_t height;
+// The in-memory raster: the serialized header's fields, in its layout, so
+// that the serializer copies them as one block, and the bands.
+struct rt_raster_t : rt_raster_serialized_t {
     rt_band *bands;  // numBands entries, null when there are none; owned
 };
 typedef rt_raster_t *rt_raster;
-
-#define RT_SAME_OFFSET(field) \
-    static_assert(offsetof(rt_raster_t, field) == offsetof(rt_raster_serialized_t, field))
-RT_SAME_OFFSET(size);
-RT_SAME_OFFSET(version);
-RT_SAME_OFFSET(numBands);
-RT_SAME_OFFSET(scaleX);
-RT_SAME_OFFSET(scaleY);
-RT_SAME_OFFSET(ipX);
-RT_SAME_OFFSET(ipY);
-RT_SAME_OFFSET(skewX);
-RT_SAME_OFFSET(skewY);
-RT_SAME_OFFSET(srid);
-RT_SAME_OFFSET(width);
-RT_SAME_OFFSET(height);
-#undef RT_SAME_OFFSET
-static_assert(offsetof(rt_raster_t, bands) == sizeof(rt_raster_serialized_t));
 
 struct rt_offline_band_t {
     std::uint8_t bandNum;

@@ -129,7 +129,7 @@ std::uint8_t *rt_raster_serialize(rt_raster raster)
 
     raster->size = size;
     raster->version = 0;
-    std::memcpy(buffer, raster, kHeaderSize);
+    std::memcpy(buffer, static_cast<const rt_raster_serialized_t *>(raster), kHeaderSize);
 
     const std::size_t pixelCount = std::size_t{raster->width} * raster->height;
     std::uint8_t *out = buffer + kHeaderSize;
