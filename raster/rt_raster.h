@@ -3,7 +3,6 @@
 // call and is allocated with server_alloc.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Pixel type codes. 9 and every code above 11 are undefined; the fixed
