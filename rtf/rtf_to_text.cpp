@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text_codepage.h"
+#include "text_control_word.h"
 #include "text_keywords.h"
 #include "text_scan.h"
 #include "text_sink.h"
@@ -34,7 +35,6 @@ constexpr std::size_t kMaxSavedGroups = 4096;
 constexpr std::int64_t kMaxFontNumber = 32767;
 constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
-bool IsLetter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 // The value of each hex digit; kNotHex for every other byte.
@@ -240,7 +240,7 @@ class Extractor {
       p_ = end_;
       return;
     }
-    if (IsLetter(p_[1])) {
+    if (IsAsciiLetter(p_[1])) {
       ControlWord();
     } else {
       ControlSymbol();
@@ -248,9 +248,8 @@ class Extractor {
   }
 
   void ControlWord() {
-    const unsigned char *cursor = p_ + 1;
-    std::uint32_t hash = kKeywordHashStart;
-    while (cursor < end_ && IsLetter(*cursor)) hash = KeywordHashStep(hash, static_cast<char>(*cursor++));
+    const ControlWordLetters letters = ScanControlWordLetters(p_ + 1, end_);
+    const unsigned char *cursor = letters.end;
     const std::string_view name(reinterpret_cast<const char *>(p_ + 1), static_cast<std::size_t>(cursor - p_ - 1));
     bool negative = false;
     if (cursor + 1 < end_ && *cursor == '-' && IsDigit(cursor[1])) {
@@ -269,7 +268,7 @@ class Extractor {
     if (cursor < end_ && *cursor == ' ') ++cursor;
     p_ = cursor;
 
-    const Keyword *keyword = FindKeyword(name, hash);
+    const Keyword *keyword = FindKeyword(name, letters.packed);
     if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
       SkipBinary(has_parameter ? parameter : 0);
       return;
