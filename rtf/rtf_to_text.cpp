@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "text_codepage.h"
+#include "text_control_word.h"
 #include "text_keywords.h"
 #include "text_scan.h"
 #include "text_sink.h"
@@ -33,7 +35,6 @@ constexpr std::size_t kMaxSavedGroups = 4096;
 constexpr std::int64_t kMaxFontNumber = 32767;
 constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
-bool IsLetter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 // The value of each hex digit; kNotHex for every other byte.
@@ -76,11 +77,15 @@ class Extractor {
   void Run() {
     while (p_ < end_ && !ended_ && !sink_.Cut()) {
       switch (kByteClasses[*p_]) {
-        case kTextByte: TextRun(); break;
+        case kTextByte:
+          if (!PlainText()) TextRun();
+          break;
         case kIgnoredByte: ++p_; break;
         case kOpenBrace: OpenGroup(); break;
         case kCloseBrace: CloseGroup(); break;
-        case kBackslash: Backslash(); break;
+        case kBackslash:
+          if (!(end_ - p_ >= 4 && p_[1] == '\'' && PlainText())) Backslash();
+          break;
         case kHighByte: HighByte(); break;
       }
     }
@@ -89,6 +94,60 @@ class Extractor {
 
  private:
   bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
+
+  // Ordinary text: ASCII runs and \'hh escapes that stand for a character
+  // of their own, taken in one loop with the write position and the
+  // character budget in registers. Stops at anything else, leaving it to
+  // the general reader. Returns false when it took nothing.
+  bool PlainText() {
+    if (fallback_left_ != 0 || pending_lead_ >= 0 || !Emitting()) return false;
+    const TextSink::DirectRoom room = sink_.Reserve();
+    if (room.characters == 0) return false;
+    const CodePageDecoder *decoder = decoder_;
+    const unsigned char *p = p_;
+    const unsigned char *const end = end_;
+    char *out = room.out;
+    std::size_t left = room.characters;
+    while (p < end) {
+      const ByteClass byte_class = kByteClasses[*p];
+      if (byte_class == kTextByte) {
+        if (end - p >= 2 && kByteClasses[p[1]] == kTextByte) {
+          const auto run = static_cast<std::size_t>(FindTextRunEnd(p + 2, end) - p);
+          const std::size_t take = run < left ? run : left;
+          CopyBytes(out, reinterpret_cast<const char *>(p), take);
+          out += take;
+          p += take;
+          left -= take;
+        } else {
+          *out++ = static_cast<char>(*p++);
+          --left;
+        }
+      } else if (byte_class == kIgnoredByte) {
+        ++p;
+        continue;
+      } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
+        const std::uint8_t high = kHexValues[p[2]];
+        const std::uint8_t low = kHexValues[p[3]];
+        if ((high | low) == kNotHex) break;
+        const auto byte = static_cast<unsigned char>(high << 4 | low);
+        if (byte == 0) break;
+        if (decoder == nullptr) decoder = &CurrentDecoder();
+        const ByteMapping &mapping = decoder->Map(byte);
+        if (mapping.kind != ByteMapping::kCharacter) break;
+        std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
+        out += mapping.length;
+        p += 4;
+        --left;
+      } else {
+        break;
+      }
+      if (left == 0) break;
+    }
+    const bool progressed = p != p_;
+    p_ = p;
+    sink_.Commit(out, room.characters - left);
+    return progressed;
+  }
 
   void TextRun() {
     if (fallback_left_ > 0) {
@@ -181,7 +240,7 @@ class Extractor {
       p_ = end_;
       return;
     }
-    if (IsLetter(p_[1])) {
+    if (IsAsciiLetter(p_[1])) {
       ControlWord();
     } else {
       ControlSymbol();
@@ -189,9 +248,8 @@ class Extractor {
   }
 
   void ControlWord() {
-    const unsigned char *cursor = p_ + 1;
-    std::uint32_t hash = kKeywordHashStart;
-    while (cursor < end_ && IsLetter(*cursor)) hash = KeywordHashStep(hash, static_cast<char>(*cursor++));
+    const ControlWordLetters letters = ScanControlWordLetters(p_ + 1, end_);
+    const unsigned char *cursor = letters.end;
     const std::string_view name(reinterpret_cast<const char *>(p_ + 1), static_cast<std::size_t>(cursor - p_ - 1));
     bool negative = false;
     if (cursor + 1 < end_ && *cursor == '-' && IsDigit(cursor[1])) {
@@ -210,7 +268,7 @@ class Extractor {
     if (cursor < end_ && *cursor == ' ') ++cursor;
     p_ = cursor;
 
-    const Keyword *keyword = FindKeyword(name, hash);
+    const Keyword *keyword = FindKeyword(name, letters.packed);
     if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
       SkipBinary(has_parameter ? parameter : 0);
       return;

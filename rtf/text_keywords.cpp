@@ -111,25 +111,44 @@ constexpr Keyword kKeywords[] = {
 // so an unknown word (most words of real documents) ends after a probe or two.
 constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kKeywords) * 4 <= kSlotCount);
+constexpr std::size_t kLongestKeyword = [] {
+  std::size_t longest = 0;
+  for (const Keyword &keyword : kKeywords) longest = keyword.name.size() > longest ? keyword.name.size() : longest;
+  return longest;
+}();
 
-constexpr std::array<std::int16_t, kSlotCount> kSlots = [] {
-  std::array<std::int16_t, kSlotCount> slots{};
-  slots.fill(-1);
+constexpr std::size_t SlotOf(std::uint64_t packed, std::size_t length) {
+  return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 55) % kSlotCount;
+}
+
+struct Slot {
+  std::uint64_t packed = 0;
+  std::int16_t entry = -1;
+};
+
+constexpr std::array<Slot, kSlotCount> kSlots = [] {
+  std::array<Slot, kSlotCount> slots{};
   for (std::size_t entry = 0; entry < std::size(kKeywords); ++entry) {
-    std::size_t slot = KeywordHash(kKeywords[entry].name) % kSlotCount;
-    while (slots[slot] >= 0) slot = (slot + 1) % kSlotCount;
-    slots[slot] = static_cast<std::int16_t>(entry);
+    const std::string_view name = kKeywords[entry].name;
+    std::size_t slot = SlotOf(PackKeyword(name), name.size());
+    while (slots[slot].entry >= 0) slot = (slot + 1) % kSlotCount;
+    slots[slot] = Slot{PackKeyword(name), static_cast<std::int16_t>(entry)};
   }
   return slots;
 }();
 
 }  // namespace
 
-const Keyword *FindKeyword(std::string_view name, std::uint32_t hash) noexcept {
-  for (std::size_t slot = hash % kSlotCount;; slot = (slot + 1) % kSlotCount) {
-    const std::int16_t entry = kSlots[slot];
-    if (entry < 0) return nullptr;
-    if (kKeywords[entry].name == name) return &kKeywords[entry];
+const Keyword *FindKeyword(std::string_view name, std::uint64_t packed) noexcept {
+  if (name.size() > kLongestKeyword) return nullptr;
+  for (std::size_t slot = SlotOf(packed, name.size());; slot = (slot + 1) % kSlotCount) {
+    const Slot &candidate = kSlots[slot];
+    if (candidate.entry < 0) return nullptr;
+    if (candidate.packed != packed) continue;
+    const Keyword &keyword = kKeywords[candidate.entry];
+    if (keyword.name.size() != name.size()) continue;
+    // The packed letters settle names of up to eight.
+    if (name.size() <= 8 || keyword.name.substr(8) == name.substr(8)) return &keyword;
   }
 }
 

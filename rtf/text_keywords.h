@@ -2,6 +2,7 @@
 // word changes nothing in the text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,20 +36,18 @@ struct Keyword {
   char32_t value;
 };
 
-// FNV-1a, one letter at a time, so that the tokenizer hashes a control
-// word while it reads it.
-inline constexpr std::uint32_t kKeywordHashStart = 2166136261u;
-constexpr std::uint32_t KeywordHashStep(std::uint32_t hash, char letter) {
-  return (hash ^ static_cast<unsigned char>(letter)) * 16777619u;
-}
-constexpr std::uint32_t KeywordHash(std::string_view name) {
-  std::uint32_t hash = kKeywordHashStart;
-  for (const char letter : name) hash = KeywordHashStep(hash, letter);
-  return hash;
+// The first eight letters of a name, the first one lowest, zero-padded: the
+// same integer that the reader packs from the input.
+constexpr std::uint64_t PackKeyword(std::string_view name) {
+  std::uint64_t packed = 0;
+  for (std::size_t index = 0; index < name.size() && index < 8; ++index) {
+    packed |= std::uint64_t{static_cast<unsigned char>(name[index])} << (8 * index);
+  }
+  return packed;
 }
 
-// The entry for a control word's letters, given with their KeywordHash, or
+// The entry for a control word's letters, given with their PackKeyword, or
 // nullptr.
-const Keyword *FindKeyword(std::string_view name, std::uint32_t hash) noexcept;
+const Keyword *FindKeyword(std::string_view name, std::uint64_t packed) noexcept;
 
 }  // namespace rtf_text

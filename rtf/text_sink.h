@@ -82,6 +82,26 @@ class TextSink {
     last_ = kLastOther;
   }
 
+  // Direct writing for a loop that keeps the write position in a register:
+  // up to `characters` characters of at most four bytes each may be stored
+  // from `out` on, each with a four-byte write, before Commit says how far
+  // it got. None while a lone high surrogate waits or after the cut.
+  struct DirectRoom {
+    char *out;
+    std::size_t characters;
+  };
+  DirectRoom Reserve() const noexcept {
+    if (cut_ || pending_high_surrogate_ != 0) return {out_, 0};
+    const std::size_t by_room = static_cast<std::size_t>(text_end_ - out_) / 4;
+    return {out_, chars_left_ < by_room ? chars_left_ : by_room};
+  }
+  void Commit(char *out, std::size_t characters) noexcept {
+    if (characters == 0) return;
+    out_ = out;
+    chars_left_ -= characters;
+    last_ = kLastOther;
+  }
+
   void CodePoint(char32_t code_point) noexcept {
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
     PutCodePoint(code_point);
