@@ -13,7 +13,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 fail() { echo "$*" >&2; status=1; }
 status=0
 
-convert_query="SELECT octet_length(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0)::text)"
+convert_query="SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
      -c "CREATE FUNCTION backend_rss_kb() RETURNS bigint LANGUAGE sql AS
@@ -61,7 +61,7 @@ echo "backend memory: ${rss[0]} kB before, ${rss[1]} kB after the cancelled conv
 worker=$!
 pid=""
 for _ in $(seq 1 500); do
-  pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'SELECT octet_length(convert_rtf1(%'")
+  pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'SELECT count(convert_rtf1(%'")
   [[ -n $pid ]] && break
   sleep 0.01
 done
