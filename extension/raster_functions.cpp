@@ -7,6 +7,7 @@
 // behind is reclaimed with it.
 #include "postgres_headers.h"
 
+#include "cxx_boundary.h"
 #include "diagnostics.h"
 #include "rt_raster.h"
 #include "rt_serialize.h"
@@ -25,14 +26,14 @@ Datum make_raster(PG_FUNCTION_ARGS)
     const auto *wkb_bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(wkb));
     const uint32 wkb_length = VARSIZE_ANY_EXHDR(wkb);
 
-    rt_raster raster = rt_raster_from_wkb(wkb_bytes, wkb_length);
+    rt_raster raster = CallCxx("make_raster", [&] { return rt_raster_from_wkb(wkb_bytes, wkb_length); });
     if (raster == nullptr) {
         Log("make_raster() rt_raster_from_wkb(..) returned NULL!");
         PG_RETURN_NULL();
     }
     Log("make_raster() rt_raster_from_wkb(..) returned with none NULL raster!");
 
-    uint8 *serialized = rt_raster_serialize(raster);
+    uint8 *serialized = CallCxx("make_raster", [&] { return rt_raster_serialize(raster); });
     // The bands are left to the memory context.
     rt_raster_destroy(raster);
     if (serialized == nullptr)

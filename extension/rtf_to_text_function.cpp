@@ -5,6 +5,7 @@
 // converted to it.
 #include "postgres_headers.h"
 
+#include "cxx_boundary.h"
 #include "rtf_to_text.h"
 
 extern "C" {
@@ -24,7 +25,8 @@ Datum rtf_to_text(PG_FUNCTION_ARGS)
                         errmsg("document of %zu bytes is too large for rtf_to_text", length)));
     auto *result = static_cast<text *>(MemoryContextAllocHuge(CurrentMemoryContext, VARHDRSZ + bound));
 
-    const RtfToTextResult extracted = RtfToText(input, length, max_chars, VARDATA(result));
+    const RtfToTextResult extracted =
+        CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result)); });
     if (extracted.status == RtfToTextStatus::kOutOfMemory)
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("rtf_to_text could not obtain its working memory.")));

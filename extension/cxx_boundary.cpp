@@ -1,0 +1,15 @@
+#include "cxx_boundary.h"
+
+#include "postgres_headers.h"
+
+void RaiseCxxFailure(const char *function, CxxFailure failure, const char *what)
+{
+    if (failure == CxxFailure::kOutOfMemory)
+        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                        errdetail("%s could not obtain its working memory.", function)));
+    if (what[0] != '\0')
+        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
+                        errmsg("internal error in %s: %s", function, what)));
+    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s", function)));
+    pg_unreachable();
+}
