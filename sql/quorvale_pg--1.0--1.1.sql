@@ -2,3 +2,23 @@
 \echo Use "ALTER EXTENSION quorvale_pg UPDATE TO '1.1'" to load this file. \quit
 
 -- Version 1.1: functions beyond the converter and make_raster.
+
+-- What an RTF document says about itself, as jsonb: its \info group, code
+-- page, default language, counts of pictures, tables, fields and links,
+-- whether it is complete and whether convert_rtf1 would convert it. Never an
+-- error on a document; a key is absent when the document has no such value.
+CREATE FUNCTION rtf_info(doc text)
+RETURNS jsonb
+AS 'MODULE_PATHNAME', 'rtf_info'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_info(text) IS 'What an RTF document says about itself: info texts and times, statistics, generator, code page, language, counts of pictures, tables, fields and hyperlinks, completeness and the converter''s verdict';
+
+-- The same for a document stored as bytes: raw bytes from 0x80 up are read
+-- by the document's code page, as rtf_to_text(bytea) reads them.
+CREATE FUNCTION rtf_info(doc bytea)
+RETURNS jsonb
+AS 'MODULE_PATHNAME', 'rtf_info_bytea'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_info(bytea) IS 'What an RTF document stored as bytes says about itself; raw bytes are read by the document''s code page';

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "text_codepage.h"
 #include "text_control_word.h"
+#include "text_events.h"
 #include "text_keywords.h"
 #include "text_scan.h"
 #include "text_sink.h"
@@ -68,8 +70,8 @@ bool ChoosesCodePage(KeywordAction action) {
 
 class Extractor {
  public:
-  Extractor(const unsigned char *begin, const unsigned char *end, TextSink &sink)
-      : p_(begin), end_(end), sink_(sink) {
+  Extractor(const unsigned char *begin, const unsigned char *end, TextSink &sink, ReaderEvents *events = nullptr)
+      : p_(begin), end_(end), sink_(sink), events_(events) {
     saved_.reserve(32);
   }
 
@@ -90,10 +92,20 @@ class Extractor {
       }
     }
     FlushLeadByte();
+    if (events_ != nullptr) HandOnText();
   }
 
  private:
-  bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
+  bool Emitting() const {
+    if (events_ != nullptr) return events_->WantsText() && !state_.hidden;
+    return state_.destination == Destination::kText && !state_.hidden;
+  }
+
+  // The text written so far goes to the events before what comes next.
+  void HandOnText() {
+    const std::string_view text = sink_.TakeWritten();
+    if (!text.empty()) events_->Text(text);
+  }
 
   // Ordinary text: ASCII runs and \'hh escapes that stand for a character
   // of their own, taken in one loop with the write position and the
@@ -195,6 +207,10 @@ class Extractor {
     ++p_;
     FlushLeadByte();
     fallback_left_ = 0;
+    if (events_ != nullptr) {
+      HandOnText();
+      events_->GroupOpened();
+    }
     if (saved_.size() < kMaxSavedGroups) {
       saved_.push_back(state_);
     } else {
@@ -206,6 +222,10 @@ class Extractor {
     ++p_;
     FlushLeadByte();
     fallback_left_ = 0;
+    if (events_ != nullptr) {
+      HandOnText();
+      events_->GroupClosed();
+    }
     if (unsaved_depth_ > 0) {
       --unsaved_depth_;
       return;
@@ -280,6 +300,10 @@ class Extractor {
     const bool after_star = star_pending_;
     star_pending_ = false;
     FlushLeadByte();
+    if (events_ != nullptr) {
+      HandOnText();
+      events_->ControlWord(name, parameter, has_parameter, after_star);
+    }
     if (after_star && (keyword == nullptr || keyword->action != KeywordAction::kUnicodeText)) {
       // An optional destination: its text is never document text.
       state_.destination = Destination::kSkip;
@@ -513,6 +537,7 @@ class Extractor {
   const unsigned char *p_;
   const unsigned char *const end_;
   TextSink &sink_;
+  ReaderEvents *const events_;
   GroupState state_;
   std::vector<GroupState> saved_;
   std::size_t unsaved_depth_ = 0;
@@ -567,6 +592,20 @@ const unsigned char *RtfStart(const unsigned char *p, const unsigned char *end) 
 }
 
 }  // namespace
+
+EventsRead ReadRtfEvents(const char *input, std::size_t length, ReaderEvents &events) {
+  const auto *begin = reinterpret_cast<const unsigned char *>(input);
+  const unsigned char *end = begin + length;
+  const unsigned char *document = length == 0 ? nullptr : RtfStart(begin, end);
+  if (document == nullptr) return EventsRead::kNotRtf;
+  // The text of one group at a time passes through the room, which the
+  // memory system commits only as far as it is written.
+  const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
+  const std::unique_ptr<char[]> room(new char[capacity]);
+  TextSink sink(room.get(), capacity, 0);
+  Extractor(document, end, sink, &events).Run();
+  return EventsRead::kRead;
+}
 
 }  // namespace rtf_text
 

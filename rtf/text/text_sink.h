@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "text_utf8.h"
 
@@ -154,6 +155,16 @@ class TextSink {
       return;
     }
     CodePoint('\n');
+  }
+
+  // The text written since the last call, for a reader that hands its text
+  // on as it goes: the room is then used again from its start. A lone high
+  // surrogate stays waiting for its pair.
+  std::string_view TakeWritten() noexcept {
+    const std::string_view written(begin_, static_cast<std::size_t>(out_ - begin_));
+    out_ = begin_;
+    last_ = kLastOther;
+    return written;
   }
 
   // Completes the text and returns its length in bytes.

@@ -1,0 +1,91 @@
+// Gathers what a document says about itself from the reader's events: its
+// groups, its control words and the decoded text of the groups it asks for.
+// Keeps a few markers rather than a frame per group, so that its memory does
+// not grow with the nesting, only with the texts it keeps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "info_time.h"
+#include "rtf_info.h"
+
+namespace rtf_info {
+
+class InfoCollector {
+ public:
+  void GroupOpened();
+  void GroupClosed();
+  // A control word the reader acted on (not one taken as a \uN fallback);
+  // `starred` when it follows \*.
+  void ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred);
+  // Whether the text of the current group is wanted: the reader decodes and
+  // hands over text only then, in whatever destination it is.
+  bool WantsText() const { return capture_.target != kNoCapture; }
+  void Text(std::string_view utf8);
+
+  // Moves what was gathered into `info`; `complete` is whether the
+  // document's outermost group closed.
+  void Finish(RtfInfo &info);
+
+ private:
+  enum CaptureTarget : std::uint8_t {
+    kNoCapture,
+    kTitle,
+    kSubject,
+    kAuthor,
+    kManager,
+    kCompany,
+    kOperator,
+    kCategory,
+    kKeywords,
+    kComment,
+    kDocComment,
+    kHyperlinkBase,
+    kGenerator,
+    kFieldInstruction,
+  };
+  enum TimeTarget : std::uint8_t { kNoTime, kCreated, kRevised, kPrinted, kBackedUp };
+
+  void StartCapture(CaptureTarget target);
+  void EndCapture();
+  void EndTime();
+  void InfoWord(std::string_view name, std::int64_t parameter, bool has_parameter);
+  void PictureWord(std::string_view name);
+  void TableWord(std::string_view name, std::int64_t parameter);
+  std::optional<std::string> &TextFor(CaptureTarget target);
+
+  // Depth of the group being read: 1 inside the document's own group.
+  std::int64_t depth_ = 0;
+  bool complete_ = false;
+
+  // A marker holds the depth of the group that started something, or -1;
+  // the thing ends when that group closes. None of them nests.
+  std::int64_t info_depth_ = -1;
+  std::int64_t starred_depth_ = -1;
+  std::int64_t alternate_picture_depth_ = -1;  // \nonshppict
+  std::int64_t picture_depth_ = -1;
+  std::int64_t time_depth_ = -1;
+  // \upr holds an ANSI form of its text and, in \*\ud, the Unicode form:
+  // texts are taken from the second only.
+  std::int64_t ansi_alternate_depth_ = -1;
+  std::int64_t unicode_alternate_depth_ = -1;
+  struct Capture {
+    CaptureTarget target = kNoCapture;
+    std::int64_t depth = -1;
+    std::string text;
+  } capture_;
+  TimeTarget time_target_ = kNoTime;
+  RtfDateTime time_;
+
+  std::size_t picture_kind_ = 0;  // index into the kinds; 0 until a kind word
+  std::int64_t picture_counts_[9] = {};
+
+  bool in_table_ = false;
+  bool paragraph_in_table_ = false;
+
+  RtfInfo info_;
+};
+
+}  // namespace rtf_info

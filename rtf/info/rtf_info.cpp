@@ -1,0 +1,75 @@
+#include "rtf_info.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "info_collector.h"
+#include "rtf_converter.h"
+#include "text_events.h"
+
+namespace {
+
+// The reader's events, handed to the collector.
+class CollectorEvents final : public rtf_text::ReaderEvents {
+ public:
+  explicit CollectorEvents(rtf_info::InfoCollector &collector) : collector_(collector) {}
+  void GroupOpened() override { collector_.GroupOpened(); }
+  void GroupClosed() override { collector_.GroupClosed(); }
+  void ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred) override {
+    collector_.ControlWord(name, parameter, has_parameter, starred);
+  }
+  bool WantsText() const override { return collector_.WantsText(); }
+  void Text(std::string_view utf8) override { collector_.Text(utf8); }
+
+ private:
+  rtf_info::InfoCollector &collector_;
+};
+
+// The converter's verdict on the document as convert_rtf1 and convert_rtf2
+// hand it over: a copy that ends at the first zero byte, zeros after it.
+RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoInterruptCheck &interrupt_check,
+                              RtfInfo &info) {
+  constexpr std::size_t kConverterRoom = 5;
+  if (length > SIZE_MAX - kConverterRoom) return RtfInfoStatus::kOutOfMemory;
+  std::unique_ptr<char[]> copy(new char[length + kConverterRoom]);
+  const std::size_t copied = strnlen(input, length);
+  std::memcpy(copy.get(), input, copied);
+  std::memset(copy.get() + copied, 0, length + kConverterRoom - copied);
+
+  const std::uint64_t converted_length = length;
+  const RtfInterruptCheck check{interrupt_check.is_pending, interrupt_check.context};
+  const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, check);
+  switch (code) {
+    case ecSuccess:
+      info.converts = true;
+      return RtfInfoStatus::kOk;
+    case ecInterrupted: return RtfInfoStatus::kInterrupted;
+    case ecNoMemoryForGroup:
+    case ecNoMemoryForOutput: return RtfInfoStatus::kOutOfMemory;
+    default:
+      info.converts = false;
+      info.convert_code = code;
+      return RtfInfoStatus::kOk;
+  }
+}
+
+}  // namespace
+
+RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form,
+                          const RtfInfoInterruptCheck &interrupt_check, RtfInfo &info) noexcept {
+  try {
+    info = RtfInfo{};
+    rtf_info::InfoCollector collector;
+    CollectorEvents events(collector);
+    (void)form;
+    switch (rtf_text::ReadRtfEvents(input, length, events)) {
+      case rtf_text::EventsRead::kNotRtf: break;
+      case rtf_text::EventsRead::kRead: collector.Finish(info); break;
+      case rtf_text::EventsRead::kInterrupted: return RtfInfoStatus::kInterrupted;
+    }
+    return JudgeConversion(input, length, interrupt_check, info);
+  } catch (const std::bad_alloc &) {
+    return RtfInfoStatus::kOutOfMemory;
+  }
+}

@@ -1,0 +1,31 @@
+// Runs the engine as the SQL layer does and gives the JSON text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "info_json.h"
+#include "rtf_info.h"
+
+inline RtfInfo ReadInfo(std::string_view document, RtfInputForm form = RtfInputForm::kText) {
+  RtfInfo info;
+  const RtfInfoStatus status = ReadRtfInfo(document.data(), document.size(), form, {nullptr, nullptr}, info);
+  EXPECT_EQ(status, RtfInfoStatus::kOk);
+  return info;
+}
+
+inline std::string InfoJson(std::string_view document, RtfInputForm form = RtfInputForm::kText) {
+  return RtfInfoToJson(ReadInfo(document, form));
+}
+
+inline std::string ReadFixture(const std::string &name) {
+  std::ifstream file(std::string(RTF_INFO_FIXTURES) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << name;
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
