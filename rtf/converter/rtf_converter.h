@@ -57,3 +57,13 @@ inline constexpr std::uint64_t rtfInterruptCheckInterval = 64 * 1024;
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit) noexcept;
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
                         const RtfInterruptCheck &interruptCheck) noexcept;
+
+// The same conversion, which also says where a failed one found its fault:
+// on a code other than ecSuccess and ecInterrupted, *faultOffset is the
+// offset from the buffer's start of the byte at which the conversion failed
+// (the unmatched "}", the byte that is not a hex digit, the "{" that got no
+// memory) or `length` where the input ended too soon (a group still open, a
+// backslash or a parameter's minus sign at the end). Results are those of
+// ConvertRtf.
+std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
+                        const RtfInterruptCheck &interruptCheck, std::uint64_t *faultOffset) noexcept;

@@ -217,6 +217,8 @@ class Tokenizer {
   // The limit is tested before each step, the interrupt each time another
   // rtfInterruptCheckInterval bytes have been taken up; once the limit is
   // reached or the input is exhausted, the interrupt is not asked again.
+  const unsigned char *position() const { return cursor_; }
+
   std::int32_t run() noexcept {
     for (;;) {
       const unsigned char *const nextCheck = nextCheckFrom(cursor_);
@@ -597,6 +599,11 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
 
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
                         const RtfInterruptCheck &interruptCheck) noexcept {
+  return ConvertRtf(buffer, length, limit, interruptCheck, nullptr);
+}
+
+std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
+                        const RtfInterruptCheck &interruptCheck, std::uint64_t *faultOffset) noexcept {
   RtfReaderState &state = readerState;
   ResetReaderState();
   if (length == 0) {
@@ -615,10 +622,16 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
 
   Tokenizer tokenizer(reinterpret_cast<const unsigned char *>(buffer), length, stopCount, interruptCheck);
   const std::int32_t code = tokenizer.run();
-  if (code != ecSuccess) return endWithFailure(code);
+  if (code != ecSuccess) {
+    if (faultOffset != nullptr) *faultOffset = static_cast<std::uint64_t>(tokenizer.position() - reinterpret_cast<const unsigned char *>(buffer));
+    return endWithFailure(code);
+  }
 
   const bool reachedLimit = limited && state.utf8CharCount >= limitCount;
-  if (!reachedLimit && state.cGroup > 0) return endWithFailure(ecGroupOpenAtEnd);
+  if (!reachedLimit && state.cGroup > 0) {
+    if (faultOffset != nullptr) *faultOffset = length;
+    return endWithFailure(ecGroupOpenAtEnd);
+  }
 
   const char *text = state.outBuffer;
   const void *firstZero = std::memchr(text, '\0', state.outPos);

@@ -39,7 +39,8 @@ RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfIn
 
   const std::uint64_t converted_length = length;
   const RtfInterruptCheck check{interrupt_check.is_pending, interrupt_check.context};
-  const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, check);
+  std::uint64_t fault_offset = 0;
+  const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, check, &fault_offset);
   switch (code) {
     case ecSuccess:
       info.converts = true;
@@ -50,6 +51,7 @@ RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfIn
     default:
       info.converts = false;
       info.convert_code = code;
+      info.fault_offset = fault_offset;
       return RtfInfoStatus::kOk;
   }
 }
