@@ -2,8 +2,10 @@
 # Runs inside testbed.sh: a conversion of a very large document ends soon
 # after a statement timeout or a pg_cancel_backend, with the server's cancel
 # error, and repeated cancels leave no memory behind in the backend.
+#   check-cancel.sh [convert_rtf1|rtf_info]
 #
-# The document (about 640 MB of control words, no braces) is built inside
+# The document (about 640 MB of control words, no braces; 160 MB for
+# rtf_info, which holds a copy and the converter's area besides) is built inside
 # each query by repeat(), which serves cancels itself, so that nothing the
 # server cannot interrupt (de-toasting a stored value, say) comes before the
 # conversion. Timeouts spread over the query's run reach every phase of it.
@@ -13,7 +15,12 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 fail() { echo "$*" >&2; status=1; }
 status=0
 
-convert_query="SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
+function=${1:-convert_rtf1}
+case $function in
+  convert_rtf1) convert_query="SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))" ;;
+  rtf_info) convert_query="SELECT count(rtf_info(repeat(repeat('\\b x\\b0 ', 1024), 20 * 1024)))" ;;
+  *) echo "usage: check-cancel.sh [convert_rtf1|rtf_info]" >&2; exit 2 ;;
+esac
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
      -c "CREATE FUNCTION backend_rss_kb() RETURNS bigint LANGUAGE sql AS
@@ -61,7 +68,7 @@ echo "backend memory: ${rss[0]} kB before, ${rss[1]} kB after the cancelled conv
 worker=$!
 pid=""
 for _ in $(seq 1 500); do
-  pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'SELECT count(convert_rtf1(%'")
+  pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'SELECT count(${function}(%'")
   [[ -n $pid ]] && break
   sleep 0.01
 done
