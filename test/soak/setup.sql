@@ -10,7 +10,8 @@ CREATE TABLE soak_rtf (
     max_chars int4 NOT NULL,
     must_fail boolean NOT NULL,
     expected text,          -- first result, or NULL when it failed
-    failed boolean
+    failed boolean,
+    expected_info jsonb     -- rtf_info's first answer
 );
 
 -- Valid documents: prose of about 20 KB with a font table, an info group,
@@ -60,6 +61,7 @@ BEGIN
     END LOOP;
 END
 $$;
+UPDATE soak_rtf SET expected_info = rtf_info(doc);
 
 -- Rasters: valid WKB in both byte orders, and every proper prefix of each,
 -- which must give NULL.
@@ -113,6 +115,20 @@ BEGIN
 END
 $$;
 
+-- rtf_info answers the same every time, and its verdict is the converter's
+-- (which, without a limit, nothing else changes).
+CREATE FUNCTION soak_check_info(input soak_rtf) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    info jsonb := rtf_info(input.doc);
+BEGIN
+    IF info IS DISTINCT FROM input.expected_info
+       OR (input.max_chars = 0 AND (info ->> 'converts')::boolean = input.failed) THEN
+        RAISE EXCEPTION 'document % (%): rtf_info changed or disagrees with the converter', input.id, input.kind;
+    END IF;
+END
+$$;
+
 CREATE FUNCTION soak_check_wkb(input soak_wkb) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -136,7 +152,8 @@ BEGIN
     WHILE clock_timestamp() < deadline LOOP
         FOR r IN SELECT * FROM soak_rtf ORDER BY random() LIMIT 20 LOOP
             PERFORM soak_check_rtf(r, random() < 0.5);
-            calls := calls + 1;
+            PERFORM soak_check_info(r);
+            calls := calls + 2;
         END LOOP;
         FOR w IN SELECT * FROM soak_wkb ORDER BY random() LIMIT 20 LOOP
             PERFORM soak_check_wkb(w);
@@ -162,6 +179,7 @@ BEGIN
     FOR i IN 1 .. n / 3 LOOP
         PERFORM soak_check_rtf(small_valid, i % 2 = 0);
         PERFORM soak_check_rtf(small_failing, i % 2 = 1);
+        PERFORM soak_check_info(CASE WHEN i % 2 = 0 THEN small_valid ELSE small_failing END);
         PERFORM soak_check_wkb(w);
     END LOOP;
 END
