@@ -8,8 +8,12 @@
 // is caught, the engine stops and unwinds normally, and the error is raised
 // again once no C++ object is left. The JSON text is built inside the C++
 // boundary, copied into the call's memory context, and read by jsonb_in.
+// Only calls of server functions that every server version has are made, so
+// that a server of another version still loads the library and refuses it
+// by its magic block.
 #include "postgres_headers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,7 +23,8 @@
 #include "rtf_info.h"
 
 extern "C" {
-#include "utils/fmgrprotos.h"
+#include "catalog/namespace.h"
+#include "utils/fmgroids.h"
 }
 
 namespace {
@@ -50,7 +55,7 @@ bool ServeInterruptsCatchingError(void *context)
 
 struct JsonOutcome {
     RtfInfoStatus status;
-    char *json;  // zero-terminated UTF-8, in the call's memory context
+    char *json;  // zero-terminated UTF-8, in the call's memory context; null when too large
 };
 
 // The JSON text in the database's encoding. In a database that is neither
@@ -61,23 +66,33 @@ char *InDatabaseEncoding(char *json)
     const int encoding = GetDatabaseEncoding();
     if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
         return json;
+    const Oid conversion = FindDefaultConversionProc(PG_UTF8, encoding);
     StringInfoData converted;
     initStringInfo(&converted);
-    const auto *p = reinterpret_cast<const unsigned char *>(json);
-    while (*p != '\0') {
-        if (*p < 0x80) {
-            appendStringInfoChar(&converted, static_cast<char>(*p++));
-            continue;
+    auto *p = reinterpret_cast<unsigned char *>(json);
+    std::size_t left = std::strlen(json);
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    while (left > 0) {
+        CHECK_FOR_INTERRUPTS();
+        const int slice = static_cast<int>(std::min(left, kSlice));
+        int taken = 0;
+        if (OidIsValid(conversion)) {
+            enlargeStringInfo(&converted, slice * MAX_CONVERSION_GROWTH + 1);
+            taken = pg_do_encoding_conversion_buf(conversion, PG_UTF8, encoding, p, slice,
+                                                  reinterpret_cast<unsigned char *>(converted.data + converted.len),
+                                                  converted.maxlen - converted.len, true);
+            converted.len += static_cast<int>(std::strlen(converted.data + converted.len));
         }
-        // The engine writes valid UTF-8 only.
-        const int length = pg_utf_mblen(p);
-        const pg_wchar code_point = utf8_to_unicode(p);
-        p += length;
-        unsigned char encoded[MAX_MULTIBYTE_CHAR_LEN + 1];
-        if (pg_unicode_to_server_noerror(code_point, encoded))
-            appendStringInfoString(&converted, reinterpret_cast<const char *>(encoded));
-        else
-            appendStringInfoChar(&converted, '?');
+        p += taken;
+        left -= static_cast<std::size_t>(taken);
+        // The conversion stopped at a character it cannot convert, or before
+        // one that the slice cut (the engine writes valid UTF-8 only).
+        const std::size_t character = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+        if (left > 0 && taken < slice && character <= static_cast<std::size_t>(slice - taken)) {
+            appendStringInfoChar(&converted, *p < 0x80 ? static_cast<char>(*p) : '?');
+            p += character;
+            left -= character;
+        }
     }
     return converted.data;
 }
@@ -92,10 +107,10 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
         if (status != RtfInfoStatus::kOk)
             return JsonOutcome{status, nullptr};
         const std::string json = RtfInfoToJson(info);
-        if (json.size() >= MaxAllocHugeSize)
-            throw std::bad_alloc();
+        if (json.size() >= MaxAllocSize)
+            return JsonOutcome{RtfInfoStatus::kOk, nullptr};
         auto *copy = static_cast<char *>(
-            MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_HUGE | MCXT_ALLOC_NO_OOM));
+            MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
         if (copy == nullptr)
             throw std::bad_alloc();
         std::memcpy(copy, json.c_str(), json.size() + 1);
@@ -106,7 +121,12 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
     if (outcome.status == RtfInfoStatus::kOutOfMemory)
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("rtf_info could not obtain its working memory.")));
-    return DirectFunctionCall1(jsonb_in, CStringGetDatum(InDatabaseEncoding(outcome.json)));
+    if (outcome.json == nullptr)
+        ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                        errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
+    // Called by its OID: a C reference to the function would have to be
+    // bound when the library loads, before the server checks its version.
+    return OidFunctionCall1(F_JSONB_IN, CStringGetDatum(InDatabaseEncoding(outcome.json)));
 }
 
 }  // namespace
