@@ -1,5 +1,6 @@
 #include "info_collector.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -10,21 +11,9 @@ namespace rtf_info {
 
 namespace {
 
-// The picture kinds by the control word that names a picture's format; a
-// picture without one is "unknown".
-struct PictureKind {
-  std::string_view keyword;
-  const char *kind;
-};
-constexpr PictureKind kPictureKinds[] = {
-    {"", "unknown"},      {"pngblip", "png"},  {"jpegblip", "jpeg"}, {"emfblip", "emf"},    {"wmetafile", "wmf"},
-    {"macpict", "pict"}, {"dibitmap", "dib"}, {"wbitmap", "bmp"},   {"pmmetafile", "os2"},
-};
-
-struct NamedTarget {
-  std::string_view keyword;
-  int target;
-};
+// The picture kinds, by the index that their format's control word gives
+// (kPictureKind below); a picture without one is "unknown".
+constexpr const char *kPictureKinds[] = {"unknown", "png", "jpeg", "emf", "wmf", "pict", "dib", "bmp", "os2"};
 
 }  // namespace
 
@@ -103,146 +92,232 @@ void InfoCollector::EndTime() {
   time_depth_ = -1;
 }
 
+namespace {
+
+// What a control word means to the collector; `value` says which text,
+// time, field, number, page or picture kind.
+enum class Word : std::uint8_t {
+  kInfo,
+  kText,
+  kTime,
+  kDateField,
+  kNumber,
+  kGenerator,
+  kFieldInstruction,
+  kField,
+  kDocumentCodePage,
+  kFixedCodePage,
+  kDefaultLanguage,
+  kAnsiAlternate,     // \upr
+  kUnicodeAlternate,  // \ud
+  kAlternatePicture,  // \nonshppict
+  kPicture,
+  kPictureKind,
+  kRowDefaults,  // \trowd
+  kInTable,      // \intbl
+  kNestingLevel, // \itap
+  kParagraphDefaults,
+  kParagraphEnd,
+};
+
+struct InfoKeyword {
+  std::string_view name;
+  Word word;
+  int value;
+};
+
+using DateField = std::optional<std::int64_t> RtfDateTime::*;
+constexpr DateField kDateFields[] = {&RtfDateTime::year, &RtfDateTime::month,  &RtfDateTime::day,
+                                     &RtfDateTime::hour, &RtfDateTime::minute, &RtfDateTime::second};
+using NumberField = std::optional<std::int64_t> RtfInfo::*;
+constexpr NumberField kNumbers[] = {&RtfInfo::version, &RtfInfo::internal_version, &RtfInfo::editing_minutes,
+                                    &RtfInfo::pages,   &RtfInfo::words,            &RtfInfo::characters,
+                                    &RtfInfo::characters_with_spaces, &RtfInfo::id};
+
+// Sorted by name, for a binary search.
+constexpr InfoKeyword kInfoKeywords[] = {
+    {"ansi", Word::kFixedCodePage, 1252},
+    {"ansicpg", Word::kDocumentCodePage, 0},
+    {"author", Word::kText, kAuthor},
+    {"buptim", Word::kTime, kBackedUp},
+    {"category", Word::kText, kCategory},
+    {"comment", Word::kText, kComment},
+    {"company", Word::kText, kCompany},
+    {"creatim", Word::kTime, kCreated},
+    {"deflang", Word::kDefaultLanguage, 0},
+    {"dibitmap", Word::kPictureKind, 6},
+    {"doccomm", Word::kText, kDocComment},
+    {"dy", Word::kDateField, 2},
+    {"edmins", Word::kNumber, 2},
+    {"emfblip", Word::kPictureKind, 3},
+    {"field", Word::kField, 0},
+    {"fldinst", Word::kFieldInstruction, 0},
+    {"generator", Word::kGenerator, 0},
+    {"hlinkbase", Word::kText, kHyperlinkBase},
+    {"hr", Word::kDateField, 3},
+    {"id", Word::kNumber, 7},
+    {"info", Word::kInfo, 0},
+    {"intbl", Word::kInTable, 0},
+    {"itap", Word::kNestingLevel, 0},
+    {"jpegblip", Word::kPictureKind, 2},
+    {"keywords", Word::kText, kKeywords},
+    {"mac", Word::kFixedCodePage, 10000},
+    {"macpict", Word::kPictureKind, 5},
+    {"manager", Word::kText, kManager},
+    {"min", Word::kDateField, 4},
+    {"mo", Word::kDateField, 1},
+    {"nofchars", Word::kNumber, 5},
+    {"nofcharsws", Word::kNumber, 6},
+    {"nofpages", Word::kNumber, 3},
+    {"nofwords", Word::kNumber, 4},
+    {"nonshppict", Word::kAlternatePicture, 0},
+    {"operator", Word::kText, kOperator},
+    {"par", Word::kParagraphEnd, 0},
+    {"pard", Word::kParagraphDefaults, 0},
+    {"pc", Word::kFixedCodePage, 437},
+    {"pca", Word::kFixedCodePage, 850},
+    {"pict", Word::kPicture, 0},
+    {"pmmetafile", Word::kPictureKind, 8},
+    {"pngblip", Word::kPictureKind, 1},
+    {"printim", Word::kTime, kPrinted},
+    {"revtim", Word::kTime, kRevised},
+    {"sec", Word::kDateField, 5},
+    {"subject", Word::kText, kSubject},
+    {"title", Word::kText, kTitle},
+    {"trowd", Word::kRowDefaults, 0},
+    {"ud", Word::kUnicodeAlternate, 0},
+    {"upr", Word::kAnsiAlternate, 0},
+    {"vern", Word::kNumber, 1},
+    {"version", Word::kNumber, 0},
+    {"wbitmap", Word::kPictureKind, 7},
+    {"wmetafile", Word::kPictureKind, 4},
+    {"yr", Word::kDateField, 0},
+};
+
+constexpr bool SortedByName() {
+  for (std::size_t i = 1; i < std::size(kInfoKeywords); ++i) {
+    if (!(kInfoKeywords[i - 1].name < kInfoKeywords[i].name)) return false;
+  }
+  return true;
+}
+static_assert(SortedByName(), "kInfoKeywords must be sorted by name");
+
+// For each length and first letter, the last letters of the keywords of
+// that shape: most control words of a document are none of these, and are
+// turned away by one look at this table.
+constexpr std::size_t kLongestInfoKeyword = 10;
+struct KeywordShapes {
+  std::uint32_t last_letters[kLongestInfoKeyword + 1][26];
+};
+constexpr KeywordShapes kKeywordShapes = [] {
+  KeywordShapes shapes{};
+  for (const InfoKeyword &keyword : kInfoKeywords) {
+    shapes.last_letters[keyword.name.size()][keyword.name.front() - 'a'] |= std::uint32_t{1}
+                                                                              << (keyword.name.back() - 'a');
+  }
+  return shapes;
+}();
+
+bool MayBeInfoKeyword(std::string_view name) {
+  if (name.empty() || name.size() > kLongestInfoKeyword) return false;
+  const auto first = static_cast<unsigned>(name.front() - 'a');
+  const auto last = static_cast<unsigned>(name.back() - 'a');
+  return first < 26 && last < 26 && (kKeywordShapes.last_letters[name.size()][first] >> last & 1) != 0;
+}
+
+const InfoKeyword *FindInfoKeyword(std::string_view name) {
+  if (!MayBeInfoKeyword(name)) return nullptr;
+  const auto *found = std::lower_bound(std::begin(kInfoKeywords), std::end(kInfoKeywords), name,
+                                       [](const InfoKeyword &keyword, std::string_view key) { return keyword.name < key; });
+  return found != std::end(kInfoKeywords) && found->name == name ? found : nullptr;
+}
+
+}  // namespace
+
 void InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred) {
   if (starred && starred_depth_ < 0) starred_depth_ = depth_;
-  if (name == "upr" && ansi_alternate_depth_ < 0) {
-    ansi_alternate_depth_ = depth_;
-    return;
-  }
-  if (name == "ud" && ansi_alternate_depth_ >= 0 && unicode_alternate_depth_ < 0) {
-    unicode_alternate_depth_ = depth_;
-    return;
-  }
-  if (info_depth_ >= 0) {
-    InfoWord(name, parameter, has_parameter);
-    return;
-  }
-  if (name == "info") {
-    info_depth_ = depth_;
-  } else if (name == "generator") {
-    StartCapture(kGenerator);
-  } else if (name == "fldinst") {
-    StartCapture(kFieldInstruction);
-  } else if (name == "field") {
-    ++info_.fields;
-  } else if (name == "ansicpg") {
-    if (has_parameter && parameter > 0 && parameter <= 0xFFFF) info_.code_page = static_cast<std::int32_t>(parameter);
-  } else if (name == "ansi") {
-    info_.code_page = 1252;
-  } else if (name == "mac") {
-    info_.code_page = 10000;
-  } else if (name == "pc") {
-    info_.code_page = 437;
-  } else if (name == "pca") {
-    info_.code_page = 850;
-  } else if (name == "deflang") {
-    if (has_parameter && parameter >= 0 && parameter <= 0xFFFF) {
-      info_.default_language = static_cast<std::int32_t>(parameter);
-      const std::string_view tag = LanguageTagForLcid(parameter);
-      info_.language_tag = tag.empty() ? std::nullopt : std::optional<std::string>(tag);
-    }
-  } else {
-    PictureWord(name);
-    if (starred_depth_ < 0) TableWord(name, parameter);
-    // The document statistics are written inside \info, but are taken
-    // wherever a writer put them.
-    InfoWord(name, parameter, has_parameter);
-  }
-}
-
-void InfoCollector::InfoWord(std::string_view name, std::int64_t parameter, bool has_parameter) {
-  static constexpr NamedTarget kTexts[] = {
-      {"title", kTitle},       {"subject", kSubject},       {"author", kAuthor},     {"manager", kManager},
-      {"company", kCompany},   {"operator", kOperator},     {"category", kCategory}, {"keywords", kKeywords},
-      {"comment", kComment},   {"doccomm", kDocComment},    {"hlinkbase", kHyperlinkBase},
-  };
-  static constexpr NamedTarget kTimes[] = {
-      {"creatim", kCreated}, {"revtim", kRevised}, {"printim", kPrinted}, {"buptim", kBackedUp}};
-  struct NamedNumber {
-    std::string_view keyword;
-    std::optional<std::int64_t> RtfInfo::*field;
-  };
-  static constexpr NamedNumber kNumbers[] = {
-      {"version", &RtfInfo::version},     {"vern", &RtfInfo::internal_version}, {"edmins", &RtfInfo::editing_minutes},
-      {"nofpages", &RtfInfo::pages},      {"nofwords", &RtfInfo::words},        {"nofchars", &RtfInfo::characters},
-      {"nofcharsws", &RtfInfo::characters_with_spaces}, {"id", &RtfInfo::id},
-  };
-  using DateField = std::optional<std::int64_t> RtfDateTime::*;
-  struct NamedDateField {
-    std::string_view keyword;
-    DateField field;
-  };
-  static constexpr NamedDateField kDateFields[] = {
-      {"yr", &RtfDateTime::year},  {"mo", &RtfDateTime::month},   {"dy", &RtfDateTime::day},
-      {"hr", &RtfDateTime::hour}, {"min", &RtfDateTime::minute}, {"sec", &RtfDateTime::second},
-  };
-
-  for (const NamedNumber &number : kNumbers) {
-    if (name == number.keyword) {
-      if (has_parameter) info_.*number.field = parameter;
+  const InfoKeyword *keyword = FindInfoKeyword(name);
+  if (keyword == nullptr) return;
+  const bool in_info = info_depth_ >= 0;
+  switch (keyword->word) {
+    case Word::kNumber:
+      // Written inside \info, but taken wherever a writer put them.
+      if (has_parameter) info_.*kNumbers[keyword->value] = parameter;
       return;
-    }
-  }
-  if (info_depth_ < 0) return;
-  if (time_target_ != kNoTime) {
-    for (const NamedDateField &date_field : kDateFields) {
-      if (name == date_field.keyword) {
-        if (has_parameter) time_.*date_field.field = parameter;
-        return;
+    case Word::kAnsiAlternate:
+      if (ansi_alternate_depth_ < 0) ansi_alternate_depth_ = depth_;
+      return;
+    case Word::kUnicodeAlternate:
+      if (ansi_alternate_depth_ >= 0 && unicode_alternate_depth_ < 0) unicode_alternate_depth_ = depth_;
+      return;
+    case Word::kText:
+      // Of \upr, only the Unicode form in \ud.
+      if (in_info && (ansi_alternate_depth_ < 0 || unicode_alternate_depth_ >= 0)) {
+        StartCapture(static_cast<CaptureTarget>(keyword->value));
       }
-    }
-  }
-  for (const NamedTarget &text : kTexts) {
-    if (name == text.keyword) {
-      const bool ansi_alternate = ansi_alternate_depth_ >= 0 && unicode_alternate_depth_ < 0;
-      if (!ansi_alternate) StartCapture(static_cast<CaptureTarget>(text.target));
       return;
-    }
-  }
-  for (const NamedTarget &time : kTimes) {
-    if (name == time.keyword && time_target_ == kNoTime) {
-      time_target_ = static_cast<TimeTarget>(time.target);
-      time_depth_ = depth_;
-      time_ = RtfDateTime{};
+    case Word::kTime:
+      if (in_info && time_target_ == kNoTime) {
+        time_target_ = static_cast<TimeTarget>(keyword->value);
+        time_depth_ = depth_;
+        time_ = RtfDateTime{};
+      }
       return;
-    }
-  }
-}
-
-void InfoCollector::PictureWord(std::string_view name) {
-  if (name == "nonshppict") {
-    if (alternate_picture_depth_ < 0) alternate_picture_depth_ = depth_;
-    return;
-  }
-  if (name == "pict") {
-    if (alternate_picture_depth_ < 0 && picture_depth_ < 0) {
-      picture_depth_ = depth_;
-      picture_kind_ = 0;
-    }
-    return;
-  }
-  if (picture_depth_ != depth_ || picture_kind_ != 0) return;
-  for (std::size_t kind = 1; kind < std::size(kPictureKinds); ++kind) {
-    if (name == kPictureKinds[kind].keyword) {
-      picture_kind_ = kind;
+    case Word::kDateField:
+      if (time_target_ != kNoTime && has_parameter) time_.*kDateFields[keyword->value] = parameter;
       return;
-    }
+    default:
+      break;
   }
-}
-
-// A table is a run of rows: it begins with a row (\trowd, or a paragraph
-// in a table) outside a table, and ends at a paragraph mark outside one.
-void InfoCollector::TableWord(std::string_view name, std::int64_t parameter) {
-  if (name == "trowd" || name == "intbl" || (name == "itap" && parameter > 0)) {
-    if (name != "trowd") paragraph_in_table_ = true;
+  // The rest of the words mean nothing inside \info.
+  if (in_info) return;
+  switch (keyword->word) {
+    case Word::kInfo: info_depth_ = depth_; break;
+    case Word::kGenerator: StartCapture(kGenerator); break;
+    case Word::kFieldInstruction: StartCapture(kFieldInstruction); break;
+    case Word::kField: ++info_.fields; break;
+    case Word::kDocumentCodePage:
+      if (has_parameter && parameter > 0 && parameter <= 0xFFFF) info_.code_page = static_cast<std::int32_t>(parameter);
+      break;
+    case Word::kFixedCodePage: info_.code_page = keyword->value; break;
+    case Word::kDefaultLanguage:
+      if (has_parameter && parameter >= 0 && parameter <= 0xFFFF) {
+        info_.default_language = static_cast<std::int32_t>(parameter);
+        const std::string_view tag = LanguageTagForLcid(parameter);
+        info_.language_tag = tag.empty() ? std::nullopt : std::optional<std::string>(tag);
+      }
+      break;
+    case Word::kAlternatePicture:
+      if (alternate_picture_depth_ < 0) alternate_picture_depth_ = depth_;
+      break;
+    case Word::kPicture:
+      if (alternate_picture_depth_ < 0 && picture_depth_ < 0) {
+        picture_depth_ = depth_;
+        picture_kind_ = 0;
+      }
+      break;
+    case Word::kPictureKind:
+      if (picture_depth_ == depth_ && picture_kind_ == 0) picture_kind_ = static_cast<std::size_t>(keyword->value);
+      break;
+    default:
+      break;
+  }
+  // A table is a run of rows: it begins with a row (\trowd, or a paragraph
+  // in a table) outside a table, and ends at a paragraph mark outside one.
+  // The rows of a nested table are in a starred group.
+  if (starred_depth_ >= 0) return;
+  const bool starts_row = keyword->word == Word::kRowDefaults || keyword->word == Word::kInTable ||
+                          (keyword->word == Word::kNestingLevel && parameter > 0);
+  if (starts_row) {
+    if (keyword->word != Word::kRowDefaults) paragraph_in_table_ = true;
     if (!in_table_) {
       in_table_ = true;
       ++info_.tables;
     }
-  } else if (name == "pard" || (name == "itap" && parameter <= 0)) {
+  } else if (keyword->word == Word::kParagraphDefaults || keyword->word == Word::kNestingLevel) {
     paragraph_in_table_ = false;
-  } else if (name == "par") {
-    if (!paragraph_in_table_) in_table_ = false;
+  } else if (keyword->word == Word::kParagraphEnd && !paragraph_in_table_) {
+    in_table_ = false;
   }
 }
 
@@ -254,7 +329,7 @@ void InfoCollector::Finish(RtfInfo &info) {
   info_.complete = complete_;
   for (std::size_t kind = 1; kind <= std::size(kPictureKinds); ++kind) {
     const std::size_t index = kind % std::size(kPictureKinds);  // "unknown" last
-    if (picture_counts_[index] > 0) info_.pictures.push_back({kPictureKinds[index].kind, picture_counts_[index]});
+    if (picture_counts_[index] > 0) info_.pictures.push_back({kPictureKinds[index], picture_counts_[index]});
   }
   info_.is_rtf = true;
   info = std::move(info_);

@@ -13,6 +13,25 @@
 
 namespace rtf_info {
 
+// The texts the collector gathers, and the times.
+enum CaptureTarget : std::uint8_t {
+  kNoCapture,
+  kTitle,
+  kSubject,
+  kAuthor,
+  kManager,
+  kCompany,
+  kOperator,
+  kCategory,
+  kKeywords,
+  kComment,
+  kDocComment,
+  kHyperlinkBase,
+  kGenerator,
+  kFieldInstruction,
+};
+enum TimeTarget : std::uint8_t { kNoTime, kCreated, kRevised, kPrinted, kBackedUp };
+
 class InfoCollector {
  public:
   void GroupOpened();
@@ -30,30 +49,9 @@ class InfoCollector {
   void Finish(RtfInfo &info);
 
  private:
-  enum CaptureTarget : std::uint8_t {
-    kNoCapture,
-    kTitle,
-    kSubject,
-    kAuthor,
-    kManager,
-    kCompany,
-    kOperator,
-    kCategory,
-    kKeywords,
-    kComment,
-    kDocComment,
-    kHyperlinkBase,
-    kGenerator,
-    kFieldInstruction,
-  };
-  enum TimeTarget : std::uint8_t { kNoTime, kCreated, kRevised, kPrinted, kBackedUp };
-
   void StartCapture(CaptureTarget target);
   void EndCapture();
   void EndTime();
-  void InfoWord(std::string_view name, std::int64_t parameter, bool has_parameter);
-  void PictureWord(std::string_view name);
-  void TableWord(std::string_view name, std::int64_t parameter);
   std::optional<std::string> &TextFor(CaptureTarget target);
 
   // Depth of the group being read: 1 inside the document's own group.
