@@ -27,20 +27,6 @@ std::uint16_t read_uint16(const std::uint8_t **from, std::uint8_t endianness)
     return endianness == WKB_BIG_ENDIAN ? __builtin_bswap16(value) : value;
 }
 
-// Flips a whole pixel block. The fixed-length inner loop is what lets the
-// compiler vectorise the byte swaps at -O2.
-template <std::size_t PixelBytes, void (*Flip)(std::uint8_t *)>
-void flip_pixels(std::uint8_t *pixels, std::size_t count)
-{
-    constexpr std::size_t kBlock = 32;
-    std::size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock)
-        for (std::size_t j = 0; j < kBlock; ++j)
-            Flip(pixels + (i + j) * PixelBytes);
-    for (; i < count; ++i)
-        Flip(pixels + i * PixelBytes);
-}
-
 // The largest pixel value of a sub-byte type; 0 for the other types.
 unsigned sub_byte_maximum(rt_pixtype pixtype)
 {
@@ -162,22 +148,8 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
                 }
             }
         }
-        if (endianness == WKB_BIG_ENDIAN) {
-            const std::size_t sliceCount = slice / static_cast<std::size_t>(pixbytes);
-            switch (pixbytes) {
-            case 2:
-                flip_pixels<2, flip_endian_16>(pixels, sliceCount);
-                break;
-            case 4:
-                flip_pixels<4, flip_endian_32>(pixels, sliceCount);
-                break;
-            case 8:
-                flip_pixels<8, flip_endian_64>(pixels, sliceCount);
-                break;
-            default:
-                break;
-            }
-        }
+        if (endianness == WKB_BIG_ENDIAN)
+            flip_pixel_block(pixels, slice, static_cast<std::size_t>(pixbytes));
     }
     *ptr += size;
     return true;

@@ -40,16 +40,8 @@ public:
             const std::size_t slice = std::min(RT_PIXEL_SLICE, size - done);
             std::uint8_t *to = out_ + done;
             std::memcpy(to, from + done, slice);
-            if (big_) {
-                for (std::size_t i = 0; i < slice; i += pixbytes) {
-                    if (pixbytes == 2)
-                        flip_endian_16(to + i);
-                    else if (pixbytes == 4)
-                        flip_endian_32(to + i);
-                    else if (pixbytes == 8)
-                        flip_endian_64(to + i);
-                }
-            }
+            if (big_)
+                flip_pixel_block(to, slice, pixbytes);
             done += slice;
         }
         out_ += size;
