@@ -158,13 +158,6 @@ rt_band read_band(const rt_raster_t &raster, const std::uint8_t *payload, std::u
     return band;
 }
 
-void release(rt_raster raster, int bands)
-{
-    for (int i = 0; i < bands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
-}
-
 }  // namespace
 
 rt_raster rt_raster_from_serialized(const std::uint8_t *payload, std::uint32_t length)
@@ -196,14 +189,14 @@ rt_raster rt_raster_from_serialized(const std::uint8_t *payload, std::uint32_t l
     for (int i = 0; i < raster->numBands; ++i) {
         rt_band band = read_band(*raster, payload, total, &offset);
         if (band == nullptr) {
-            release(raster, i);
+            rt_raster_destroy_with_bands(raster, i);
             return nullptr;
         }
         band->raster = raster;
         raster->bands[i] = band;
     }
     if (offset != total) {
-        release(raster, raster->numBands);
+        rt_raster_destroy_with_bands(raster, raster->numBands);
         return nullptr;
     }
     return raster;

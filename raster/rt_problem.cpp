@@ -47,9 +47,7 @@ bool rt_raster_wkb_problem(const std::uint8_t *wkb, std::uint32_t wkbsize, char 
         refused = serialized == nullptr;
         if (serialized != nullptr)
             server_free(serialized);
-        for (int i = 0; i < raster->numBands; ++i)
-            rt_band_destroy(raster->bands[i]);
-        rt_raster_destroy(raster);
+        rt_raster_destroy_with_bands(raster, raster->numBands);
     }
     AttachDiagnosticReader(previous);
     return refused;

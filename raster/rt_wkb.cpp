@@ -308,9 +308,7 @@ rt_raster rt_raster_from_wkb(const std::uint8_t *wkb, std::uint32_t wkbsize)
             rt_band band = rt_band_from_wkb(raster->width, raster->height, &ptr, end, endianness);
             if (band == nullptr) {
                 SetErrorMessage("rt_raster_from_wkb: Error reading WKB form of band %d", i);
-                for (int j = 0; j < i; ++j)
-                    rt_band_destroy(raster->bands[j]);
-                rt_raster_destroy(raster);
+                rt_raster_destroy_with_bands(raster, i);
                 return nullptr;
             }
             band->raster = raster;

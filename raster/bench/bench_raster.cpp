@@ -42,13 +42,6 @@ std::vector<std::uint8_t> make_wkb(std::uint8_t order, rt_pixtype pixtype, std::
     return wkb.bytes;
 }
 
-void release(rt_raster raster)
-{
-    for (int i = 0; i < raster->numBands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
-}
-
 std::size_t heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -74,14 +67,14 @@ void read_and_serialize(benchmark::State &state, std::uint8_t order, rt_pixtype 
     const double alive = static_cast<double>(wkb.size() + heap_in_use() - before);
     const double bound = static_cast<double>(wkb.size() + pixelBytes + raster->size);
     server_free(out);
-    release(raster);
+    rt_raster_destroy_with_bands(raster, raster->numBands);
 
     for (auto _ : state) {
         raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
         out = rt_raster_serialize(raster);
         benchmark::DoNotOptimize(out);
         server_free(out);
-        release(raster);
+        rt_raster_destroy_with_bands(raster, raster->numBands);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixelBytes));
     state.counters["peak_MB"] = alive / 1e6;

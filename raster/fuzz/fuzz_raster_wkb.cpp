@@ -27,13 +27,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void release(rt_raster raster)
-{
-    for (int i = 0; i < raster->numBands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
-}
-
 void require(bool condition)
 {
     if (!condition)
@@ -50,7 +43,7 @@ Bytes make_raster(const std::uint8_t *wkb, std::size_t size)
     require(serialized != nullptr);
     Bytes form(serialized, serialized + raster->size);
     server_free(serialized);
-    release(raster);
+    rt_raster_destroy_with_bands(raster, raster->numBands);
     return form;
 }
 
@@ -75,7 +68,7 @@ void require_round_trip(const std::uint8_t *payload, std::size_t size)
         const Bytes again = make_raster(wkb.data(), wkb.size());
         require(again.size() == size + 4 && std::memcmp(again.data() + 4, payload, size) == 0);
     }
-    release(raster);
+    rt_raster_destroy_with_bands(raster, raster->numBands);
 }
 
 }  // namespace
@@ -91,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Arbitrary bytes taken as the serialized form.
     if (rt_raster rawForm = rt_raster_from_serialized(data, length32)) {
-        release(rawForm);
+        rt_raster_destroy_with_bands(rawForm, rawForm->numBands);
         require_round_trip(data, size);
     }
 
@@ -136,10 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                                                 : static_cast<std::uint16_t>(data[2] << 8 | data[1]);
         require(fromWkb.version == version);
     }
-    release(fromWkb.raster);
-    release(fromForm.raster);
+    rt_raster_destroy_with_bands(fromWkb.raster, fromWkb.raster->numBands);
+    rt_raster_destroy_with_bands(fromForm.raster, fromForm.raster->numBands);
 
     server_free(serialized);
-    release(raster);
+    rt_raster_destroy_with_bands(raster, raster->numBands);
     return 0;
 }
