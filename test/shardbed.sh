@@ -4,7 +4,10 @@
 # partitioned table whose partitions are postgres_fdw foreign tables).
 #
 #   shardbed.sh [--shards N] [testbed.sh options] -- COMMAND [ARGS...]
-#   shardbed.sh --shard K stop|start        (from inside COMMAND)
+#
+# and, from inside COMMAND:
+#   shardbed.sh --shard K stop|start            stop (immediately) or start shard K
+#   shardbed.sh --table NAME SHARDS KEY COLUMNS another sharded table, below
 #
 # testbed.sh starts the coordinator (options other than --shards go to it).
 # Inside it, this script starts N shard servers (default 2) from the same
@@ -13,22 +16,25 @@
 # folder (no TCP port). On every server it creates the extension in the
 # database postgres; on the coordinator also postgres_fdw, a foreign server
 # shardK per shard with OPTIONS (extensions 'quorvale_pg', async_capable
-# 'true'), a user mapping for PUBLIC, and
+# 'true'), a user mapping for PUBLIC, and the sharded table
 #
-#   docs (id bigint, body text, wkb bytea, body_text text GENERATED ALWAYS
-#         AS (rtf_to_text(body)) STORED) PARTITION BY HASH (id)
+#   docs (id bigint NOT NULL, body text, wkb bytea, body_text text
+#         GENERATED ALWAYS AS (rtf_to_text(body)) STORED) PARTITION BY HASH (id)
 #
-# whose partition docs_shardK is the table of that name on shard K, declared
-# alike, so that each shard computes and stores body_text itself. The
-# shards' tables are named after their shard so that the remote SQL command
-# that the coordinator quotes in an error's context says which shard failed.
+# A sharded table NAME over shards 1 to SHARDS is the table NAME_shardK
+# (COLUMNS) on each of them and, on the coordinator, NAME (COLUMNS)
+# partitioned by hash on KEY, whose partitions are the foreign tables
+# NAME_shardK over those. Declared alike, a generated column is computed and
+# stored by the shard. The shards' tables are named after their shard so
+# that the remote SQL command that the coordinator quotes in an error's
+# context says which shard failed.
 #
 # COMMAND runs with testbed.sh's variables (PGHOST and the others name the
 # coordinator) and SHARD_COUNT, SHARD_HOSTS (the shards' socket folders,
-# shard 1 first) and SHARD_DIRS (their folders: data/, socket/,
-# server.log). Whatever way COMMAND ends, the shards are stopped, then
-# testbed.sh stops the coordinator and removes the folder; the exit status
-# is COMMAND's.
+# shard 1 first), SHARD_DIRS (their folders: data/, socket/, server.log)
+# and SHARDBED (this script). Whatever way COMMAND ends, the shards are
+# stopped, then testbed.sh stops the coordinator and removes the folder; the
+# exit status is COMMAND's.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/shardbed.sh"
@@ -64,6 +70,32 @@ shard_dir() {
   echo "${dirs[$((k - 1))]}"
 }
 
+psql_on() {
+  local host=$1
+  shift
+  "$PSQL" -X -q -v ON_ERROR_STOP=1 -h "$host" -d postgres "$@"
+}
+
+# NAME over shards 1 to COUNT, hash-partitioned on KEY: the table
+# NAME_shardK (COLUMNS) on each shard, and on the coordinator NAME (COLUMNS)
+# whose partitions are those tables.
+create_sharded_table() {
+  local name=$1 count=$2 key=$3 columns=$4
+  local hosts=($SHARD_HOSTS)
+  (( count >= 1 && count <= ${#hosts[@]} )) || { echo "shardbed.sh: no $count shards in this bed" >&2; exit 2; }
+  for k in $(seq 1 "$count"); do
+    psql_on "${hosts[$((k - 1))]}" -c "CREATE TABLE ${name}_shard$k ($columns)"
+  done
+  {
+    echo "CREATE TABLE $name ($columns) PARTITION BY HASH ($key);"
+    for k in $(seq 1 "$count"); do
+      echo "CREATE FOREIGN TABLE ${name}_shard$k PARTITION OF $name
+              FOR VALUES WITH (MODULUS $count, REMAINDER $((k - 1)))
+              SERVER shard$k OPTIONS (table_name '${name}_shard$k');"
+    done
+  } | psql_on "$PGHOST"
+}
+
 # Inside testbed.sh: the shards, the schema, then COMMAND.
 run_inside() {
   local count=$1
@@ -75,7 +107,7 @@ run_inside() {
     dirs+=("$bed/shard$k")
     hosts+=("$bed/shard$k/socket")
   done
-  export SHARD_COUNT=$count SHARD_DIRS="${dirs[*]}" SHARD_HOSTS="${hosts[*]}"
+  export SHARD_COUNT=$count SHARD_DIRS="${dirs[*]}" SHARD_HOSTS="${hosts[*]}" SHARDBED=$self
 
   command_pid=""
   stop_all() {
@@ -110,39 +142,27 @@ run_inside() {
     start_shard "$dir"
   done
 
-  local psql=("$PSQL" -X -q -v ON_ERROR_STOP=1)
   for k in $(seq 1 "$count"); do
-    "${psql[@]}" -h "${hosts[$((k - 1))]}" -d postgres <<SQL
-CREATE EXTENSION quorvale_pg;
-CREATE TABLE docs_shard$k (
-    id bigint PRIMARY KEY,
-    body text,
-    wkb bytea,
-    body_text text GENERATED ALWAYS AS (rtf_to_text(body)) STORED
-);
-SQL
+    psql_on "${hosts[$((k - 1))]}" -c "CREATE EXTENSION quorvale_pg"
   done
   {
     echo "CREATE EXTENSION IF NOT EXISTS quorvale_pg;"
     echo "CREATE EXTENSION postgres_fdw;"
-    # The coordinator computes body_text too when a row is inserted through
-    # it, but postgres_fdw sends DEFAULT for a generated column: the shard
-    # stores its own, and reads take the shard's.
-    echo "CREATE TABLE docs (id bigint NOT NULL, body text, wkb bytea,
-            body_text text GENERATED ALWAYS AS (rtf_to_text(body)) STORED) PARTITION BY HASH (id);"
     for k in $(seq 1 "$count"); do
       echo "CREATE SERVER shard$k FOREIGN DATA WRAPPER postgres_fdw
               OPTIONS (host '${hosts[$((k - 1))]}', port '5432', dbname 'postgres',
                        extensions 'quorvale_pg', async_capable 'true');"
       echo "CREATE USER MAPPING FOR PUBLIC SERVER shard$k OPTIONS (user 'postgres');"
-      echo "CREATE FOREIGN TABLE docs_shard$k PARTITION OF docs
-              FOR VALUES WITH (MODULUS $count, REMAINDER $((k - 1)))
-              SERVER shard$k OPTIONS (table_name 'docs_shard$k');"
     done
-  } | "${psql[@]}"
+  } | psql_on "$PGHOST"
+  # The coordinator computes body_text too when a row is inserted through
+  # it, but postgres_fdw sends DEFAULT for a generated column: the shard
+  # stores its own, and reads take the shard's.
+  create_sharded_table docs "$count" id \
+    "id bigint NOT NULL, body text, wkb bytea, body_text text GENERATED ALWAYS AS (rtf_to_text(body)) STORED"
 
   set +e
-  "$@" &
+  "$@" <&0 &
   command_pid=$!
   wait "$command_pid"
   local status=$?
@@ -155,6 +175,11 @@ if [[ ${1:-} == --shard ]]; then
   [[ $# -eq 3 && ( $3 == stop || $3 == start ) ]] || { echo "usage: shardbed.sh --shard K stop|start" >&2; exit 2; }
   dir=$(shard_dir "$2")
   if [[ $3 == stop ]]; then stop_shard "$dir" immediate; else start_shard "$dir"; fi
+  exit 0
+fi
+if [[ ${1:-} == --table ]]; then
+  [[ $# -eq 5 ]] || { echo "usage: shardbed.sh --table NAME SHARDS KEY COLUMNS" >&2; exit 2; }
+  create_sharded_table "$2" "$3" "$4" "$5"
   exit 0
 fi
 if [[ ${1:-} == --inside ]]; then
