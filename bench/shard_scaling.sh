@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Runs inside test/shardbed.sh with 4 shards: a search (count(*) of the
 # documents whose rtf_to_text matches a pattern) over the same BENCH_ROWS
-# rows (default 20000, about 20 KB each) sharded over 1, 2 and 4 servers,
+# rows (default 5000, about 20 KB each) sharded over 1, 2 and 4 servers,
 # with the speedup over one shard, beside the same search on a local copy
 # with 1, 2 and 4 processes of a parallel query. Then convert_rtf1's filter,
 # which runs on the coordinator.
 set -euo pipefail
-rows=${BENCH_ROWS:-20000}
+rows=${BENCH_ROWS:-5000}
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 (( SHARD_COUNT >= 4 )) || { echo "shard_scaling.sh: run it in a bed of 4 shards" >&2; exit 2; }
-echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg), shared_buffers of each server: $(psql -At -c "SHOW shared_buffers")"
 
 columns="id bigint NOT NULL, body text"
 for k in 1 2 4; do
@@ -101,15 +101,22 @@ IFS='|' read -r c1 c4 cl < <(psql -At -c "SELECT array_to_string(bench_best_ms(A
 printf 'convert_rtf1(body)::text search: 1 shard %.0f ms, 4 shards %.0f ms (speedup %s), local serial %.0f ms; 4 shards against rtf_to_text on 4 shards: %s\n' \
   "$c1" "$c4" "$(ratio "$c1" "$c4")" "$cl" "$(ratio "$c4" "$s4")"
 
+echo "rows per shard of bench_4: $(psql -At -c "SELECT string_agg(count::text, ', ' ORDER BY tableoid) FROM (SELECT tableoid, count(*) FROM bench_4 GROUP BY tableoid) AS c")"
 cat <<'NOTE'
-What limits the speedup: each shard runs its part of the search in one
-backend (postgres_fdw reads through a cursor, which gets no parallel plan),
-so N shards give at most N times one shard; here all servers share this
-machine's cores, with each other, with the coordinator and with whatever
-else runs. The coordinator's share is small (one empty row per match,
-fetched a hundred at a time from all shards at once). On one machine a
-local parallel query does the same work without the connections, so it is
-the figure to beat; shards pay off when they are separate machines, each
-with its own cores, memory and disks, and each can run the remote search
-alone.
+What limits the speedup:
+- Each shard runs its part of the search in one backend: postgres_fdw reads
+  through a cursor, which gets no parallel plan, so N shards give at most N
+  times one shard, and the search waits for the shard with the most rows
+  (hash partitions are not equal).
+- The connections cost something: "one shard against the local serial
+  search" above is the price of the cursor and of one (empty) row per match
+  sent back, a hundred per fetch; the coordinator's own work is that.
+- Here every server shares this machine's cores with the others, with the
+  coordinator and with whatever else runs (see the load average).
+- Memory: each server has its own shared buffers (128 MB here), the local
+  query one pool for all its processes. Once the table outgrows one pool
+  but its shards still fit in theirs (BENCH_ROWS=20000, 415 MB), shards gain
+  on local parallel query for a reason that is memory, not CPU.
+On one machine both reach a few times one process; shards pay off when they
+are separate machines, each with its own cores, memory and disks.
 NOTE

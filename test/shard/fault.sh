@@ -93,6 +93,10 @@ for k in "${!shard_started[@]}"; do
   up_rows=$(( up_rows + n ))
 done
 (( up_rows > 0 )) && echo "ok: the shards that are up answer for their $up_rows rows" || fail "the shards that are up found nothing"
+# A filter on the partition key that leaves shard 2 out does not need it.
+id_on_shard1=$(psql -At -c "SELECT min(id) FROM docs_shard1")
+[[ $(psql -At -c "SELECT count(*) FROM docs WHERE id = $id_on_shard1 AND rtf_to_text(body) LIKE '%fox%'") == 1 ]] \
+  && echo "ok: a search pruned to shard 1 finds its row" || fail "a search pruned to shard 1 failed"
 
 restart_lines=$(wc -l <"$work/client.out")
 bash "$SHARDBED" --shard 2 start

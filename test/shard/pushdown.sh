@@ -149,6 +149,12 @@ if [[ $(count_lines "Remote SQL: SELECT case_id, count\(\*\) FILTER \(WHERE \(pu
   fail "expected the aggregation by case on every shard:"$'\n'"$p"
 fi
 PGOPTIONS="-c enable_partitionwise_aggregate=on" same_as_local "aggregation by the partition key" "$per_case" all
+p=$(psql -At -c "SET enable_partitionwise_aggregate = on" -c "EXPLAIN (VERBOSE, COSTS OFF) SELECT sum(length(rtf_to_text(body))) FROM notes")
+if [[ $(count_lines "Remote SQL: SELECT body FROM public\.notes_shard[0-9]+$" "$p") -ne $SHARD_COUNT ]]; then
+  fail "expected an aggregation over all cases to fetch the documents:"$'\n'"$p"
+else
+  echo "ok: an aggregation not grouped by the partition key runs on the coordinator"
+fi
 
 # An error raised on a shard reaches the client through the coordinator,
 # with its SQLSTATE and the document as its message; the session goes on.
