@@ -113,10 +113,10 @@ What limits the speedup:
   sent back, a hundred per fetch; the coordinator's own work is that.
 - Here every server shares this machine's cores with the others, with the
   coordinator and with whatever else runs (see the load average).
-- Memory: each server has its own shared buffers (128 MB here), the local
-  query one pool for all its processes. Once the table outgrows one pool
-  but its shards still fit in theirs (BENCH_ROWS=20000, 415 MB), shards gain
-  on local parallel query for a reason that is memory, not CPU.
+- Memory: each server has its own shared buffers, the local query one pool
+  for all its processes. Once the table outgrows that pool (BENCH_ROWS=20000,
+  415 MB against 128 MB), local parallel query falls behind the shards for
+  a reason that is memory, not CPU.
 On one machine both reach a few times one process; shards pay off when they
 are separate machines, each with its own cores, memory and disks.
 NOTE

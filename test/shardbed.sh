@@ -109,11 +109,9 @@ run_inside() {
   done
   export SHARD_COUNT=$count SHARD_DIRS="${dirs[*]}" SHARD_HOSTS="${hosts[*]}" SHARDBED=$self
 
-  command_pid=""
   stop_all() {
     local status=$?
     trap - EXIT INT TERM
-    [[ -n $command_pid ]] && kill -TERM "$command_pid" 2>/dev/null && wait "$command_pid" 2>/dev/null
     for dir in "${dirs[@]}"; do
       stop_shard "$dir" immediate 2>/dev/null || true
     done
@@ -161,12 +159,11 @@ run_inside() {
   create_sharded_table docs "$count" id \
     "id bigint NOT NULL, body text, wkb bytea, body_text text GENERATED ALWAYS AS (rtf_to_text(body)) STORED"
 
+  # In the foreground, as in testbed.sh: a Ctrl-C that COMMAND (psql, say)
+  # handles itself does not end the bed.
   set +e
-  "$@" <&0 &
-  command_pid=$!
-  wait "$command_pid"
+  "$@"
   local status=$?
-  command_pid=""
   set -e
   exit "$status"
 }
