@@ -32,6 +32,11 @@ for k in $(seq 1 "$SHARD_COUNT"); do
   held=$(( held + n ))
 done
 (( held == rows )) || fail "the shards hold $held rows, not $rows"
+# Every server of the bed listens on its Unix socket only.
+for host in "$PGHOST" "${hosts[@]}"; do
+  [[ -z $("$PSQL" -X -At -h "$host" -d postgres -c "SHOW listen_addresses") ]] \
+    || fail "the server at $host listens on TCP"
+done
 
 plan() { psql -At -c "EXPLAIN (VERBOSE, COSTS OFF) $1"; }
 count_lines() { grep -c -E -- "$1" <<<"$2" || true; }
