@@ -8,9 +8,9 @@
 // is caught, the engine stops and unwinds normally, and the error is raised
 // again once no C++ object is left. The JSON text is built inside the C++
 // boundary, copied into the call's memory context, and read by jsonb_in.
-// Only calls of server functions that every server version has are made, so
-// that a server of another version still loads the library and refuses it
-// by its magic block.
+// It calls only server functions that older servers have too, so that a
+// server of another major version still loads the library and refuses it by
+// its magic block.
 #include "postgres_headers.h"
 
 #include <algorithm>
@@ -36,6 +36,8 @@ struct InterruptOutcome {
 bool ServeInterruptsCatchingError(void *context)
 {
     auto *outcome = static_cast<InterruptOutcome *>(context);
+    if (outcome->error != nullptr)
+        return true;
     if (!INTERRUPTS_PENDING_CONDITION())
         return false;
     const MemoryContext call_context = CurrentMemoryContext;
