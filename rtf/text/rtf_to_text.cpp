@@ -194,28 +194,34 @@ class Extractor {
   // Reads the document; only exceptions of the library (std::bad_alloc)
   // can leave. Returns false when the interrupt check stopped it.
   bool Run() {
-    while (p_ < end_ && !ended_ && !sink_.Cut()) {
+    for (;;) {
+      const unsigned char *const slice_end = poll_.SliceEnd();
+      while (p_ < slice_end && !ended_ && !sink_.Cut()) Step();
+      if (p_ >= end_ || ended_ || sink_.Cut()) break;
       if (poll_.Poll(p_)) return false;
-      switch (kByteClasses[*p_]) {
-        case kTextByte:
-          if (!PlainText()) TextRun();
-          break;
-        case kIgnoredByte: ++p_; break;
-        case kOpenBrace: OpenGroup(); break;
-        case kCloseBrace: CloseGroup(); break;
-        case kBackslash:
-          if (!(end_ - p_ >= 4 && p_[1] == '\'' && PlainText())) Backslash();
-          break;
-        case kHighByte:
-          if (!PlainText()) HighByte();
-          break;
-      }
     }
     lead_.Flush(sink_);
     return !poll_.Interrupted();
   }
 
  private:
+  void Step() {
+    switch (kByteClasses[*p_]) {
+      case kTextByte:
+        if (!PlainText()) TextRun();
+        break;
+      case kIgnoredByte: ++p_; break;
+      case kOpenBrace: OpenGroup(); break;
+      case kCloseBrace: CloseGroup(); break;
+      case kBackslash:
+        if (!(end_ - p_ >= 4 && p_[1] == '\'' && PlainText())) Backslash();
+        break;
+      case kHighByte:
+        if (!PlainText()) HighByte();
+        break;
+    }
+  }
+
   bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
 
   const CodePageDecoder &CurrentDecoder() { return code_pages_.Decoder(state_.font); }
@@ -258,49 +264,51 @@ class Extractor {
       } else if (byte_class == kIgnoredByte) {
         ++p;
         continue;
-      } else {
-        unsigned char byte;
-        std::size_t taken;
-        if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-          const std::uint8_t high = kHexValues[p[2]];
-          const std::uint8_t low = kHexValues[p[3]];
-          if ((high | low) == kNotHex) break;
-          byte = static_cast<unsigned char>(high << 4 | low);
-          if (byte == 0) break;
-          taken = 4;
-        } else if (byte_class == kHighByte) {
-          if (raw_utf8 < 0) raw_utf8 = RawUtf8IsText() ? 1 : 0;
-          const std::size_t sequence = raw_utf8 != 0 ? Utf8SequenceLength(p, end) : 0;
-          if (sequence != 0) {
-            CopyBytes(out, reinterpret_cast<const char *>(p), sequence);
-            out += sequence;
-            p += sequence;
-            if (--left == 0) break;
-            continue;
-          }
-          byte = *p;
-          taken = 1;
-        } else {
-          break;
-        }
+      } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
+        const std::uint8_t high = kHexValues[p[2]];
+        const std::uint8_t low = kHexValues[p[3]];
+        if ((high | low) == kNotHex) break;
+        const auto byte = static_cast<unsigned char>(high << 4 | low);
+        if (byte == 0) break;
         if (decoder == nullptr) decoder = &CurrentDecoder();
         const ByteMapping &mapping = decoder->Map(byte);
         if (mapping.kind == ByteMapping::kCharacter) {
           std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
           out += mapping.length;
-          p += taken;
-        } else if (mapping.kind == ByteMapping::kLeadByte) {
-          const TrailByte trail = ReadTrailByte(p + taken, end);
-          if (trail.length == 0) break;
-          const PairMapping &pair = decoder->Pair(byte, trail.byte);
-          if (pair.kind != PairMapping::kCharacter || pair.length > 4) break;
-          std::memcpy(out, pair.utf8, 4);
-          out += pair.length;
-          p += taken + trail.length;
+          p += 4;
         } else {
-          break;
+          const Pair pair = PairAfterLead(*decoder, mapping, byte, p + 4, end);
+          if (pair.mapping == nullptr) break;
+          std::memcpy(out, pair.mapping->utf8, 4);
+          out += pair.mapping->length;
+          p += 4 + pair.trail_length;
         }
         --left;
+      } else if (byte_class == kHighByte) {
+        if (raw_utf8 < 0) raw_utf8 = RawUtf8IsText() ? 1 : 0;
+        const std::size_t sequence = raw_utf8 != 0 ? Utf8SequenceLength(p, end) : 0;
+        if (sequence != 0) {
+          CopyBytes(out, reinterpret_cast<const char *>(p), sequence);
+          out += sequence;
+          p += sequence;
+        } else {
+          if (decoder == nullptr) decoder = &CurrentDecoder();
+          const ByteMapping &mapping = decoder->Map(*p);
+          if (mapping.kind == ByteMapping::kCharacter) {
+            std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
+            out += mapping.length;
+            ++p;
+          } else {
+            const Pair pair = PairAfterLead(*decoder, mapping, *p, p + 1, end);
+            if (pair.mapping == nullptr) break;
+            std::memcpy(out, pair.mapping->utf8, 4);
+            out += pair.mapping->length;
+            p += 1 + pair.trail_length;
+          }
+        }
+        --left;
+      } else {
+        break;
       }
       if (left == 0) break;
     }
@@ -310,23 +318,32 @@ class Extractor {
     return progressed;
   }
 
-  // The trail byte that follows a lead byte at p, as the general reader
-  // would take it: a \'hh escape other than \'00, or a raw byte other than
-  // markup, CR and LF. Length 0 when it is something else.
-  struct TrailByte {
-    unsigned char byte;
-    std::size_t length;
+  // A lead byte with the trail byte that follows it at p, as the general
+  // reader would take them, for a character of at most four UTF-8 bytes:
+  // the trail is a \'hh escape other than \'00 or a raw byte other than
+  // markup, CR and LF. No mapping when it is anything else.
+  struct Pair {
+    const PairMapping *mapping;
+    std::size_t trail_length;
   };
-  static TrailByte ReadTrailByte(const unsigned char *p, const unsigned char *end) {
-    if (p == end) return {0, 0};
+  [[gnu::noinline]] static Pair PairAfterLead(const CodePageDecoder &decoder, const ByteMapping &lead_mapping, unsigned char lead,
+                            const unsigned char *p, const unsigned char *end) {
+    if (lead_mapping.kind != ByteMapping::kLeadByte || p == end) return {nullptr, 0};
+    unsigned char trail = *p;
+    std::size_t length = 1;
     const ByteClass byte_class = kByteClasses[*p];
-    if (byte_class == kTextByte || byte_class == kHighByte) return {*p, 1};
     if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
       const std::uint8_t high = kHexValues[p[2]];
       const std::uint8_t low = kHexValues[p[3]];
-      if ((high | low) != kNotHex && (high | low) != 0) return {static_cast<unsigned char>(high << 4 | low), 4};
+      if ((high | low) == kNotHex || (high | low) == 0) return {nullptr, 0};
+      trail = static_cast<unsigned char>(high << 4 | low);
+      length = 4;
+    } else if (byte_class != kTextByte && byte_class != kHighByte) {
+      return {nullptr, 0};
     }
-    return {0, 0};
+    const PairMapping &pair = decoder.Pair(lead, trail);
+    if (pair.kind != PairMapping::kCharacter || pair.length > 4) return {nullptr, 0};
+    return {&pair, length};
   }
 
   void TextRun() {
@@ -450,11 +467,16 @@ class Extractor {
       negative = true;
       ++cursor;
     }
-    const unsigned char *digits_end = LongRunEnd(cursor, IsDigit);
-    const bool has_parameter = digits_end != cursor;
+    const unsigned char *const digits = cursor;
     std::int64_t parameter = 0;
-    for (; cursor < digits_end && parameter <= INT32_MAX; ++cursor) parameter = parameter * 10 + (*cursor - '0');
-    cursor = digits_end;
+    for (;;) {
+      const unsigned char *const slice_end = poll_.SliceEnd();
+      for (; cursor < slice_end && IsDigit(*cursor); ++cursor) {
+        if (parameter <= INT32_MAX) parameter = parameter * 10 + (*cursor - '0');
+      }
+      if (cursor < slice_end || cursor == end_ || poll_.Poll(cursor)) break;
+    }
+    const bool has_parameter = cursor != digits;
     if (negative) parameter = -parameter;
     parameter = std::clamp<std::int64_t>(parameter, INT32_MIN, INT32_MAX);
     if (cursor < end_ && *cursor == ' ') ++cursor;
