@@ -191,8 +191,9 @@ class Extractor {
     saved_.reserve(32);
   }
 
-  // Reads the document; only exceptions of the library (std::bad_alloc)
-  // can leave. Returns false when the interrupt check stopped it.
+  // Reads the document; the exceptions that can leave (std::bad_alloc, or
+  // whatever a faulty host callback throws) are caught by RtfToText.
+  // Returns false when the interrupt check stopped it.
   bool Run() {
     for (;;) {
       const unsigned char *const slice_end = poll_.SliceEnd();
