@@ -64,8 +64,10 @@ RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm fo
     info = RtfInfo{};
     rtf_info::InfoCollector collector;
     CollectorEvents events(collector);
-    (void)form;
-    switch (rtf_text::ReadRtfEvents(input, length, events)) {
+    RtfToTextOptions options;
+    options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+    options.interrupt = {interrupt_check.is_pending, interrupt_check.context};
+    switch (rtf_text::ReadRtfEvents(input, length, options, events)) {
       case rtf_text::EventsRead::kNotRtf: break;
       case rtf_text::EventsRead::kRead: collector.Finish(info); break;
       case rtf_text::EventsRead::kInterrupted: return RtfInfoStatus::kInterrupted;

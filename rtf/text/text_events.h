@@ -35,6 +35,9 @@ enum class EventsRead : std::uint8_t { kNotRtf, kRead, kInterrupted };
 // Reads a document as RtfToText does, into `events`. kNotRtf (and no
 // events) for a value RtfToText would copy as plain text. Only
 // std::bad_alloc can leave.
-EventsRead ReadRtfEvents(const char *input, std::size_t length, ReaderEvents &events);
+// The options' input form, interrupt check and code page table apply; its
+// output capacity does not.
+EventsRead ReadRtfEvents(const char *input, std::size_t length, const RtfToTextOptions &options,
+                         ReaderEvents &events);
 
 }  // namespace rtf_text

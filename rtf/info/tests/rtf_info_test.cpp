@@ -119,16 +119,31 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs) {
       R"(\f1 \'93\'fa\'96)",
       R"(one\par two\line three\tab four)",
       R"(\ldblquote q\rdblquote \emdash \~\_)",
-      "raw \xC3\xA9 utf-8",
+      "raw \xC3\xA9 utf-8 \xE9",
       R"(a{\v hidden}b)",
   };
-  for (const std::string &snippet : snippets) {
-    const std::string body = header + snippet + "}";
-    std::string text(RtfToTextBound(body.size()), '\0');
-    text.resize(RtfToText(body.data(), body.size(), 0, text.data()).length);
-    const RtfInfo info = ReadInfo(header + R"({\info{\title )" + snippet + "}}}");
-    EXPECT_EQ(info.title, text) << snippet;
+  for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
+    RtfToTextOptions options;
+    options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
+    for (const std::string &snippet : snippets) {
+      const std::string body = header + snippet + "}";
+      std::string text(RtfToTextBound(body.size()), '\0');
+      text.resize(RtfToText(body.data(), body.size(), 0, text.data(), options).length);
+      const RtfInfo info = ReadInfo(header + R"({\info{\title )" + snippet + "}}}", form);
+      EXPECT_EQ(info.title, text) << snippet;
+    }
   }
+}
+
+// Raw bytes from 0x80 up: in the text form a well-formed UTF-8 sequence is
+// the character it encodes, in the bytes form a byte of the declared page.
+TEST(RtfInfoDecoding, RawBytesByForm) {
+  const std::string declared = "{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \xD0\x9F \xCF}}}";
+  EXPECT_EQ(ReadInfo(declared, RtfInputForm::kText).title, "\u041f \u041f");
+  EXPECT_EQ(ReadInfo(declared, RtfInputForm::kBytes).title, "\u0420\u045f \u041f");
+  const std::string undeclared = "{\\rtf1{\\info{\\title caf\xC3\xA9}}}";
+  EXPECT_EQ(ReadInfo(undeclared, RtfInputForm::kText).title, "caf\u00e9");
+  EXPECT_EQ(ReadInfo(undeclared, RtfInputForm::kBytes).title, "caf\u00e9");
 }
 
 TEST(RtfInfoDecoding, InfoTextChoices) {
