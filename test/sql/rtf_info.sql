@@ -46,6 +46,20 @@ SELECT id FROM letters WHERE rtf_info(body) ->> 'author' = 'J. Smith';
 RESET enable_seqscan;
 SELECT id, rtf_info(body) ->> 'creatim' AS created, rtf_info(body) -> 'pictures' AS pictures FROM letters ORDER BY id;
 
+-- An interrupt that the server serves without an error (here the check of
+-- the client connection, every 10 ms) costs that service only: the reading
+-- goes on where it was and gives the same answer.
+CREATE TABLE long_letter AS
+SELECT '{\rtf1{\info{\title long}}' || repeat('\b x\b0 {\field{\*\fldinst HYPERLINK "u"}}', 300000) || '}' AS body;
+CREATE TABLE long_letter_info AS SELECT rtf_info(body) AS info FROM long_letter;
+SET client_connection_check_interval = '10ms';
+SET statement_timeout = '20s';
+SELECT rtf_info(body) = (SELECT info FROM long_letter_info) AS same_answer,
+       jsonb_array_length(rtf_info(body) -> 'hyperlinks') AS links
+FROM long_letter;
+RESET client_connection_check_interval;
+RESET statement_timeout;
+
 -- In a database of another encoding the texts arrive in that encoding; a
 -- character it cannot hold becomes "?", never an error.
 CREATE DATABASE quorvale_info_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
