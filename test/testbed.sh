@@ -8,11 +8,11 @@
 # into a temporary folder, installs the extension from DIR into that copy
 # through the build's own install rules (`cmake --install DIR --prefix`
 # into a staging folder, whose files are checked and copied into the
-# server's pkglibdir and extension folder), runs initdb for a fresh cluster there and starts it listening on a Unix
-# socket in that folder only (no TCP port). COMMAND then runs with PGHOST,
-# PGPORT, PGUSER and PGDATABASE pointing at the server, PSQL naming psql,
-# PG_REGRESS naming pg_regress, PG_SERVER_LOG naming the server log and
-# PG_BINDIR the server's bin folder. Whatever way COMMAND ends (success,
+# server's pkglibdir and extension folder), runs initdb for a fresh cluster
+# there and starts it listening on a Unix socket in that folder only (no TCP
+# port). COMMAND then runs with PGHOST, PGPORT, PGUSER and PGDATABASE
+# pointing at the server, PSQL naming psql, PG_REGRESS naming pg_regress,
+# PG_SERVER_LOG naming the server log and PG_BINDIR the server's bin folder. Whatever way COMMAND ends (success,
 # failure, interrupt) the server is stopped and the folder removed; the exit
 # status is COMMAND's.
 #
