@@ -148,7 +148,7 @@ while IFS= read -r setting; do
 done < <(apt-config dump 2>/dev/null | sed -n -E 's/^(Acquire::[a-z]+::Proxy[^ ]*) "(.*)";$/\1=\2/p')
 
 echo "fetching $package from $mirror (sid)" >&2
-apt-get "${apt_opts[@]}" -qq update >&2 || { echo "apt-get update from $mirror failed" >&2; point_at_own_headers; exit 1; }
+apt-get "${apt_opts[@]}" -qq --error-on=any update >&2 || { echo "apt-get update from $mirror failed" >&2; point_at_own_headers; exit 1; }
 rm -f "$apt_dir"/download/*.deb
 if ! (cd "$apt_dir/download" && apt-get "${apt_opts[@]}" -qq download "$package" >&2); then
   echo "the Debian archive at $mirror no longer offers $package" >&2
