@@ -65,3 +65,6 @@ install(TARGETS quorvale_pg LIBRARY DESTINATION "${QUORVALE_INSTALL_LIBDIR}")
 file(GLOB _quorvale_sql_scripts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/sql/quorvale_pg--*.sql")
 install(FILES "${PROJECT_SOURCE_DIR}/sql/quorvale_pg.control" ${_quorvale_sql_scripts}
         DESTINATION "${QUORVALE_INSTALL_EXTENSIONDIR}")
+if(NOT QUORVALE_PG_CONFIG)
+  install(CODE "message(STATUS \"No PostgreSQL 18 pg_config was configured: installing into Debian's layout for PostgreSQL 18; reconfigure with -DPG_CONFIG=... to install into a server of your own\")")
+endif()
