@@ -45,6 +45,16 @@ fi
 admin_db=${PGDATABASE:-postgres}
 regress_db=quorvale_regression
 
+# The suites test this source's version: say so plainly when the server has
+# no quorvale_pg or another version of it installed.
+wanted=$(sed -n -E "s/^default_version = '(.*)'$/\1/p" "$here/../sql/quorvale_pg.control")
+offered=$("$PSQL" -X -At -d "$admin_db" -c "SELECT default_version FROM pg_available_extensions WHERE name = 'quorvale_pg'")
+if [[ $offered != "$wanted" ]]; then
+  echo "run-regress.sh: the server offers quorvale_pg ${offered:-(none)}, this source is $wanted:" \
+       "install the build into the server first (cmake --install BUILD_DIR)" >&2
+  exit 2
+fi
+
 if [[ $# -eq 0 ]]; then
   set -- $(cd "$here/sql" && ls *.sql | sed 's/\.sql$//' | sort)
 fi
