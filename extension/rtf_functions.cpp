@@ -15,11 +15,16 @@
 // throws), so no C++ boundary is needed here.
 #include "postgres_headers.h"
 
+extern "C" {
+#include "catalog/namespace.h"
+}
+
 #include <algorithm>
 #include <cstring>
 
 #include "diagnostics.h"
 #include "rtf_converter.h"
+#include "rtf_reader_state.h"
 
 namespace {
 
@@ -74,11 +79,65 @@ const RtfTextEncoding *DatabaseTextEncoding()
     return &table;
 }
 
+// What hex escapes write in a database whose encoding is neither UTF-8 nor
+// SQL_ASCII: each Windows-1252 character in the database's encoding, by the
+// server's conversion from UTF-8, or no form where the encoding lacks it.
+// The document's own bytes are in that encoding already and pass as they
+// are. Null in UTF-8 (the converter's own forms) and in SQL_ASCII, where the
+// UTF-8 bytes stand as they are.
+const RtfEscapeForms *DatabaseEscapeForms()
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+        return nullptr;
+    static RtfEscapeForms forms;
+    static int formsEncoding = -1;
+    if (formsEncoding != encoding) {
+        const Oid proc = FindDefaultConversionProc(PG_UTF8, encoding);
+        for (int code = 0; code < 256; ++code) {
+            const RtfCharacterForm &utf8 = rtfWindows1252InUtf8.of[code];
+            RtfCharacterForm form = utf8;
+            if (code >= 0x80 && utf8.length > 0) {
+                unsigned char source[4];
+                unsigned char converted[4 * MAX_CONVERSION_GROWTH + 1] = {};
+                std::memcpy(source, utf8.bytes, utf8.length);
+                const int length = static_cast<int>(utf8.length);
+                const bool convertible =
+                    OidIsValid(proc) && pg_do_encoding_conversion_buf(proc, PG_UTF8, encoding, source, length, converted,
+                                                                      static_cast<int>(sizeof converted), true) == length;
+                const std::size_t bytes = std::strlen(reinterpret_cast<const char *>(converted));
+                form = RtfCharacterForm{{}, rtfNoForm};
+                if (convertible && bytes > 0 && bytes <= sizeof form.bytes) {
+                    std::memcpy(form.bytes, converted, bytes);
+                    form.length = static_cast<std::uint32_t>(bytes);
+                }
+            }
+            forms.of[code] = form;
+        }
+        formsEncoding = encoding;
+    }
+    return &forms;
+}
+
+// Raises the server's own error for a Windows-1252 character that the
+// database's encoding cannot hold, by asking the server to convert it.
+[[noreturn]] void RaiseUnrepresentable(std::int32_t code)
+{
+    const RtfCharacterForm &utf8 = rtfWindows1252InUtf8.of[code & 0xFF];
+    pg_any_to_server(utf8.bytes, static_cast<int>(utf8.length), PG_UTF8);
+    ereport(ERROR, (errcode(ERRCODE_UNTRANSLATABLE_CHARACTER),
+                    errmsg("Windows-1252 character 0x%02x has no equivalent in encoding \"%s\"", code & 0xFF,
+                           GetDatabaseEncodingName())));
+    pg_unreachable();
+}
+
 // Converts `copy` in place.
 std::int32_t Convert(char *copy, std::uint64_t length, std::int32_t limit)
 {
-    const RtfConversionHost host{
-        {ServeInterrupts, nullptr}, {AllocateInContext, ReleaseInContext, nullptr}, DatabaseTextEncoding()};
+    const RtfConversionHost host{{ServeInterrupts, nullptr},
+                                 {AllocateInContext, ReleaseInContext, nullptr},
+                                 DatabaseTextEncoding(),
+                                 DatabaseEscapeForms()};
     return ConvertRtf(copy, length, limit, host);
 }
 
@@ -107,6 +166,8 @@ char *MakeWorkingCopy(const char *document, std::uint64_t length)
     if (code == ecNoMemoryForOutput || code == ecNoMemoryForGroup)
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("The RTF converter could not obtain its working memory.")));
+    if (code == ecUnrepresentable)
+        RaiseUnrepresentable(readerState.unrepresentableCode);
     ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%s", document)));
     pg_unreachable();
 }

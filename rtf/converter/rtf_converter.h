@@ -29,6 +29,10 @@ inline constexpr std::int32_t ecNoMemoryForOutput = 8;
 // The caller is expected to let its host act on the interrupt.
 inline constexpr std::int32_t ecInterrupted = 9;
 
+// A hex escape's character is one that the host's escape forms say its
+// encoding cannot hold; readerState.unrepresentableCode is the escape's code.
+inline constexpr std::int32_t ecUnrepresentable = 10;
+
 // Limit value meaning "no limit". Every negative limit means no limit.
 inline constexpr std::int32_t rtfNoLimit = -1;
 
@@ -72,12 +76,31 @@ struct RtfTextEncoding {
 // UTF-8: 2 to 4 bytes by the first byte, one for ASCII and stray bytes.
 extern const RtfTextEncoding rtfUtf8Encoding;
 
+// A character in the output's encoding: `length` bytes (at most four) of
+// `bytes`, or rtfNoForm when the encoding cannot hold it.
+struct RtfCharacterForm {
+  char bytes[4];
+  std::uint32_t length;
+};
+inline constexpr std::uint32_t rtfNoForm = 0xFFFFFFFF;
+
+// What a hex escape writes, by its code.
+struct RtfEscapeForms {
+  RtfCharacterForm of[256];
+};
+
+// Every code read as Windows-1252, in UTF-8; the code 0 and the five codes
+// Windows-1252 leaves undefined write nothing.
+extern const RtfEscapeForms rtfWindows1252InUtf8;
+
 // What a host gives one conversion. A null encoding keeps the original rule:
-// a control symbol is one byte, whatever it is.
+// a control symbol is one byte, whatever it is. Null escape forms mean
+// rtfWindows1252InUtf8.
 struct RtfConversionHost {
   RtfInterruptCheck interruptCheck;
   RtfMemory memory;
   const RtfTextEncoding *encoding;
+  const RtfEscapeForms *escapeForms;
 };
 
 // Converts the first `length` bytes of `buffer`, which must have room for at

@@ -105,21 +105,13 @@ std::size_t withoutIncompleteTail(const char *text, std::size_t length) {
   return length;
 }
 
-// Every code 0 to 255 read as Windows-1252, in UTF-8, with its byte count;
-// the code 0 and the undefined codes have none. Four bytes so that a form is
-// written with one store.
-struct Utf8Form {
-  char bytes[4];
-  std::uint32_t length;
-};
+}  // namespace
 
-constexpr auto utf8Forms = [] {
-  struct Table {
-    Utf8Form of[256];
-  } table{};
+extern constexpr RtfEscapeForms rtfWindows1252InUtf8 = [] {
+  RtfEscapeForms table{};
   for (int code = 1; code < 0x80; ++code) table.of[code] = {{static_cast<char>(code), 0, 0, 0}, 1};
   for (int code = 0x80; code < 0x100; ++code) {
-    Utf8Form form{};
+    RtfCharacterForm form{};
     for (const std::int32_t utf8Byte : Win1252ToUtf8Table[code - 0x80]) {
       if (utf8Byte != 0) form.bytes[form.length++] = static_cast<char>(utf8Byte);
     }
@@ -128,13 +120,18 @@ constexpr auto utf8Forms = [] {
   return table;
 }();
 
-// Writes a code read as Windows-1252, in UTF-8, and returns the position
-// after it. All four bytes are stored whatever the form's length: a form is
-// only written after the escape's own input (two bytes at least) has been
-// consumed, and outPos never passes the input consumed, so the store stays
-// inside the area; bytes past outPos are never read.
-[[gnu::always_inline]] inline char *writeHexForm(char *out, std::int32_t code) {
-  const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(code)];
+namespace {
+
+// Whether the output's encoding has the character of a form.
+inline bool representable(const RtfCharacterForm &form) { return form.length != rtfNoForm; }
+
+// Writes the form of a code and returns the position after it. All four
+// bytes are stored whatever the form's length: a form is only written after
+// the escape's own input (four bytes at least, as many as a form may have)
+// has been consumed, and outPos never passes the input consumed, so the
+// store stays inside the area; bytes past outPos are never read.
+[[gnu::always_inline]] inline char *writeHexForm(char *out, const RtfEscapeForms &forms, std::int32_t code) {
+  const RtfCharacterForm &form = forms.of[static_cast<unsigned char>(code)];
   std::memcpy(out, form.bytes, sizeof form.bytes);
   return out + form.length;
 }
@@ -207,13 +204,15 @@ RtfKeywordKey keyOfLetters(const unsigned char *letters, std::size_t length, con
 class Tokenizer {
  public:
   Tokenizer(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
-            const RtfInterruptCheck &interruptCheck, const RtfMemory &memory, const RtfTextEncoding *encoding)
+            const RtfInterruptCheck &interruptCheck, const RtfMemory &memory, const RtfTextEncoding *encoding,
+            const RtfEscapeForms &forms)
       : cursor_(input),
         end_(input + length),
         stopCount_(stopCount),
         interruptCheck_(interruptCheck),
         memory_(memory),
-        encoding_(encoding) {
+        encoding_(encoding),
+        forms_(forms) {
     loadSharedState();
   }
 
@@ -317,7 +316,7 @@ class Tokenizer {
   [[gnu::always_inline]] void emitCode(std::int32_t code) {
     if (rds_ == destSkip) return;
     if (ris_ == inputHex) {
-      out_ = writeHexForm(out_, code);
+      out_ = writeHexForm(out_, forms_, code);
     } else {
       *out_++ = plainOrSpace(static_cast<unsigned char>(code));
     }
@@ -454,6 +453,10 @@ class Tokenizer {
       hexDigitsLeft_ = 1;
       return ecSuccess;
     }
+    if (rds_ != destSkip && !representable(forms_.of[static_cast<unsigned char>(hexValue_)])) {
+      readerState.unrepresentableCode = hexValue_ & 0xFF;
+      return ecUnrepresentable;
+    }
     emitCode(hexValue_);
     hexValue_ = 0;
     ris_ = inputNormal;
@@ -467,7 +470,8 @@ class Tokenizer {
   // machines only.
   [[gnu::always_inline]] bool startsText() const {
     return std::endian::native == std::endian::little && end_ - cursor_ >= 4 && cursor_[1] == '\'' && rds_ == destNormal && ris_ == inputNormal &&
-           hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0;
+           hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0 &&
+           representable(forms_.of[static_cast<unsigned char>(hexDigitValue(cursor_[2]) * 16 + hexDigitValue(cursor_[3]))]);
   }
 
   // Accented text: plain bytes and whole hex escapes, one per step, with the
@@ -487,10 +491,10 @@ class Tokenizer {
       const unsigned char first = text[0];
       const int high = hexDigitValue(text[2]);
       const int low = hexDigitValue(text[3]);
-      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low) >= 0);
+      const RtfCharacterForm &form = forms_.of[static_cast<unsigned char>(high * 16 + low)];
+      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low) >= 0) & representable(form);
       const bool plain = byteClasses.of[first] == plainByte;
       if (!(escape | plain)) break;
-      const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(high * 16 + low)];
       std::uint32_t formBytes;
       std::memcpy(&formBytes, form.bytes, sizeof formBytes);
       const std::uint32_t bytes = escape ? formBytes : first;
@@ -513,9 +517,9 @@ class Tokenizer {
     if (rds_ != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
     const int high = hexDigitValue(cursor_[1]);
     const int low = hexDigitValue(cursor_[2]);
-    if ((high | low) < 0) return false;
+    if ((high | low) < 0 || !representable(forms_.of[high * 16 + low])) return false;
     skipIfUnknown_ = false;
-    out_ = writeHexForm(out_, high * 16 + low);
+    out_ = writeHexForm(out_, forms_, high * 16 + low);
     ++count_;
     ris_ = inputNormal;
     cursor_ += 3;
@@ -619,6 +623,7 @@ class Tokenizer {
   const RtfInterruptCheck &interruptCheck_;
   const RtfMemory &memory_;
   const RtfTextEncoding *const encoding_;
+  const RtfEscapeForms &forms_;
   std::uint8_t inlineStack_[inlineStackBytes];
   std::uint8_t *stack_ = inlineStack_;
   std::size_t stackBytes_ = inlineStackBytes;
@@ -639,7 +644,7 @@ std::int32_t ecParseChar(std::int32_t code) noexcept {
   if (state.rds == destSkip) return ecSuccess;
   char *out = state.outBuffer + state.outPos;
   if (state.ris == inputHex) {
-    out = writeHexForm(out, code);
+    out = writeHexForm(out, rtfWindows1252InUtf8, code);
   } else {
     *out++ = plainOrSpace(static_cast<unsigned char>(code));
   }
@@ -657,7 +662,8 @@ extern constexpr RtfTextEncoding rtfUtf8Encoding = [] {
 }();
 
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit) noexcept {
-  return ConvertRtf(buffer, length, limit, RtfConversionHost{{nullptr, nullptr}, {nullptr, nullptr, nullptr}, nullptr});
+  return ConvertRtf(buffer, length, limit,
+                    RtfConversionHost{{nullptr, nullptr}, {nullptr, nullptr, nullptr}, nullptr, nullptr});
 }
 
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
@@ -681,7 +687,7 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
   const std::uint64_t stopCount = limited ? limitCount + limitSuffixLength + 1 : UINT64_MAX;
 
   Tokenizer tokenizer(reinterpret_cast<const unsigned char *>(buffer), length, stopCount, host.interruptCheck, memory,
-                      host.encoding);
+                      host.encoding, host.escapeForms != nullptr ? *host.escapeForms : rtfWindows1252InUtf8);
   std::int32_t code = tokenizer.run();
   tokenizer.releaseStack();
   const bool reachedLimit = limited && state.utf8CharCount >= limitCount;

@@ -23,6 +23,7 @@ struct RtfReaderState {
   char *outBuffer;        // output area of the running conversion
   std::uint64_t outPos;
   std::uint64_t utf8CharCount;  // emissions so far, whatever their byte count
+  std::int32_t unrepresentableCode;  // the escape that ended a conversion with ecUnrepresentable
 };
 
 extern RtfReaderState readerState;

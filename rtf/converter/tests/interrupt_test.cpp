@@ -24,7 +24,7 @@ bool CountdownFires(void *context) {
 }
 
 RtfConversionHost HostWith(Countdown &countdown) {
-  return RtfConversionHost{{CountdownFires, &countdown}, {nullptr, nullptr, nullptr}, nullptr};
+  return RtfConversionHost{{CountdownFires, &countdown}, {nullptr, nullptr, nullptr}, nullptr, nullptr};
 }
 
 constexpr std::size_t documentBytes = 1 << 20;
@@ -146,7 +146,7 @@ TEST(Memory, DeepNestingHoldsAQuarterByteAGroupAndGivesEverythingBack) {
   const std::size_t braces = 8 << 20;
   const std::string document = std::string(braces, '{') + "x" + std::string(braces, '}');
   Arena arena;
-  const RtfConversionHost host{{nullptr, nullptr}, {Arena::Allocate, Arena::Release, &arena}, nullptr};
+  const RtfConversionHost host{{nullptr, nullptr}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
   EXPECT_EQ(RunConversion(document, -1, &host).text, "x");
   EXPECT_TRUE(arena.areas.empty());
   // The output area (the input's length and 5) and a stack of 2 bits a
@@ -162,7 +162,7 @@ TEST(Memory, RefusedMemoryEndsWithItsCodeAndGivesEverythingBack) {
   const std::string nested = std::string(100000, '{') + std::string(100000, '}');
   Arena arena;
   arena.failAfter = 3;  // the output area and two growths of the stack
-  const RtfConversionHost host{{nullptr, nullptr}, {Arena::Allocate, Arena::Release, &arena}, nullptr};
+  const RtfConversionHost host{{nullptr, nullptr}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
   EXPECT_EQ(RunConversion(nested, -1, &host).code, ecNoMemoryForGroup);
   EXPECT_TRUE(arena.areas.empty());
   arena.failAfter = 0;
@@ -196,7 +196,7 @@ TEST(Interrupt, ErrorRaisedWhileServingLeavesOnlyHostMemory) {
     buffer.resize(document.size() + 5);
     Arena arena;
     int checks = 0;
-    const RtfConversionHost host{{RaiseOnSecondCheck, &checks}, {Arena::Allocate, Arena::Release, &arena}, nullptr};
+    const RtfConversionHost host{{RaiseOnSecondCheck, &checks}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
     EXPECT_TRUE(LeavesByLongjmp(buffer, document.size(), host));
     EXPECT_EQ(checks, 2);
     EXPECT_FALSE(arena.areas.empty());  // the output area at least, left to the host's cleanup
