@@ -134,7 +134,7 @@ const RtfEscapeForms *DatabaseEscapeForms()
 // Converts `copy` in place.
 std::int32_t Convert(char *copy, std::uint64_t length, std::int32_t limit)
 {
-    const RtfConversionHost host{{ServeInterrupts, nullptr},
+    const RtfConversionHost host{{ServeInterrupts, nullptr, 0},
                                  {AllocateInContext, ReleaseInContext, nullptr},
                                  DatabaseTextEncoding(),
                                  DatabaseEscapeForms()};

@@ -37,7 +37,7 @@ inline constexpr std::int32_t ecUnrepresentable = 10;
 inline constexpr std::int32_t rtfNoLimit = -1;
 
 // A way for the host to serve or stop on a pending interrupt. isPending is
-// called with context about every rtfInterruptCheckInterval input bytes,
+// called with context about every `interval` input bytes,
 // inside a long control word or parameter too. It may serve the interrupt
 // itself and return false: the conversion then goes on where it was, as if
 // never paused. When it returns true the conversion releases its areas and
@@ -45,9 +45,12 @@ inline constexpr std::int32_t rtfNoLimit = -1;
 // while serving): the conversion then holds nothing but what it took from the
 // host's RtfMemory, which the host must release with its own error cleanup,
 // and the next conversion starts afresh. A null isPending means no check.
+// `interval` is the number of input bytes between checks; 0 means
+// rtfInterruptCheckInterval.
 struct RtfInterruptCheck {
   bool (*isPending)(void *context);
   void *context;
+  std::uint64_t interval;
 };
 
 inline constexpr std::uint64_t rtfInterruptCheckInterval = 64 * 1024;

@@ -212,7 +212,8 @@ class Tokenizer {
         interruptCheck_(interruptCheck),
         memory_(memory),
         encoding_(encoding),
-        forms_(forms) {
+        forms_(forms),
+        checkInterval_(interruptCheck.interval != 0 ? interruptCheck.interval : rtfInterruptCheckInterval) {
     loadSharedState();
   }
 
@@ -265,7 +266,7 @@ class Tokenizer {
   const unsigned char *nextCheckFrom(const unsigned char *from) const {
     if (interruptCheck_.isPending == nullptr) return end_;
     const std::uint64_t left = static_cast<std::uint64_t>(end_ - from);
-    return left > rtfInterruptCheckInterval ? from + rtfInterruptCheckInterval : end_;
+    return left > checkInterval_ ? from + checkInterval_ : end_;
   }
 
   // Takes up steps until `bound` is passed, the limit stops the reading, or
@@ -624,6 +625,7 @@ class Tokenizer {
   const RtfMemory &memory_;
   const RtfTextEncoding *const encoding_;
   const RtfEscapeForms &forms_;
+  const std::uint64_t checkInterval_;
   std::uint8_t inlineStack_[inlineStackBytes];
   std::uint8_t *stack_ = inlineStack_;
   std::size_t stackBytes_ = inlineStackBytes;
@@ -663,7 +665,7 @@ extern constexpr RtfTextEncoding rtfUtf8Encoding = [] {
 
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit) noexcept {
   return ConvertRtf(buffer, length, limit,
-                    RtfConversionHost{{nullptr, nullptr}, {nullptr, nullptr, nullptr}, nullptr, nullptr});
+                    RtfConversionHost{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, nullptr, nullptr});
 }
 
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,

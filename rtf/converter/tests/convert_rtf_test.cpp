@@ -203,7 +203,7 @@ class Utf8Text : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(Utf8Text, ControlSymbolTakesTheWholeCharacter) {
   const EncodingCase &c = GetParam();
-  const RtfConversionHost host{{nullptr, nullptr}, {nullptr, nullptr, nullptr}, &rtfUtf8Encoding, nullptr};
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, &rtfUtf8Encoding, nullptr};
   const ConversionResult result = RunConversion(c.document, c.limit, &host);
   EXPECT_EQ(result.code, c.code);
   EXPECT_EQ(result.text, c.text);
@@ -228,7 +228,7 @@ class EucText : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(EucText, ControlSymbolsAndCutsKeepWholeCharacters) {
   const EncodingCase &c = GetParam();
-  const RtfConversionHost host{{nullptr, nullptr}, {nullptr, nullptr, nullptr}, &eucLike, nullptr};
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, &eucLike, nullptr};
   const ConversionResult result = RunConversion(c.document, c.limit, &host);
   EXPECT_EQ(result.code, c.code);
   EXPECT_EQ(result.text, c.text);
@@ -246,7 +246,7 @@ class EscapeForms : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(EscapeForms, EscapesWriteTheHostsFormsOrFail) {
   const EncodingCase &c = GetParam();
-  const RtfConversionHost host{{nullptr, nullptr}, {nullptr, nullptr, nullptr}, nullptr, &latinLike};
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, nullptr, &latinLike};
   const ConversionResult result = RunConversion(c.document, c.limit, &host);
   EXPECT_EQ(result.code, c.code);
   EXPECT_EQ(result.text, c.text);

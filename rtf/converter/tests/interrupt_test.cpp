@@ -24,7 +24,7 @@ bool CountdownFires(void *context) {
 }
 
 RtfConversionHost HostWith(Countdown &countdown) {
-  return RtfConversionHost{{CountdownFires, &countdown}, {nullptr, nullptr, nullptr}, nullptr, nullptr};
+  return RtfConversionHost{{CountdownFires, &countdown, 0}, {nullptr, nullptr, nullptr}, nullptr, nullptr};
 }
 
 constexpr std::size_t documentBytes = 1 << 20;
@@ -95,6 +95,30 @@ INSTANTIATE_TEST_SUITE_P(Documents, Interrupt,
                                          DocumentMaker{"long_word", LongWordDocument},
                                          DocumentMaker{"long_parameter", LongParameterDocument}));
 
+// Served at every interval from 1 to 9 bytes, so that a check falls between
+// every two bytes of a control word, a parameter, a hex escape, accented text
+// and raw runs, a conversion gives what an unchecked one gives.
+TEST(Interrupt, ServedAtAnyPositionChangesNothing) {
+  const std::string documents[] = {
+      "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard This is some {\\b bold} text.\\par}",
+      "{\\rtf1 caf\\'e9 \\'80\\'4\n1 {\\*\\generator x}z {\\pict \\bin3 }}}x} y\\bin4 a\rb\\fs-123456789012345678901 q}",
+      "caf\\'e9 caf\\'e9\\'e9\\'e9 na\\'efve \\'93quoted\\'94 {\\'4{x}1} \\ldblquote\\verylongcontrolwordnotinthetable12 end",
+      "{\\rtf1 abcdefghijklmno"};
+  for (const std::string &document : documents) {
+    for (const std::int32_t limit : {-1, 0, 7}) {
+      const ConversionResult unchecked = RunConversion(document, limit);
+      for (std::uint64_t interval = 1; interval < 10; ++interval) {
+        SCOPED_TRACE(document + " limit " + std::to_string(limit) + " interval " + std::to_string(interval));
+        Countdown countdown;
+        const RtfConversionHost host{{CountdownFires, &countdown, interval}, {nullptr, nullptr, nullptr}, nullptr, nullptr};
+        const ConversionResult checked = RunConversion(document, limit, &host);
+        EXPECT_EQ(checked.code, unchecked.code);
+        EXPECT_EQ(checked.text, unchecked.text);
+      }
+    }
+  }
+}
+
 TEST(Interrupt, LimitStopsBeforeAnyCheck) {
   Countdown countdown{0, 1};
   const RtfConversionHost host = HostWith(countdown);
@@ -146,7 +170,7 @@ TEST(Memory, DeepNestingHoldsAQuarterByteAGroupAndGivesEverythingBack) {
   const std::size_t braces = 8 << 20;
   const std::string document = std::string(braces, '{') + "x" + std::string(braces, '}');
   Arena arena;
-  const RtfConversionHost host{{nullptr, nullptr}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
   EXPECT_EQ(RunConversion(document, -1, &host).text, "x");
   EXPECT_TRUE(arena.areas.empty());
   // The output area (the input's length and 5) and a stack of 2 bits a
@@ -162,7 +186,7 @@ TEST(Memory, RefusedMemoryEndsWithItsCodeAndGivesEverythingBack) {
   const std::string nested = std::string(100000, '{') + std::string(100000, '}');
   Arena arena;
   arena.failAfter = 3;  // the output area and two growths of the stack
-  const RtfConversionHost host{{nullptr, nullptr}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
   EXPECT_EQ(RunConversion(nested, -1, &host).code, ecNoMemoryForGroup);
   EXPECT_TRUE(arena.areas.empty());
   arena.failAfter = 0;
@@ -196,7 +220,7 @@ TEST(Interrupt, ErrorRaisedWhileServingLeavesOnlyHostMemory) {
     buffer.resize(document.size() + 5);
     Arena arena;
     int checks = 0;
-    const RtfConversionHost host{{RaiseOnSecondCheck, &checks}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
+    const RtfConversionHost host{{RaiseOnSecondCheck, &checks, 0}, {Arena::Allocate, Arena::Release, &arena}, nullptr, nullptr};
     EXPECT_TRUE(LeavesByLongjmp(buffer, document.size(), host));
     EXPECT_EQ(checks, 2);
     EXPECT_FALSE(arena.areas.empty());  // the output area at least, left to the host's cleanup
