@@ -161,14 +161,20 @@ char *MakeWorkingCopy(const char *document, std::uint64_t length)
     return copy;
 }
 
-[[noreturn]] void RaiseConversionError(std::int32_t code, const char *document)
+// Raises the error of a failed conversion of the copy. The message is the
+// document up to its first zero byte, taken from `document` (its `length`
+// bytes) once the copy is given back: the server's formatting of a large
+// message takes about twice its size, on top of the document itself.
+[[noreturn]] void RaiseConversionError(std::int32_t code, char *copy, const char *document, std::uint64_t length)
 {
+    pfree(copy);
     if (code == ecNoMemoryForOutput || code == ecNoMemoryForGroup)
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("The RTF converter could not obtain its working memory.")));
     if (code == ecUnrepresentable)
         RaiseUnrepresentable(readerState.unrepresentableCode);
-    ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%s", document)));
+    const int shown = static_cast<int>(strnlen(document, length));
+    ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%.*s", shown, document)));
     pg_unreachable();
 }
 
@@ -189,13 +195,12 @@ Datum convert_rtf1(PG_FUNCTION_ARGS)
     // The copy stops before a zero byte of the payload; the rest stays zero
     // and is converted like any other byte.
     char *copy = MakeWorkingCopy(payload, length);
-    PG_FREE_IF_COPY(document, 0);
 
     const std::int32_t code = Convert(copy, length, limit);
     if (code != ecSuccess) {
         Log("ConvertRtf() failed ret: %d, with input: \"%s\" size: %zu", code, copy,
             static_cast<std::size_t>(length));
-        RaiseConversionError(code, copy);
+        RaiseConversionError(code, copy, payload, length);
     }
     PG_RETURN_CSTRING(copy);
 }
@@ -213,7 +218,7 @@ Datum convert_rtf2(PG_FUNCTION_ARGS)
 
     const std::int32_t code = Convert(copy, length, limit);
     if (code != ecSuccess)
-        RaiseConversionError(code, copy);
+        RaiseConversionError(code, copy, document, length);
     PG_RETURN_CSTRING(copy);
 }
 
