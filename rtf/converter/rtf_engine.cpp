@@ -2,10 +2,10 @@
 //
 // The output area is never overrun because the text can only shrink: every
 // input byte yields at most one output byte, and the only emission that
-// writes more (a hex escape decoded to up to three UTF-8 bytes) needs at least
-// four input bytes to set it up. So length + 5 bytes hold the text, the
-// 4-byte suffix and the terminating zero, and a store of a few bytes past
-// outPos (a whole UTF-8 form, a 16-byte block of a plain run) stays inside.
+// writes more (a hex escape written as up to four bytes) needs at least four
+// input bytes to set it up. So length + 5 bytes hold the text, the 4-byte
+// suffix and the terminating zero, and a store of a few bytes past outPos (a
+// whole form, a 16-byte block of a plain run) stays inside.
 #include <bit>
 #include <cctype>
 #include <cstdint>
