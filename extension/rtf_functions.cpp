@@ -72,7 +72,8 @@ const RtfTextEncoding *DatabaseTextEncoding()
         table.utf8 = false;
         for (int byte = 0; byte < 256; ++byte) {
             const char character[2] = {static_cast<char>(byte), '\0'};
-            table.characterBytes[byte] = static_cast<std::uint8_t>(pg_encoding_mblen(encoding, character));
+            table.characterBytes[byte] =
+                static_cast<std::uint8_t>(std::clamp(pg_encoding_mblen(encoding, character), 1, 4));
         }
         tableEncoding = encoding;
     }

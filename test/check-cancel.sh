@@ -7,8 +7,10 @@
 #
 # Each case's input is built inside its query (repeat() serves cancels
 # itself), so that nothing the server cannot interrupt (de-toasting a stored
-# value, say) comes before the function. Timeouts spread over the query's
-# run reach every phase of it.
+# value, say) comes before the function; where a prefix is needed it is
+# joined once (the server's || copies its operands without a check, a few
+# hundred ms for these sizes). Timeouts spread over the query's run reach
+# every phase of it.
 #
 # A case marked with a branch name covers interrupt checks that come with
 # that branch: until it is merged, a late end of such a case is reported as
@@ -23,9 +25,9 @@ strict=${CANCEL_STRICT:-0}
 # name | needs branch (- for none) | query. Each query yields one row.
 cases=(
   "convert_rtf1 control words|-|SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
-  "convert_rtf1 one giant control word|-|SELECT count(convert_rtf1('{\\' || repeat('w', 500000000) || '}', 0))"
-  "rtf_to_text accented text|fix-text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 40 * 1024) || '}', 0))"
-  "make_raster big-endian 64BF|raster|SELECT count(make_raster(wkb_header(false, 1, 16384, 4096) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 4096))))"
+  "convert_rtf1 one giant control word|-|SELECT count(convert_rtf1('\\' || repeat('w', 500000000), 0))"
+  "rtf_to_text accented text|fix-text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
+  "make_raster big-endian 64BF|raster|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
 )
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
