@@ -122,9 +122,6 @@ extern constexpr RtfEscapeForms rtfWindows1252InUtf8 = [] {
 
 namespace {
 
-// Whether the output's encoding has the character of a form.
-inline bool representable(const RtfCharacterForm &form) { return form.length != rtfNoForm; }
-
 // Writes the form of a code and returns the position after it. All four
 // bytes are stored whatever the form's length: a form is only written after
 // the escape's own input (four bytes at least, as many as a form may have)
@@ -201,6 +198,11 @@ RtfKeywordKey keyOfLetters(const unsigned char *letters, std::size_t length, con
 // its methods are all inlined into one loop, so these members live in
 // registers; kept in readerState, each would be reloaded after every byte
 // written, since a char store may alias anything.
+//
+// With hostForms the hex escapes are written in the host's forms, any of
+// which may be missing; without, in the constant Windows-1252 forms, all of
+// which exist: that path, the common one, tests nothing more for it.
+template <bool hostForms>
 class Tokenizer {
  public:
   Tokenizer(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
@@ -212,9 +214,20 @@ class Tokenizer {
         interruptCheck_(interruptCheck),
         memory_(memory),
         encoding_(encoding),
-        forms_(forms),
+        hostForms_(forms),
         checkInterval_(interruptCheck.interval != 0 ? interruptCheck.interval : rtfInterruptCheckInterval) {
     loadSharedState();
+  }
+
+  // The forms of hex escapes, and whether the output's encoding has a form's
+  // character.
+  const RtfEscapeForms &forms() const {
+    if constexpr (hostForms) return hostForms_;
+    return rtfWindows1252InUtf8;
+  }
+  static bool representable(const RtfCharacterForm &form) {
+    if constexpr (hostForms) return form.length != rtfNoForm;
+    return true;
   }
 
   // Gives back the group stack's host memory, if it took any.
@@ -317,7 +330,7 @@ class Tokenizer {
   [[gnu::always_inline]] void emitCode(std::int32_t code) {
     if (rds_ == destSkip) return;
     if (ris_ == inputHex) {
-      out_ = writeHexForm(out_, forms_, code);
+      out_ = writeHexForm(out_, forms(), code);
     } else {
       *out_++ = plainOrSpace(static_cast<unsigned char>(code));
     }
@@ -454,7 +467,7 @@ class Tokenizer {
       hexDigitsLeft_ = 1;
       return ecSuccess;
     }
-    if (rds_ != destSkip && !representable(forms_.of[static_cast<unsigned char>(hexValue_)])) {
+    if (rds_ != destSkip && !representable(forms().of[static_cast<unsigned char>(hexValue_)])) {
       readerState.unrepresentableCode = hexValue_ & 0xFF;
       return ecUnrepresentable;
     }
@@ -472,7 +485,7 @@ class Tokenizer {
   [[gnu::always_inline]] bool startsText() const {
     return std::endian::native == std::endian::little && end_ - cursor_ >= 4 && cursor_[1] == '\'' && rds_ == destNormal && ris_ == inputNormal &&
            hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0 &&
-           representable(forms_.of[static_cast<unsigned char>(hexDigitValue(cursor_[2]) * 16 + hexDigitValue(cursor_[3]))]);
+           representable(forms().of[static_cast<unsigned char>(hexDigitValue(cursor_[2]) * 16 + hexDigitValue(cursor_[3]))]);
   }
 
   // Accented text: plain bytes and whole hex escapes, one per step, with the
@@ -488,12 +501,15 @@ class Tokenizer {
     std::uint64_t steps = 0;
     bool tookEscape = false;
     char *out = out_;
+    const RtfCharacterForm *const escapeForms = forms().of;
     while (text < lastStart && steps < room) {
       const unsigned char first = text[0];
       const int high = hexDigitValue(text[2]);
       const int low = hexDigitValue(text[3]);
-      const RtfCharacterForm &form = forms_.of[static_cast<unsigned char>(high * 16 + low)];
-      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low) >= 0) & representable(form);
+      const RtfCharacterForm &form = escapeForms[static_cast<unsigned char>(high * 16 + low)];
+      // rtfNoForm is negative as a signed length, as a digit's -1 is.
+      const int missing = hostForms ? static_cast<std::int32_t>(form.length) : 0;
+      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low | missing) >= 0);
       const bool plain = byteClasses.of[first] == plainByte;
       if (!(escape | plain)) break;
       std::uint32_t formBytes;
@@ -518,9 +534,9 @@ class Tokenizer {
     if (rds_ != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
     const int high = hexDigitValue(cursor_[1]);
     const int low = hexDigitValue(cursor_[2]);
-    if ((high | low) < 0 || !representable(forms_.of[high * 16 + low])) return false;
+    if ((high | low) < 0 || !representable(forms().of[high * 16 + low])) return false;
     skipIfUnknown_ = false;
-    out_ = writeHexForm(out_, forms_, high * 16 + low);
+    out_ = writeHexForm(out_, forms(), high * 16 + low);
     ++count_;
     ris_ = inputNormal;
     cursor_ += 3;
@@ -624,7 +640,7 @@ class Tokenizer {
   const RtfInterruptCheck &interruptCheck_;
   const RtfMemory &memory_;
   const RtfTextEncoding *const encoding_;
-  const RtfEscapeForms &forms_;
+  const RtfEscapeForms &hostForms_;
   const std::uint64_t checkInterval_;
   std::uint8_t inlineStack_[inlineStackBytes];
   std::uint8_t *stack_ = inlineStack_;
@@ -638,6 +654,15 @@ class Tokenizer {
   int hexDigitsLeft_ = 2;
   std::int32_t hexValue_ = 0;
 };
+
+template <bool hostForms>
+std::int32_t tokenize(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
+                      const RtfConversionHost &host, const RtfMemory &memory, const RtfEscapeForms &forms) {
+  Tokenizer<hostForms> tokenizer(input, length, stopCount, host.interruptCheck, memory, host.encoding, forms);
+  const std::int32_t code = tokenizer.run();
+  tokenizer.releaseStack();
+  return code;
+}
 
 }  // namespace
 
@@ -688,10 +713,10 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
   const std::uint64_t limitCount = limited ? static_cast<std::uint64_t>(limit) : 0;
   const std::uint64_t stopCount = limited ? limitCount + limitSuffixLength + 1 : UINT64_MAX;
 
-  Tokenizer tokenizer(reinterpret_cast<const unsigned char *>(buffer), length, stopCount, host.interruptCheck, memory,
-                      host.encoding, host.escapeForms != nullptr ? *host.escapeForms : rtfWindows1252InUtf8);
-  std::int32_t code = tokenizer.run();
-  tokenizer.releaseStack();
+  const auto *input = reinterpret_cast<const unsigned char *>(buffer);
+  std::int32_t code = host.escapeForms != nullptr
+                          ? tokenize<true>(input, length, stopCount, host, memory, *host.escapeForms)
+                          : tokenize<false>(input, length, stopCount, host, memory, rtfWindows1252InUtf8);
   const bool reachedLimit = limited && state.utf8CharCount >= limitCount;
   if (code == ecSuccess && !reachedLimit && state.cGroup > 0) code = ecGroupOpenAtEnd;
   if (code == ecSuccess) {
