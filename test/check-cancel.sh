@@ -26,7 +26,7 @@ strict=${CANCEL_STRICT:-0}
 cases=(
   "convert_rtf1 control words|-|SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
   "convert_rtf1 one giant control word|-|SELECT count(convert_rtf1('\\' || repeat('w', 500000000), 0))"
-  "rtf_to_text accented text|fix-text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
+  "rtf_to_text accented text|-|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
   "make_raster big-endian 64BF|-|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
 )
 
