@@ -11,23 +11,18 @@
 # joined once (the server's || copies its operands without a check, a few
 # hundred ms for these sizes). Timeouts spread over the query's run reach
 # every phase of it.
-#
-# A case marked with a branch name covers interrupt checks that come with
-# that branch: until it is merged, a late end of such a case is reported as
-# PENDING and does not fail the run; CANCEL_STRICT=1 makes it fail.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 status=0
-strict=${CANCEL_STRICT:-0}
 
-# name | needs branch (- for none) | query. Each query yields one row.
+# name | query. Each query yields one row.
 cases=(
-  "convert_rtf1 control words|-|SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
-  "convert_rtf1 one giant control word|-|SELECT count(convert_rtf1('\\' || repeat('w', 500000000), 0))"
-  "rtf_to_text accented text|-|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
-  "make_raster big-endian 64BF|-|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
+  "convert_rtf1 control words|SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
+  "convert_rtf1 one giant control word|SELECT count(convert_rtf1('\\' || repeat('w', 500000000), 0))"
+  "rtf_to_text accented text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
+  "make_raster big-endian 64BF|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
 )
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
@@ -38,23 +33,17 @@ psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# A fault of case `name`: fatal, or PENDING when the case waits for a branch.
 case_fault() {
-  local name=$1 branch=$2 message=$3
-  if [[ $branch != - && $strict != 1 ]]; then
-    echo "PENDING [$name]: $message (its interrupt checks come with branch $branch)"
-  else
-    echo "FAIL [$name]: $message" >&2
-    status=1
-  fi
+  echo "FAIL [$1]: $2" >&2
+  status=1
 }
 
 run_case() {
-  local name=$1 branch=$2 query=$3 started full_ms
+  local name=$1 query=$2 started full_ms
   echo "== $name"
   started=$(now_ms)
   if ! psql -At -c "$query" >/dev/null; then
-    case_fault "$name" - "the query failed on its own"
+    case_fault "$name" "the query failed on its own"
     return
   fi
   full_ms=$(( $(now_ms) - started ))
@@ -78,18 +67,18 @@ run_case() {
   cancels=$(grep -c "canceling statement due to statement timeout" <<<"$output" || true)
   # A run of this machine can be quicker than the one measured: the latest
   # timeouts may then find the query done, but most must not.
-  (( cancels >= 3 )) || case_fault "$name" "$branch" "expected at least 3 of 5 statement timeouts, got $cancels"
+  (( cancels >= 3 )) || case_fault "$name" "expected at least 3 of 5 statement timeouts, got $cancels"
   mapfile -t starts < <(sed -n 's/^started //p' <<<"$output")
   mapfile -t ends < <(sed -n 's/^ended //p' <<<"$output")
   for i in "${!starts[@]}"; do
     timeout_ms=$(( full_ms * (i + 1) / 6 ))
     late=$(( ends[i] - starts[i] - timeout_ms ))
     echo "statement timeout at ${timeout_ms} ms: the query ended ${late} ms after it"
-    (( late < 1000 )) || case_fault "$name" "$branch" "the query outlived its timeout by ${late} ms"
+    (( late < 1000 )) || case_fault "$name" "the query outlived its timeout by ${late} ms"
   done
   mapfile -t rss < <(sed -n 's/^rss //p' <<<"$output")
   echo "backend memory: ${rss[0]} kB before, ${rss[1]} kB after the cancelled calls"
-  (( rss[1] < rss[0] + 64 * 1024 )) || case_fault "$name" "$branch" "the cancelled calls left memory behind"
+  (( rss[1] < rss[0] + 64 * 1024 )) || case_fault "$name" "the cancelled calls left memory behind"
 
   # pg_cancel_backend from another session, halfway through the query.
   local worker_output=$scratch/worker.out worker pid="" cancelled_at
@@ -102,7 +91,7 @@ run_case() {
   done
   if [[ -z $pid ]]; then
     wait "$worker" || true
-    case_fault "$name" - "the query to cancel did not start"
+    case_fault "$name" "the query to cancel did not start"
     return
   fi
   sleep "$(awk -v ms="$full_ms" 'BEGIN { print ms / 2000 }')"
@@ -112,13 +101,13 @@ run_case() {
   late=$(( $(now_ms) - cancelled_at ))
   echo "pg_cancel_backend: the query ended ${late} ms after the cancel"
   grep -q "canceling statement due to user request" "$worker_output" \
-    || case_fault "$name" "$branch" "expected the cancel error, got: $(head -c 300 "$worker_output")"
-  (( late < 1000 )) || case_fault "$name" "$branch" "the query outlived the cancel by ${late} ms"
+    || case_fault "$name" "expected the cancel error, got: $(head -c 300 "$worker_output")"
+  (( late < 1000 )) || case_fault "$name" "the query outlived the cancel by ${late} ms"
 }
 
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name branch query <<<"$entry"
-  run_case "$name" "$branch" "$query"
+  IFS='|' read -r name query <<<"$entry"
+  run_case "$name" "$query"
 done
 
 # Interrupts served without an error: a reload and a barrier (dropping a
