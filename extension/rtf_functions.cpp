@@ -3,7 +3,16 @@
 // Both copy the document into a zeroed working buffer with room for the
 // converter, convert it in place and return that buffer as the cstring
 // result. A document that cannot be converted raises the module's one error
-// form, with the document itself as the message.
+// form, with the document itself as the message; running out of memory is
+// the server's out-of-memory error.
+//
+// The converter takes its areas from the call's memory context and serves
+// interrupts in place, from inside the conversion: an interrupt served
+// without an error costs that service only, and one that raises an error
+// leaves by longjmp through the converter, which holds nothing with a
+// destructor and nothing the context does not release. The converter's C++
+// throws nothing (ConvertRtf is noexcept, and its code calls nothing that
+// throws), so no C++ boundary is needed here.
 #include "postgres_headers.h"
 
 #include <algorithm>
@@ -11,6 +20,8 @@
 
 #include "diagnostics.h"
 #include "rtf_converter.h"
+#include "rtf_database_encoding.h"
+#include "rtf_reader_state.h"
 
 namespace {
 
@@ -24,24 +35,43 @@ constexpr std::uint64_t kCopySlice = std::uint64_t{16} << 20;
 // In SQL, 0 means no limit as well as -1.
 std::int32_t ConverterLimit(int32 sql_limit) { return sql_limit == 0 ? rtfNoLimit : sql_limit; }
 
-// The converter stops at a pending interrupt (a cancel, a statement timeout,
-// a terminate) that can be served now; the caller then lets the server act on it.
-bool InterruptCanBeServed(void *)
+// Serves whatever interrupt is pending, right where the conversion is; the
+// conversion goes on unless serving raised an error.
+bool ServeInterrupts(void *)
 {
-    return INTERRUPTS_PENDING_CONDITION() && INTERRUPTS_CAN_BE_PROCESSED();
+    CHECK_FOR_INTERRUPTS();
+    return false;
 }
 
-// Converts `copy` in place. An interrupt that the server serves without
-// raising an error leaves the copy untouched, so the conversion starts over.
-std::int32_t ConvertServingInterrupts(char *copy, std::uint64_t length, std::int32_t limit)
+// The converter's areas, in the current memory context: accounted like any
+// other server memory, and released with the context on an error.
+void *AllocateInContext(void *, std::size_t bytes)
 {
-    const RtfInterruptCheck check{InterruptCanBeServed, nullptr};
-    for (;;) {
-        const std::int32_t code = ConvertRtf(copy, length, limit, check);
-        if (code != ecInterrupted)
-            return code;
-        CHECK_FOR_INTERRUPTS();
-    }
+    return MemoryContextAllocExtended(CurrentMemoryContext, bytes, MCXT_ALLOC_HUGE | MCXT_ALLOC_NO_OOM);
+}
+
+void ReleaseInContext(void *, void *area) { pfree(area); }
+
+// Raises the server's own error for a Windows-1252 character that the
+// database's encoding cannot hold, by asking the server to convert it.
+[[noreturn]] void RaiseUnrepresentable(std::int32_t code)
+{
+    const RtfCharacterForm &utf8 = rtfWindows1252InUtf8.of[code & 0xFF];
+    pg_any_to_server(utf8.bytes, static_cast<int>(utf8.length), PG_UTF8);
+    ereport(ERROR, (errcode(ERRCODE_UNTRANSLATABLE_CHARACTER),
+                    errmsg("Windows-1252 character 0x%02x has no equivalent in encoding \"%s\"", code & 0xFF,
+                           GetDatabaseEncodingName())));
+    pg_unreachable();
+}
+
+// Converts `copy` in place.
+std::int32_t Convert(char *copy, std::uint64_t length, std::int32_t limit)
+{
+    const RtfConversionHost host{{ServeInterrupts, nullptr, 0},
+                                 {AllocateInContext, ReleaseInContext, nullptr},
+                                 DatabaseTextEncoding(),
+                                 DatabaseEscapeForms()};
+    return ConvertRtf(copy, length, limit, host);
 }
 
 // Allocates the working copy of a document of `length` bytes with the
@@ -49,7 +79,7 @@ std::int32_t ConvertServingInterrupts(char *copy, std::uint64_t length, std::int
 // byte; every byte after those copied is zero.
 char *MakeWorkingCopy(const char *document, std::uint64_t length)
 {
-    char *copy = static_cast<char *>(palloc(length + kConverterRoom));
+    char *copy = static_cast<char *>(MemoryContextAllocHuge(CurrentMemoryContext, length + kConverterRoom));
     std::uint64_t copied = 0;
     while (copied < length) {
         CHECK_FOR_INTERRUPTS();
@@ -64,9 +94,20 @@ char *MakeWorkingCopy(const char *document, std::uint64_t length)
     return copy;
 }
 
-[[noreturn]] void RaiseConversionError(const char *document)
+// Raises the error of a failed conversion of the copy. The message is the
+// document up to its first zero byte, taken from `document` (its `length`
+// bytes) once the copy is given back: the server's formatting of a large
+// message takes about twice its size, on top of the document itself.
+[[noreturn]] void RaiseConversionError(std::int32_t code, char *copy, const char *document, std::uint64_t length)
 {
-    ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%s", document)));
+    pfree(copy);
+    if (code == ecNoMemoryForOutput || code == ecNoMemoryForGroup)
+        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                        errdetail("The RTF converter could not obtain its working memory.")));
+    if (code == ecUnrepresentable)
+        RaiseUnrepresentable(readerState.unrepresentableCode);
+    const int shown = static_cast<int>(strnlen(document, length));
+    ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%.*s", shown, document)));
     pg_unreachable();
 }
 
@@ -88,11 +129,11 @@ Datum convert_rtf1(PG_FUNCTION_ARGS)
     // and is converted like any other byte.
     char *copy = MakeWorkingCopy(payload, length);
 
-    const std::int32_t code = ConvertServingInterrupts(copy, length, limit);
+    const std::int32_t code = Convert(copy, length, limit);
     if (code != ecSuccess) {
         Log("ConvertRtf() failed ret: %d, with input: \"%s\" size: %zu", code, copy,
             static_cast<std::size_t>(length));
-        RaiseConversionError(copy);
+        RaiseConversionError(code, copy, payload, length);
     }
     PG_RETURN_CSTRING(copy);
 }
@@ -108,8 +149,9 @@ Datum convert_rtf2(PG_FUNCTION_ARGS)
 
     char *copy = MakeWorkingCopy(document, length);
 
-    if (ConvertServingInterrupts(copy, length, limit) != ecSuccess)
-        RaiseConversionError(copy);
+    const std::int32_t code = Convert(copy, length, limit);
+    if (code != ecSuccess)
+        RaiseConversionError(code, copy, document, length);
     PG_RETURN_CSTRING(copy);
 }
 

@@ -20,6 +20,7 @@
 
 #include "cxx_boundary.h"
 #include "info_json.h"
+#include "rtf_database_encoding.h"
 #include "rtf_info.h"
 
 extern "C" {
@@ -104,8 +105,8 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
     InterruptOutcome interrupt{nullptr};
     const JsonOutcome outcome = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoStatus status =
-            ReadRtfInfo(input, length, form, RtfInfoInterruptCheck{ServeInterruptsCatchingError, &interrupt}, info);
+        const RtfInfoHost host{{ServeInterruptsCatchingError, &interrupt}, DatabaseTextEncoding(), DatabaseEscapeForms()};
+        const RtfInfoStatus status = ReadRtfInfo(input, length, form, host, info);
         if (status != RtfInfoStatus::kOk)
             return JsonOutcome{status, nullptr};
         const std::string json = RtfInfoToJson(info);

@@ -28,8 +28,9 @@ class CollectorEvents final : public rtf_text::ReaderEvents {
 
 // The converter's verdict on the document as convert_rtf1 and convert_rtf2
 // hand it over: a copy that ends at the first zero byte, zeros after it.
-RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoInterruptCheck &interrupt_check,
-                              RtfInfo &info) {
+// Its areas come from the system heap: the interrupt check never leaves by
+// longjmp, so the converter always gives them back.
+RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoHost &host, RtfInfo &info) {
   constexpr std::size_t kConverterRoom = 5;
   if (length > SIZE_MAX - kConverterRoom) return RtfInfoStatus::kOutOfMemory;
   std::unique_ptr<char[]> copy(new char[length + kConverterRoom]);
@@ -38,9 +39,12 @@ RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfIn
   std::memset(copy.get() + copied, 0, length + kConverterRoom - copied);
 
   const std::uint64_t converted_length = length;
-  const RtfInterruptCheck check{interrupt_check.is_pending, interrupt_check.context};
+  const RtfConversionHost converter_host{{host.interrupt_check.is_pending, host.interrupt_check.context, 0},
+                                         {nullptr, nullptr, nullptr},
+                                         host.converter_encoding,
+                                         host.converter_escape_forms};
   std::uint64_t fault_offset = 0;
-  const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, check, &fault_offset);
+  const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, converter_host, &fault_offset);
   switch (code) {
     case ecSuccess:
       info.converts = true;
@@ -58,21 +62,21 @@ RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfIn
 
 }  // namespace
 
-RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form,
-                          const RtfInfoInterruptCheck &interrupt_check, RtfInfo &info) noexcept {
+RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form, const RtfInfoHost &host,
+                          RtfInfo &info) noexcept {
   try {
     info = RtfInfo{};
     rtf_info::InfoCollector collector;
     CollectorEvents events(collector);
     RtfToTextOptions options;
     options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
-    options.interrupt = {interrupt_check.is_pending, interrupt_check.context};
+    options.interrupt = {host.interrupt_check.is_pending, host.interrupt_check.context};
     switch (rtf_text::ReadRtfEvents(input, length, options, events)) {
       case rtf_text::EventsRead::kNotRtf: break;
       case rtf_text::EventsRead::kRead: collector.Finish(info); break;
       case rtf_text::EventsRead::kInterrupted: return RtfInfoStatus::kInterrupted;
     }
-    return JudgeConversion(input, length, interrupt_check, info);
+    return JudgeConversion(input, length, host, info);
   } catch (const std::bad_alloc &) {
     return RtfInfoStatus::kOutOfMemory;
   }

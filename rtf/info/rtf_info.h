@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "rtf_converter.h"
+
 // Each value present only when the document gives it. Texts are UTF-8.
 struct RtfInfo {
   bool is_rtf = false;
@@ -42,7 +44,7 @@ struct RtfInfo {
   bool complete = false;  // the document's outermost group was closed
 
   // ConvertRtf with no limit, as convert_rtf1 and convert_rtf2 call it on
-  // this document, and where it failed.
+  // this document, and where it stopped when it failed.
   bool converts = false;
   std::optional<std::int32_t> convert_code;
   std::optional<std::uint64_t> fault_offset;
@@ -58,16 +60,24 @@ enum class RtfInfoStatus : std::int32_t {
 // which they are already UTF-8, or as the bytes of a stored file.
 enum class RtfInputForm : std::uint8_t { kText, kBytes };
 
-// Called about every kRtfInfoInterruptInterval input bytes; returning true
-// stops the reading with kInterrupted. It must return normally.
+// Called about every 64 KiB of input; returning true stops the reading with
+// kInterrupted. It must return normally (no exception, no longjmp).
 struct RtfInfoInterruptCheck {
   bool (*is_pending)(void *context);
   void *context;
 };
 
-inline constexpr std::uint64_t kRtfInfoInterruptInterval = 64 * 1024;
+// What the host gives one reading: its interrupt check, and what it gives
+// the converter behind convert_rtf1 (the database's encoding and the forms
+// of hex escapes in it; null for the converter's defaults), so that
+// `converts` is that function's verdict.
+struct RtfInfoHost {
+  RtfInfoInterruptCheck interrupt_check;
+  const RtfTextEncoding *converter_encoding;
+  const RtfEscapeForms *converter_escape_forms;
+};
 
 // Never fails on a document: anything that is not RTF gives is_rtf false
 // (and only the converter's verdict); malformed RTF gives what was read.
-RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form,
-                          const RtfInfoInterruptCheck &interrupt_check, RtfInfo &info) noexcept;
+RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form, const RtfInfoHost &host,
+                          RtfInfo &info) noexcept;

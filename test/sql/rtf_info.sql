@@ -67,5 +67,8 @@ CREATE DATABASE quorvale_info_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE '
 SET client_encoding = 'UTF8';
 CREATE EXTENSION quorvale_pg;
 SELECT rtf_info('{\rtf1{\info{\title caf\''e9 \u1046? \u8220?q\u8221?}}}') ->> 'title' AS latin1_title;
+-- The verdict is convert_rtf1's in this database: the euro sign of \'80 has
+-- no LATIN1 form, so convert_rtf1 refuses the document.
+SELECT rtf_info('{\rtf1 caf\''e9 \''80}') - 'pictures' - 'hyperlinks' AS latin1_verdict;
 \c quorvale_regression
 DROP DATABASE quorvale_info_latin1;

@@ -37,7 +37,7 @@ TEST(FaultOffset, NamesTheByteOrTheEnd) {
     const std::uint64_t length = c.document.size();
     std::uint64_t offset = 123456;
     const std::int32_t code =
-        ConvertRtf(buffer.data(), length, c.limit, RtfInterruptCheck{nullptr, nullptr}, &offset);
+        ConvertRtf(buffer.data(), length, c.limit, RtfConversionHost{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, nullptr, nullptr}, &offset);
     EXPECT_EQ(code, c.code) << c.document;
     EXPECT_EQ(code, plain.code) << c.document;
     if (code == ecSuccess) {

@@ -47,7 +47,7 @@ bool IsValidUtf8WithoutZero(const std::string &text) {
 
 std::string JsonOf(const char *input, std::size_t length, RtfInputForm form) {
   RtfInfo info;
-  if (ReadRtfInfo(input, length, form, {nullptr, nullptr}, info) != RtfInfoStatus::kOk) std::abort();
+  if (ReadRtfInfo(input, length, form, {{nullptr, nullptr}, nullptr, nullptr}, info) != RtfInfoStatus::kOk) std::abort();
   std::string json = RtfInfoToJson(info);
   if (!IsValidUtf8WithoutZero(json)) std::abort();
   return json;

@@ -13,7 +13,7 @@
 
 inline RtfInfo ReadInfo(std::string_view document, RtfInputForm form = RtfInputForm::kText) {
   RtfInfo info;
-  const RtfInfoStatus status = ReadRtfInfo(document.data(), document.size(), form, {nullptr, nullptr}, info);
+  const RtfInfoStatus status = ReadRtfInfo(document.data(), document.size(), form, {{nullptr, nullptr}, nullptr, nullptr}, info);
   EXPECT_EQ(status, RtfInfoStatus::kOk);
   return info;
 }

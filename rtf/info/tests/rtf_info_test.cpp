@@ -205,7 +205,7 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading) {
   int calls = 0;
   auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
   RtfInfo info;
-  EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {stop_at_third, &calls}, info),
+  EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{stop_at_third, &calls}, nullptr, nullptr}, info),
             RtfInfoStatus::kInterrupted);
   EXPECT_EQ(calls, 3);
   // A check that never stops is asked all along and changes nothing.
@@ -214,7 +214,7 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading) {
     ++*static_cast<int *>(context);
     return false;
   };
-  EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {count, &calls}, info),
+  EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
             RtfInfoStatus::kOk);
   EXPECT_GE(calls, 16);
   EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
