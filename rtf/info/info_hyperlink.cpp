@@ -35,9 +35,11 @@ class InstructionTokens {
       return token;
     }
     if (text_[at_] == '\\' && at_ + 1 < text_.size()) {
+      // The switch is the backslash and one character, whole.
       token.is_switch = true;
       token.text = AsciiLower(text_[at_ + 1]);
       at_ += 2;
+      while (at_ < text_.size() && (static_cast<unsigned char>(text_[at_]) & 0xC0) == 0x80) ++at_;
       return token;
     }
     const std::size_t start = at_;

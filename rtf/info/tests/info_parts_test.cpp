@@ -80,6 +80,7 @@ TEST(InfoHyperlink, TargetsOfFieldInstructions) {
       {R"(HYPERLINK "C:\\Docs\\a \"b\".doc")", R"(C:\Docs\a "b".doc)"},
       {R"(HYPERLINK \m "map.html" \n)", "map.html"},
       {R"(HYPERLINK "unclosed)", "unclosed"},
+      {"HYPERLINK \\\u044f\u044f x", "\u044f"},  // a switch is a whole character
       {R"(HYPERLINK)", nullptr},
       {R"(HYPERLINK "")", nullptr},
       {R"(HYPERLINK \o "tip only")", nullptr},
