@@ -24,7 +24,7 @@ void FormatRasterMessage(const char *format, std::va_list args)
 
 }  // namespace
 
-void Log(const char *format, ...)
+void sql_diagnostics::Log(const char *format, ...)
 {
     char *buffer = static_cast<char *>(std::calloc(kLogBufferSize, 1));
     if (buffer == nullptr)

@@ -13,6 +13,8 @@
 #include "rt_serialize.h"
 #include "rt_wkb.h"
 
+using sql_diagnostics::Log;
+
 extern "C" {
 
 PG_FUNCTION_INFO_V1(make_raster);

@@ -8,6 +8,8 @@
 
 namespace {
 
+using sql_diagnostics::Log;
+
 // Runs `body` with file descriptors 1 and 2 sent to a temporary file and
 // returns everything written to either.
 template <typename Body>
