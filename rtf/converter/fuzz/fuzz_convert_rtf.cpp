@@ -5,45 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "byte_at_a_time_conversion.h"
 #include "rtf_converter.h"
+#include "utf8_check.h"
 
 namespace {
 
 constexpr unsigned char roomMarker = 0xA5;
 
-bool IsValidUtf8(const unsigned char *text, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length) {
-    const unsigned char lead = text[i];
-    std::size_t size = 1;
-    std::uint32_t codePoint = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      size = 4;
-      codePoint = lead & 0x07;
-    } else if ((lead & 0xF0) == 0xE0) {
-      size = 3;
-      codePoint = lead & 0x0F;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      size = 2;
-      codePoint = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (length - i < size) return false;
-    for (std::size_t k = 1; k < size; ++k) {
-      if ((text[i + k] & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (text[i + k] & 0x3F);
-    }
-    if ((size == 3 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
-        (size == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF))) {
-      return false;
-    }
-    i += size;
-  }
-  return true;
+std::string_view AsText(const unsigned char *bytes, std::size_t length) {
+  return {reinterpret_cast<const char *>(bytes), length};
 }
 
 // A control symbol made of a non-ASCII byte drops that byte alone, which can
@@ -94,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (expected.text.compare(0, std::string::npos, reinterpret_cast<const char *>(buffer.data()), textLength) != 0) {
     std::abort();
   }
-  if (IsValidUtf8(document, length) && !HasBackslashBeforeNonAscii(document, length) &&
-      !IsValidUtf8(buffer.data(), textLength)) {
+  if (IsValidUtf8(AsText(document, length)) && !HasBackslashBeforeNonAscii(document, length) &&
+      !IsValidUtf8(AsText(buffer.data(), textLength))) {
     std::abort();
   }
   return 0;
