@@ -6,11 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
+#include "owned_raster.h"
+#include "ratio_reporter.h"
 #include "rt_serialize.h"
 #include "rt_wkb.h"
 #include "server_seam.h"
@@ -41,13 +42,6 @@ std::vector<std::uint8_t> make_wkb(std::uint8_t order, rt_pixtype pixtype, std::
     return wkb.bytes;
 }
 
-void release(rt_raster raster)
-{
-    for (int i = 0; i < raster->numBands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
-}
-
 std::size_t heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -73,14 +67,14 @@ void read_and_serialize(benchmark::State &state, std::uint8_t order, rt_pixtype 
     const double alive = static_cast<double>(wkb.size() + heap_in_use() - before);
     const double bound = static_cast<double>(wkb.size() + pixelBytes + raster->size);
     server_free(out);
-    release(raster);
+    release_raster(raster);
 
     for (auto _ : state) {
         raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
         out = rt_raster_serialize(raster);
         benchmark::DoNotOptimize(out);
         server_free(out);
-        release(raster);
+        release_raster(raster);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixelBytes));
     state.counters["peak_MB"] = alive / 1e6;
@@ -107,40 +101,22 @@ void trace_call(benchmark::State &state)
         RASTER_DEBUGF(3, "Size after alignment is %d", static_cast<int>(state.iterations()));
 }
 
-// Console output as usual, and at the end each reader run's speed over the
-// memcpy run of its size.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end() && !run.error_occurred)
-                rates_[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+// Each reader run's speed over the memcpy run of its size.
+void print_ratios(const BenchmarkRates &rates)
+{
+    std::printf("\n%-36s %12s %12s %8s %8s\n", "read+serialize", "MB/s", "memcpy MB/s", "ratio", "target");
+    for (const auto &[name, rate] : rates) {
+        if (name.rfind("read_serialize/", 0) != 0)
+            continue;
+        const std::string size = name.substr(name.rfind('/') + 1);
+        const auto baseline = rates.find("memcpy/" + size);
+        if (baseline == rates.end())
+            continue;
+        const bool big = name.find("/BE/") != std::string::npos;
+        std::printf("%-36s %12.0f %12.0f %8.3f %8s\n", name.c_str(), rate / 1e6, baseline->second / 1e6,
+                    rate / baseline->second, big ? "1/6" : "1/3");
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-36s %12s %12s %8s %8s\n", "read+serialize", "MB/s", "memcpy MB/s", "ratio", "target");
-        for (const auto &[name, rate] : rates_) {
-            if (name.rfind("read_serialize/", 0) != 0)
-                continue;
-            const std::string size = name.substr(name.rfind('/') + 1);
-            const auto baseline = rates_.find("memcpy/" + size);
-            if (baseline == rates_.end())
-                continue;
-            const bool big = name.find("/BE/") != std::string::npos;
-            std::printf("%-36s %12.0f %12.0f %8.3f %8s\n", name.c_str(), rate / 1e6, baseline->second / 1e6,
-                        rate / baseline->second, big ? "1/6" : "1/3");
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
+}
 
 // Unless --cold_heap is given, freed blocks stay with the C library's heap,
 // so that large runs measure the copies and byte swaps rather than the
@@ -177,9 +153,5 @@ int main(int argc, char **argv)
             }
         }
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(&argc, argv, print_ratios);
 }

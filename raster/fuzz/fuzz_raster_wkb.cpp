@@ -5,19 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "owned_raster.h"
 #include "rt_serialize.h"
 #include "rt_wkb.h"
 #include "server_seam.h"
 #include "wkb_builder.h"
 
 namespace {
-
-void release(rt_raster raster)
-{
-    for (int i = 0; i < raster->numBands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
-}
 
 void require(bool condition)
 {
@@ -56,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(std::memcmp(serialized, twinSerialized, length) == 0);
 
     server_free(twinSerialized);
-    release(twinRaster);
+    release_raster(twinRaster);
     server_free(serialized);
-    release(raster);
+    release_raster(raster);
     return 0;
 }
