@@ -50,9 +50,16 @@ inline char plainOrSpace(unsigned char byte) {
 
 // ASCII letters are letters in every locale; only bytes from 0x80 up need
 // the locale's character classes.
-inline bool isLetter(unsigned char byte) {
-  return byte < 0x80 ? rtf_common::IsAsciiLetter(byte) : std::isalpha(byte) != 0;
-}
+constexpr auto asciiLetters = [] {
+  struct Table {
+    bool of[128];
+  } table{};
+  for (int c = 'a'; c <= 'z'; ++c) table.of[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table.of[c] = true;
+  return table;
+}();
+
+inline bool isLetter(unsigned char byte) { return byte < 0x80 ? asciiLetters.of[byte] : std::isalpha(byte) != 0; }
 
 // isdigit is 0-9 in every locale.
 inline bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
