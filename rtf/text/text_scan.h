@@ -25,7 +25,6 @@ inline constexpr std::array<ByteClass, 256> kByteClasses = [] {
 
 inline bool IsMarkup(unsigned char byte) { return byte == '\\' || byte == '{' || byte == '}'; }
 
-
 // The first backslash or brace from p on, or end: the only bytes that
 // matter inside a destination whose text is dropped.
 inline const unsigned char *FindMarkup(const unsigned char *p, const unsigned char *end) {
