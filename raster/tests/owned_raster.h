@@ -11,16 +11,8 @@
 #include "rt_wkb.h"
 #include "server_seam.h"
 
-// A raster record and its bands; the reader hands out both.
-inline void release_raster(rt_raster raster)
-{
-    for (int i = 0; i < raster->numBands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
-}
-
 struct RasterRelease {
-    void operator()(rt_raster raster) const { release_raster(raster); }
+    void operator()(rt_raster raster) const { rt_raster_destroy_with_bands(raster, raster->numBands); }
 };
 using OwnedRaster = std::unique_ptr<rt_raster_t, RasterRelease>;
 
