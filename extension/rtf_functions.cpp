@@ -25,6 +25,8 @@
 
 namespace {
 
+using sql_diagnostics::Log;
+
 // The converter's working room past the document: the suffix and the
 // terminating zero byte.
 constexpr std::size_t kConverterRoom = 5;

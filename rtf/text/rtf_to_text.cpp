@@ -8,17 +8,25 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_scan.h"
+#include "cut_suffix.h"
+#include "hex_digits.h"
 #include "text_codepage.h"
 #include "text_control_word.h"
 #include "text_events.h"
 #include "text_keywords.h"
 #include "text_scan.h"
 #include "text_sink.h"
-#include "text_utf8.h"
+#include "utf8.h"
 
 namespace rtf_text {
 
 namespace {
+
+using rtf_common::HexDigitValue;
+using rtf_common::IsAsciiLetter;
+using rtf_common::kReplacementCharacter;
+using rtf_common::Utf8SequenceLength;
 
 enum class Destination : std::uint8_t { kText, kSkip, kFontTable };
 
@@ -38,19 +46,6 @@ constexpr std::int64_t kMaxFontNumber = 32767;
 constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-
-// The value of each hex digit; kNotHex for every other byte.
-constexpr std::uint8_t kNotHex = 0xFF;
-constexpr std::array<std::uint8_t, 256> kHexValues = [] {
-  std::array<std::uint8_t, 256> values{};
-  values.fill(kNotHex);
-  for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-  for (int digit = 0; digit < 6; ++digit) {
-    values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
-    values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
-  }
-  return values;
-}();
 
 // The code pages the document names: its own page, the page of each font of
 // the font table, and the default font; and the decoder for the text under
@@ -279,9 +274,9 @@ class Extractor {
         ++p;
         continue;
       } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-        const std::uint8_t high = kHexValues[p[2]];
-        const std::uint8_t low = kHexValues[p[3]];
-        if ((high | low) == kNotHex) break;
+        const int high = HexDigitValue(p[2]);
+        const int low = HexDigitValue(p[3]);
+        if ((high | low) < 0) break;
         const auto byte = static_cast<unsigned char>(high << 4 | low);
         if (byte == 0) break;
         if (decoder == nullptr) decoder = &CurrentDecoder();
@@ -347,9 +342,9 @@ class Extractor {
     std::size_t length = 1;
     const ByteClass byte_class = kByteClasses[*p];
     if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-      const std::uint8_t high = kHexValues[p[2]];
-      const std::uint8_t low = kHexValues[p[3]];
-      if ((high | low) == kNotHex || (high | low) == 0) return {nullptr, 0};
+      const int high = HexDigitValue(p[2]);
+      const int low = HexDigitValue(p[3]);
+      if ((high | low) <= 0) return {nullptr, 0};  // not two hex digits, or the zero byte
       trail = static_cast<unsigned char>(high << 4 | low);
       length = 4;
     } else if (byte_class != kTextByte && byte_class != kHighByte) {
@@ -442,9 +437,9 @@ class Extractor {
   // A complete \'xx, the commonest escape of all, is read here in one step.
   void Backslash() {
     if (end_ - p_ >= 4 && p_[1] == '\'') {
-      const std::uint8_t high = kHexValues[p_[2]];
-      const std::uint8_t low = kHexValues[p_[3]];
-      if ((high | low) != kNotHex) {
+      const int high = HexDigitValue(p_[2]);
+      const int low = HexDigitValue(p_[3]);
+      if ((high | low) >= 0) {
         p_ += 4;
         HexByte(static_cast<unsigned char>(high << 4 | low));
         return;
@@ -655,8 +650,8 @@ class Extractor {
   void HexEscape() {
     int value = 0;
     for (int digit = 0; digit < 2; ++digit) {
-      const std::uint8_t nibble = p_ < end_ ? kHexValues[*p_] : kNotHex;
-      if (nibble == kNotHex) return;
+      const int nibble = p_ < end_ ? HexDigitValue(*p_) : -1;
+      if (nibble < 0) return;
       value = value * 16 + nibble;
       ++p_;
     }
@@ -789,8 +784,8 @@ EventsRead ReadRtfEvents(const char *input, std::size_t length, const RtfToTextO
 }  // namespace rtf_text
 
 std::size_t RtfToTextBound(std::size_t input_length) noexcept {
-  if (input_length > (SIZE_MAX - rtf_text::kCutSuffixLength) / 3) return SIZE_MAX;
-  return 3 * input_length + rtf_text::kCutSuffixLength;
+  if (input_length > (SIZE_MAX - rtf_common::kCutSuffixLength) / 3) return SIZE_MAX;
+  return 3 * input_length + rtf_common::kCutSuffixLength;
 }
 
 RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output,
