@@ -1,0 +1,138 @@
+// The reader's output for HTML: keeps the formatting that each RTF group
+// saves and restores, reads the stylesheet, the list tables, field
+// instructions and pictures, and hands content and structure to HtmlWriter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "html_keywords.h"
+#include "html_writer.h"
+#include "text_reader.h"
+
+namespace rtf_html {
+
+// Asked now and then whether to stop; true ends the rendering early.
+struct InterruptCheck {
+  bool (*stop)(void *context);
+  void *context;
+};
+
+class HtmlOutput {
+ public:
+  static constexpr bool kReadsFormatting = true;
+
+  HtmlOutput(HtmlWriter &writer, InterruptCheck interrupt) : writer_(writer), interrupt_(interrupt) {}
+
+  bool Interrupted() const noexcept { return interrupted_; }
+
+  // The reader's side.
+  bool Cut() noexcept;
+  struct DirectRoom {
+    char *out;
+    std::size_t characters;
+  };
+  DirectRoom Reserve() const noexcept { return {nullptr, 0}; }  // text is escaped: no direct writing
+  void Commit(char *, std::size_t) noexcept {}
+  void Ascii(const char *text, std::size_t length) { Deliver(text, length); }
+  void Utf8(const char *bytes, std::size_t length);
+  void Mapped(const char (&utf8)[4], std::size_t length) { Utf8(utf8, length); }
+  void CodePoint(char32_t code_point);
+  void Utf16Unit(char32_t unit);
+  void LineBreak();  // \par, \sect, \page
+  void CellEnd();
+  void RowEnd();
+  void OpenGroup();
+  void CloseGroup();
+  void Binary(const unsigned char *data, std::size_t length);
+  rtf_text::WordOutcome Word(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter,
+                             bool after_star);
+  void Finish();
+
+ private:
+  // Where a group's text goes.
+  enum class Capture : std::uint8_t { kText, kInstruction, kStylesheet, kListTable, kListOverrides, kPicture, kIgnore };
+  enum Numbering : std::uint8_t { kNoNumbering, kBulletNumbering, kBodyNumbering };
+
+  struct GroupFormat {
+    unsigned marks = 0;
+    std::int32_t link = -1;
+    Capture capture = Capture::kText;
+    Align align = Align::kLeft;
+    std::int8_t outline = -1;
+    std::uint8_t list_level = 0;
+    Numbering numbering = kNoNumbering;
+    std::uint8_t numbering_level = 0;
+    bool in_table = false;
+    std::uint8_t table_depth = 0;
+    std::int32_t style = 0;
+    std::int32_t list = 0;  // \ls
+    // What this group started, finished when it closes.
+    bool starts_field = false;
+    bool starts_footnote = false;
+    bool starts_picture = false;
+  };
+
+  struct Field {
+    std::string instruction;
+    std::int32_t link = -2;  // -2 until the result begins
+  };
+
+  struct PictureState {
+    const char *mime_type = nullptr;
+    std::vector<unsigned char> data;
+    int pending_nibble = -1;
+    std::int64_t width_goal = 0;
+    std::int64_t height_goal = 0;
+    std::int64_t scale_x = 100;
+    std::int64_t scale_y = 100;
+  };
+
+  void Deliver(const char *text, std::size_t length);
+  void Sync();
+  BlockFormat CurrentBlock() const;
+  int TableDepth() const;
+  bool LevelOrdered(std::int32_t list, int level) const;
+  void StyleNameText(const char *text, std::size_t length);
+  void PictureText(const char *text, std::size_t length);
+  void FinishPicture();
+  void ParagraphDefaults();
+  rtf_text::WordOutcome Destination(FormatWord word);
+  void Mark(unsigned mark, bool on);
+  void Numbered(Numbering numbering, int level);
+
+  HtmlWriter &writer_;
+  InterruptCheck interrupt_;
+  bool interrupted_ = false;
+  unsigned interrupt_countdown_ = 1;
+  bool dirty_ = true;
+
+  GroupFormat state_;
+  std::vector<GroupFormat> saved_;
+  char32_t pending_high_surrogate_ = 0;
+
+  std::vector<Field> fields_;
+  bool in_footnote_ = false;
+  PictureState picture_;
+  bool in_picture_ = false;
+  unsigned pending_merge_ = 0;
+
+  // The stylesheet: the heading level of each style number (0: none).
+  std::vector<std::uint8_t> style_headings_;
+  std::int32_t defining_style_ = 0;
+  std::string style_name_;
+  // The list table: which levels of each \listid are numbered, and the
+  // \listid of each \ls.
+  std::unordered_map<std::int32_t, std::uint16_t> numbered_levels_;
+  std::unordered_map<std::int32_t, std::int32_t> list_of_override_;
+  std::int32_t defining_list_ = 0;
+  std::uint16_t defining_levels_ = 0;
+  int defining_level_ = -1;
+  std::int32_t defining_override_list_ = 0;
+};
+
+}  // namespace rtf_html
