@@ -10,6 +10,14 @@ namespace rtf_text {
 
 namespace {
 
+// The reader's output, of this file's own type: the reader instantiated for
+// it has internal linkage, so that the compiler inlines its steps as it does
+// for functions used once.
+class TextOutput final : public TextSink {
+ public:
+  using TextSink::TextSink;
+};
+
 // A value that is not RTF passes through, with bytes that are not UTF-8
 // replaced so that the result is valid text.
 void CopyPlainText(const unsigned char *p, const unsigned char *end, TextSink &sink) {
@@ -45,12 +53,12 @@ std::size_t RtfToTextBound(std::size_t input_length) noexcept {
 
 RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output) noexcept {
   using namespace rtf_text;
-  TextSink sink(output, RtfToTextBound(length), max_chars);
+  TextOutput sink(output, RtfToTextBound(length), max_chars);
   const auto *begin = reinterpret_cast<const unsigned char *>(input);
   const unsigned char *end = begin + length;
   try {
     if (const unsigned char *document = length == 0 ? nullptr : RtfStart(begin, end)) {
-      Reader<TextSink>(document, end, sink).Run();
+      Reader<TextOutput>(document, end, sink).Run();
     } else {
       CopyPlainText(begin, end, sink);
     }
