@@ -21,7 +21,7 @@ enum class FormatWord : std::uint8_t {
   // The list table and its overrides.
   kList, kListId, kListLevelDefinition, kLevelFormat, kListOverride,
   // Pictures.
-  kPng, kJpeg, kWidthGoal, kHeightGoal, kScaleX, kScaleY,
+  kPng, kJpeg, kOtherPicture, kWidthGoal, kHeightGoal, kScaleX, kScaleY,
   // Destinations read.
   kField, kFieldInstruction, kFieldResult, kStylesheet, kListTable, kListOverrideTable, kPicture, kShapePicture,
   kFootnote, kNumbering, kNestedTableProperties,

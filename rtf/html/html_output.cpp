@@ -36,23 +36,26 @@ int HeadingOfStyleName(std::string_view name) {
 
 }  // namespace
 
-bool HtmlOutput::Cut() noexcept {
-  if (--interrupt_countdown_ == 0) {
-    interrupt_countdown_ = kInterruptInterval;
-    if (interrupt_.stop != nullptr && interrupt_.stop(interrupt_.context)) interrupted_ = true;
-  }
-  return interrupted_ || writer_.Full();
+void HtmlOutput::AskInterrupt() {
+  interrupt_countdown_ = kInterruptInterval;
+  if (interrupt_.stop != nullptr && interrupt_.stop(interrupt_.context)) interrupted_ = true;
 }
 
-void HtmlOutput::Deliver(const char *text, std::size_t length) {
+void HtmlOutput::DeliverSlowly(const char *text, std::size_t length) {
   if (pending_high_surrogate_ != 0) {
     pending_high_surrogate_ = 0;
     CodePoint(rtf_text::kReplacementCharacter);
   }
   switch (state_.capture) {
     case Capture::kText:
-      if (dirty_) Sync();
-      writer_.Text(text, length);
+      if (length <= kPendingSize - pending_length_) {
+        std::memcpy(pending_ + pending_length_, text, length);
+        pending_length_ += length;
+      } else {
+        FlushText();
+        if (dirty_) Sync();
+        writer_.Text(text, length);
+      }
       break;
     case Capture::kInstruction:
       if (!fields_.empty() && fields_.back().instruction.size() <= kMaxLinkTarget) {
@@ -66,8 +69,6 @@ void HtmlOutput::Deliver(const char *text, std::size_t length) {
     case Capture::kIgnore: break;
   }
 }
-
-void HtmlOutput::Utf8(const char *bytes, std::size_t length) { Deliver(bytes, length); }
 
 void HtmlOutput::CodePoint(char32_t code_point) {
   if (code_point == 0) return;
@@ -93,18 +94,21 @@ void HtmlOutput::Utf16Unit(char32_t unit) {
 
 void HtmlOutput::LineBreak() {
   if (state_.capture != Capture::kText) return;
+  FlushText();
   if (dirty_) Sync();
   writer_.ParagraphEnd();
 }
 
 void HtmlOutput::CellEnd() {
   if (state_.capture != Capture::kText) return;
+  FlushText();
   if (dirty_) Sync();
   writer_.CellEnd(1);
 }
 
 void HtmlOutput::RowEnd() {
   if (state_.capture != Capture::kText) return;
+  FlushText();
   if (dirty_) Sync();
   writer_.RowEnd(1);
 }
@@ -119,6 +123,7 @@ void HtmlOutput::OpenGroup() {
 
 void HtmlOutput::CloseGroup() {
   if (saved_.empty()) return;
+  FlushText();
   const GroupFormat closing = state_;
   state_ = saved_.back();
   saved_.pop_back();
@@ -306,6 +311,7 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
                                        bool has_parameter, bool after_star) {
   FormatWord word;
   if (!FindFormatWord(name, packed, &word)) return WordOutcome::kNotMine;
+  FlushText();
   if (word >= FormatWord::kField) return Destination(word);
   if (after_star) return WordOutcome::kNotMine;  // not a destination: the reader skips the group
   dirty_ = true;
@@ -444,6 +450,10 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     case FormatWord::kListOverride: defining_override_list_ = 0; break;
     case FormatWord::kPng: picture_.mime_type = "image/png"; break;
     case FormatWord::kJpeg: picture_.mime_type = "image/jpeg"; break;
+    case FormatWord::kOtherPicture:
+      // Its data would be read only to be dropped.
+      if (capture == Capture::kPicture) return WordOutcome::kSkipDestination;
+      break;
     case FormatWord::kWidthGoal: picture_.width_goal = std::max<std::int64_t>(parameter, 0); break;
     case FormatWord::kHeightGoal: picture_.height_goal = std::max<std::int64_t>(parameter, 0); break;
     case FormatWord::kScaleX: picture_.scale_x = parameter; break;
@@ -458,6 +468,25 @@ void HtmlOutput::Finish() {
     pending_high_surrogate_ = 0;
     CodePoint(rtf_text::kReplacementCharacter);
   }
+  FlushText();
+}
+
+namespace {
+
+// Of this file's own type, so that the reader instantiated for it has
+// internal linkage and its steps and the output's inline into one another.
+class LocalHtmlOutput final : public HtmlOutput {
+ public:
+  using HtmlOutput::HtmlOutput;
+};
+
+}  // namespace
+
+bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer, InterruptCheck interrupt) {
+  LocalHtmlOutput output(writer, interrupt);
+  rtf_text::Reader<LocalHtmlOutput>(begin, end, output).Run();
+  output.Finish();
+  return !output.Interrupted();
 }
 
 }  // namespace rtf_html

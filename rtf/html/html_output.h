@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,16 +32,24 @@ class HtmlOutput {
   bool Interrupted() const noexcept { return interrupted_; }
 
   // The reader's side.
-  bool Cut() noexcept;
+  bool Cut() noexcept {
+    if (--interrupt_countdown_ == 0) AskInterrupt();
+    return interrupted_ || writer_.Full();
+  }
+  // The reader may write text straight into the pending text, which is
+  // escaped when it goes to the writer.
   struct DirectRoom {
     char *out;
     std::size_t characters;
   };
-  DirectRoom Reserve() const noexcept { return {nullptr, 0}; }  // text is escaped: no direct writing
-  void Commit(char *, std::size_t) noexcept {}
+  DirectRoom Reserve() noexcept {
+    if (state_.capture != Capture::kText || pending_high_surrogate_ != 0) return {nullptr, 0};
+    return {pending_ + pending_length_, (kPendingSize - pending_length_) / 4};
+  }
+  void Commit(char *out, std::size_t) noexcept { pending_length_ = static_cast<std::size_t>(out - pending_); }
   void Ascii(const char *text, std::size_t length) { Deliver(text, length); }
-  void Utf8(const char *bytes, std::size_t length);
-  void Mapped(const char (&utf8)[4], std::size_t length) { Utf8(utf8, length); }
+  void Utf8(const char *bytes, std::size_t length) { Deliver(bytes, length); }
+  void Mapped(const char (&utf8)[4], std::size_t length) { Deliver(utf8, length); }
   void CodePoint(char32_t code_point);
   void Utf16Unit(char32_t unit);
   void LineBreak();  // \par, \sect, \page
@@ -92,7 +101,24 @@ class HtmlOutput {
     std::int64_t scale_y = 100;
   };
 
-  void Deliver(const char *text, std::size_t length);
+  // Text for the writer gathers here until anything else happens, so that
+  // the writer takes it in pieces rather than a character at a time.
+  void Deliver(const char *text, std::size_t length) {
+    if (state_.capture == Capture::kText && pending_high_surrogate_ == 0 && length <= kPendingSize - pending_length_) {
+      std::memcpy(pending_ + pending_length_, text, length);
+      pending_length_ += length;
+      return;
+    }
+    DeliverSlowly(text, length);
+  }
+  void DeliverSlowly(const char *text, std::size_t length);
+  void AskInterrupt();
+  void FlushText() {
+    if (pending_length_ == 0) return;
+    if (dirty_) Sync();
+    writer_.Text(pending_, pending_length_);
+    pending_length_ = 0;
+  }
   void Sync();
   BlockFormat CurrentBlock() const;
   int TableDepth() const;
@@ -110,6 +136,10 @@ class HtmlOutput {
   bool interrupted_ = false;
   unsigned interrupt_countdown_ = 1;
   bool dirty_ = true;
+
+  static constexpr std::size_t kPendingSize = 16384;
+  char pending_[kPendingSize];
+  std::size_t pending_length_ = 0;
 
   GroupFormat state_;
   std::vector<GroupFormat> saved_;
@@ -134,5 +164,9 @@ class HtmlOutput {
   int defining_level_ = -1;
   std::int32_t defining_override_list_ = 0;
 };
+
+// Reads the RTF document from begin (its opening brace) to end into the
+// writer; false when the interrupt check stopped it.
+bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer, InterruptCheck interrupt);
 
 }  // namespace rtf_html

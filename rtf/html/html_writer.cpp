@@ -33,10 +33,17 @@ constexpr std::size_t kFootnoteTags = 2 * sizeof "<sup><a href=\"#fn4294967295\"
 // Closing the open tables at the end may add a cell and a row to each.
 constexpr std::size_t kFinishReserve = kMaxTableDepth * (kCellTags + kRowTags);
 
-HtmlWriter::HtmlWriter(std::size_t limit)
-    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0), definitions_(kMaxTableDepth, -1) {}
+HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected)
+    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0), definitions_(kMaxTableDepth, -1) {
+  root_.html.reserve(std::min(expected, limit));
+}
 
-void HtmlWriter::SetTableDepth(int depth) noexcept { table_depth_ = std::clamp(depth, 0, kMaxTableDepth); }
+void HtmlWriter::SetTableDepth(int depth) noexcept {
+  depth = std::clamp(depth, 0, kMaxTableDepth);
+  if (depth == table_depth_) return;
+  table_depth_ = depth;
+  synced_ = false;
+}
 
 std::int32_t HtmlWriter::AddLink(std::string_view href) {
   std::string escaped;
@@ -70,6 +77,8 @@ void HtmlWriter::BeginContent() {
   Container &container = Current();
   if (container.block == 0) OpenBlock(container);
   SyncInline(container);
+  synced_ = true;
+  current_html_ = &container.html;
 }
 
 void HtmlWriter::OpenTables(int depth) {
@@ -206,9 +215,14 @@ std::size_t HtmlWriter::ContentReserve(std::size_t content) const {
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length) {
-  if (length == 0 || !Charge(ContentReserve(length * kMaxEscapeGrowth))) return;
-  BeginContent();
-  std::string &html = Current().html;
+  if (length == 0) return;
+  if (synced_) {
+    if (!Charge(length * kMaxEscapeGrowth)) return;
+  } else {
+    if (!Charge(ContentReserve(length * kMaxEscapeGrowth))) return;
+    BeginContent();
+  }
+  std::string &html = *current_html_;
   const std::size_t before = html.size();
   AppendEscaped(html, utf8, length);
   used_ += html.size() - before;
@@ -237,6 +251,7 @@ void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned 
 }
 
 void HtmlWriter::ParagraphEnd() {
+  synced_ = false;
   Container &container = Current();
   CloseInline(container);
   CloseBlock(container);
@@ -257,12 +272,14 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
 }
 
 void HtmlWriter::CellEnd(int depth) {
+  synced_ = false;
   if (in_footnote_ || !Charge(ContentReserve(kCellTags))) return;
   OpenTables(std::clamp(depth, 1, kMaxTableDepth));
   FinishCell(tables_.back());
 }
 
 void HtmlWriter::RowEnd(int depth) {
+  synced_ = false;
   if (in_footnote_) return;
   const int level = std::clamp(depth, 1, kMaxTableDepth);
   if (static_cast<int>(tables_.size()) < level) return;
@@ -375,6 +392,7 @@ void HtmlWriter::WriteTable(Table &table, std::string &out) {
 }
 
 void HtmlWriter::FootnoteStart() {
+  synced_ = false;
   if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags))) return;
   BeginContent();
   Container &container = Current();
@@ -382,11 +400,13 @@ void HtmlWriter::FootnoteStart() {
   const std::string number = std::to_string(footnotes_.size() + 1);
   Emit(container, "<sup><a href=\"#fn" + number + "\" id=\"fnref" + number + "\">" + number + "</a></sup>",
        kFootnoteTags / 2);
+  synced_ = false;
   in_footnote_ = true;
   footnote_ = Container{};
 }
 
 void HtmlWriter::FootnoteEnd() {
+  synced_ = false;
   if (!in_footnote_) return;
   CloseInline(footnote_);
   CloseBlock(footnote_);
@@ -397,6 +417,7 @@ void HtmlWriter::FootnoteEnd() {
 }
 
 std::string HtmlWriter::Finish() {
+  synced_ = false;
   CloseInline(Current());
   FootnoteEnd();
   CloseTablesDeeperThan(0);

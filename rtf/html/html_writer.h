@@ -52,17 +52,31 @@ class HtmlWriter {
  public:
   // Content stops (and Full() turns true) once the output, counting every
   // closing tag still owed, would pass `limit` bytes.
-  explicit HtmlWriter(std::size_t limit);
+  // `expected` is the size the output is likely to reach.
+  HtmlWriter(std::size_t limit, std::size_t expected);
 
   bool Full() const noexcept { return full_; }
 
   // State for the content that follows.
-  void SetBlockFormat(const BlockFormat &format) noexcept { block_format_ = format; }
-  void SetMarks(unsigned marks) noexcept { marks_ = marks & ((1u << kMarkCount) - 1); }
+  void SetBlockFormat(const BlockFormat &format) noexcept {
+    if (format == block_format_) return;
+    block_format_ = format;
+    synced_ = false;
+  }
+  void SetMarks(unsigned marks) noexcept {
+    marks &= (1u << kMarkCount) - 1;
+    if (marks == marks_) return;
+    marks_ = marks;
+    synced_ = false;
+  }
   // The table nesting of the paragraphs that follow, 0 outside tables.
   void SetTableDepth(int depth) noexcept;
   // A link for the text that follows: an index from AddLink, or -1.
-  void SetLink(std::int32_t link) noexcept { link_ = link; }
+  void SetLink(std::int32_t link) noexcept {
+    if (link == link_) return;
+    link_ = link;
+    synced_ = false;
+  }
   // Keeps an already checked target; returns its index for SetLink.
   std::int32_t AddLink(std::string_view href);
 
@@ -136,6 +150,10 @@ class HtmlWriter {
   std::size_t limit_;
   std::size_t used_ = 0;
   bool full_ = false;
+  // Whether the open elements match the state, so that text can go
+  // straight into *current_html_.
+  bool synced_ = false;
+  std::string *current_html_ = nullptr;
 
   BlockFormat block_format_;
   unsigned marks_ = 0;

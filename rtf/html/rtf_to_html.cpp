@@ -6,7 +6,6 @@
 
 #include "html_output.h"
 #include "html_writer.h"
-#include "text_reader.h"
 #include "text_utf8.h"
 
 namespace rtf_html {
@@ -82,13 +81,10 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
   try {
     std::string html;
     {
-      HtmlWriter writer(RtfToHtmlLimit(length));
+      HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
       bool interrupted = false;
       if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-        HtmlOutput output(writer, interrupt);
-        rtf_text::Reader<HtmlOutput>(document, end, output).Run();
-        output.Finish();
-        interrupted = output.Interrupted();
+        interrupted = !RenderRtf(document, end, writer, interrupt);
       } else {
         interrupted = !RenderPlainText(begin, end, writer, interrupt);
       }

@@ -16,7 +16,7 @@ std::string Valid(std::string html) {
 }
 
 TEST(HtmlWriter, MarksCloseAndReopenWithoutOverlapOrEmptyElements) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.SetMarks(kBold);
   writer.Text("a", 1);
   writer.SetMarks(kBold | kItalic);
@@ -30,7 +30,7 @@ TEST(HtmlWriter, MarksCloseAndReopenWithoutOverlapOrEmptyElements) {
 }
 
 TEST(HtmlWriter, LinkIsOutermostSoMarksInsideItNeverReopenIt) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.SetMarks(kBold);
   writer.Text("x", 1);
   writer.SetLink(writer.AddLink("https://e.org/?a=1&b=\"2\""));
@@ -44,14 +44,14 @@ TEST(HtmlWriter, LinkIsOutermostSoMarksInsideItNeverReopenIt) {
 }
 
 TEST(HtmlWriter, TextIsEscapedAndControlsDropped) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   const std::string text = "<script>&'\"\x01\xC2\x85\xEF\xBF\xBE";
   writer.Text(text.data(), text.size());
   EXPECT_EQ(Valid(writer.Finish()), "<p>&lt;script&gt;&amp;&#39;&quot;\xEF\xBF\xBD</p>");
 }
 
 TEST(HtmlWriter, BlocksHeadingsAlignmentAndEmptyParagraphs) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.SetBlockFormat(BlockFormat{Align::kCenter, 2});
   writer.Text("T", 1);
   writer.ParagraphEnd();
@@ -65,7 +65,7 @@ TEST(HtmlWriter, BlocksHeadingsAlignmentAndEmptyParagraphs) {
 }
 
 TEST(HtmlWriter, ListsNestByLevelAndChangeKind) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   auto item = [&](int depth, bool ordered, const char *text) {
     writer.SetBlockFormat(BlockFormat{Align::kLeft, 0, static_cast<std::uint8_t>(depth), ordered, 1});
     writer.Text(text, 1);
@@ -83,7 +83,7 @@ TEST(HtmlWriter, ListsNestByLevelAndChangeKind) {
 }
 
 TEST(HtmlWriter, TableWithColspanRowspanAndNesting) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.SetTableDepth(1);
   // Row 1: a cell over two columns (merged horizontally), then one that
   // starts a vertical merge.
@@ -118,7 +118,7 @@ TEST(HtmlWriter, TableWithColspanRowspanAndNesting) {
 }
 
 TEST(HtmlWriter, ListInsideATableCell) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.SetTableDepth(1);
   writer.SetBlockFormat(BlockFormat{Align::kLeft, 0, 1, false, 1});
   writer.Text("x", 1);
@@ -128,7 +128,7 @@ TEST(HtmlWriter, ListInsideATableCell) {
 }
 
 TEST(HtmlWriter, FootnotesBecomeLinkedReferencesAndAnEndList) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.SetMarks(kBold);
   writer.SetLink(writer.AddLink("#x"));
   writer.Text("a", 1);
@@ -147,13 +147,13 @@ TEST(HtmlWriter, FootnotesBecomeLinkedReferencesAndAnEndList) {
 }
 
 TEST(HtmlWriter, PicturesAsDataUrls) {
-  HtmlWriter writer(1 << 20);
+  HtmlWriter writer(1 << 20, 0);
   writer.Picture("image/png", {0x89, 'P', 'N', 'G'}, 96, 48);
   EXPECT_EQ(Valid(writer.Finish()), "<p><img src=\"data:image/png;base64,iVBORw==\" alt=\"\" width=\"96\" height=\"48\"></p>");
 }
 
 TEST(HtmlWriter, StopsAtItsLimitAndStaysWellFormed) {
-  HtmlWriter writer(16384);
+  HtmlWriter writer(16384, 0);
   writer.SetTableDepth(3);
   writer.SetBlockFormat(BlockFormat{Align::kLeft, 0, 9, true, 1});
   writer.SetMarks(kBold | kItalic | kSuperscript);
