@@ -19,6 +19,7 @@ const std::set<std::string> kExportedSymbols = {
     "convert_rtf2", "pg_finfo_convert_rtf2",
     "make_raster", "pg_finfo_make_raster",
     "rtf_to_text", "pg_finfo_rtf_to_text",
+    "rtf_to_html", "pg_finfo_rtf_to_html",
 };
 
 std::set<std::string> DefinedDynamicSymbols(const char *library)
