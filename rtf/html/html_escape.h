@@ -106,7 +106,13 @@ inline void AppendEscaped(std::string &out, const char *text, std::size_t length
     out.append(reinterpret_cast<const char *>(run), static_cast<std::size_t>(p - run));
     if (p == end) break;
     if (*p < 0x80) {
-      out.append(kReferences[kAsciiEscapes[*p]]);
+      // White space that the block scan stopped at is kept; the rest is
+      // escaped or dropped.
+      if (kAsciiEscapes[*p] == kKeep) {
+        out += static_cast<char>(*p);
+      } else {
+        out.append(kReferences[kAsciiEscapes[*p]]);
+      }
       ++p;
       continue;
     }

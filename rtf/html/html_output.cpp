@@ -161,9 +161,14 @@ BlockFormat HtmlOutput::CurrentBlock() const {
   } else if (state_.style >= 0 && static_cast<std::size_t>(state_.style) < style_headings_.size()) {
     format.heading = style_headings_[static_cast<std::size_t>(state_.style)];
   }
+  // A heading stays a heading when it is numbered, as in outline numbering.
+  if (format.heading != 0) return format;
   if (state_.list > 0) {
+    const LevelKinds kinds = KindsOf(state_.list);
+    const unsigned bit = 1u << state_.list_level;
+    if ((kinds.unnumbered & bit) != 0) return format;
     format.list_depth = static_cast<std::uint8_t>(state_.list_level + 1);
-    format.ordered = LevelOrdered(state_.list, state_.list_level);
+    format.ordered = (kinds.numbered & bit) != 0;
     format.list = state_.list;
   } else if (state_.numbering != kNoNumbering) {
     format.list_depth = state_.numbering_level;
@@ -173,11 +178,11 @@ BlockFormat HtmlOutput::CurrentBlock() const {
   return format;
 }
 
-bool HtmlOutput::LevelOrdered(std::int32_t list, int level) const {
+HtmlOutput::LevelKinds HtmlOutput::KindsOf(std::int32_t list) const {
   const auto override_entry = list_of_override_.find(list);
-  if (override_entry == list_of_override_.end()) return false;
-  const auto levels = numbered_levels_.find(override_entry->second);
-  return levels != numbered_levels_.end() && (levels->second >> level & 1u) != 0;
+  if (override_entry == list_of_override_.end()) return {};
+  const auto levels = level_kinds_.find(override_entry->second);
+  return levels == level_kinds_.end() ? LevelKinds{} : levels->second;
 }
 
 void HtmlOutput::StyleNameText(const char *text, std::size_t length) {
@@ -423,14 +428,14 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
       }
       break;
     case FormatWord::kList:
-      defining_levels_ = 0;
+      defining_levels_ = LevelKinds{};
       defining_level_ = -1;
       defining_list_ = 0;
       break;
     case FormatWord::kListId:
       if (capture == Capture::kListTable) {
         defining_list_ = static_cast<std::int32_t>(parameter);
-        numbered_levels_[defining_list_] = defining_levels_;
+        level_kinds_[defining_list_] = defining_levels_;
       } else if (capture == Capture::kListOverrides) {
         defining_override_list_ = static_cast<std::int32_t>(parameter);
       }
@@ -442,9 +447,15 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
       if (capture == Capture::kListTable && defining_level_ >= 0 && defining_level_ < kMaxListDepth) {
         // 23 is a bullet and 255 no number at all; every other format counts.
         const auto bit = static_cast<std::uint16_t>(1u << defining_level_);
-        const bool numbered = parameter != 23 && parameter != 255;
-        defining_levels_ = numbered ? defining_levels_ | bit : defining_levels_ & static_cast<std::uint16_t>(~bit);
-        if (defining_list_ != 0) numbered_levels_[defining_list_] = defining_levels_;
+        const auto others = static_cast<std::uint16_t>(~bit);
+        defining_levels_.numbered &= others;
+        defining_levels_.unnumbered &= others;
+        if (parameter == 255) {
+          defining_levels_.unnumbered |= bit;
+        } else if (parameter != 23) {
+          defining_levels_.numbered |= bit;
+        }
+        if (defining_list_ != 0) level_kinds_[defining_list_] = defining_levels_;
       }
       break;
     case FormatWord::kListOverride: defining_override_list_ = 0; break;

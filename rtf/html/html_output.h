@@ -86,6 +86,10 @@ class HtmlOutput {
     bool starts_picture = false;
   };
 
+  struct LevelKinds {
+    std::uint16_t numbered = 0;
+    std::uint16_t unnumbered = 0;  // levels with no number nor bullet: not shown as a list
+  };
   struct Field {
     std::string instruction;
     std::int32_t link = -2;  // -2 until the result begins
@@ -122,7 +126,9 @@ class HtmlOutput {
   void Sync();
   BlockFormat CurrentBlock() const;
   int TableDepth() const;
-  bool LevelOrdered(std::int32_t list, int level) const;
+  // Whether a level of a list (\ls) is numbered, and whether it is shown
+  // as a list at all.
+  LevelKinds KindsOf(std::int32_t list) const;
   void StyleNameText(const char *text, std::size_t length);
   void PictureText(const char *text, std::size_t length);
   void FinishPicture();
@@ -157,10 +163,10 @@ class HtmlOutput {
   std::string style_name_;
   // The list table: which levels of each \listid are numbered, and the
   // \listid of each \ls.
-  std::unordered_map<std::int32_t, std::uint16_t> numbered_levels_;
+  std::unordered_map<std::int32_t, LevelKinds> level_kinds_;
   std::unordered_map<std::int32_t, std::int32_t> list_of_override_;
   std::int32_t defining_list_ = 0;
-  std::uint16_t defining_levels_ = 0;
+  LevelKinds defining_levels_;
   int defining_level_ = -1;
   std::int32_t defining_override_list_ = 0;
 };

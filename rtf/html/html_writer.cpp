@@ -394,13 +394,15 @@ void HtmlWriter::WriteTable(Table &table, std::string &out) {
 void HtmlWriter::FootnoteStart() {
   synced_ = false;
   if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags))) return;
-  BeginContent();
+  // The reference stands in the block, outside any mark or link.
+  OpenTables(table_depth_);
+  if (!tables_.empty()) tables_.back().cell_has_content = true;
   Container &container = Current();
   CloseInline(container);
+  if (container.block == 0) OpenBlock(container);
   const std::string number = std::to_string(footnotes_.size() + 1);
   Emit(container, "<sup><a href=\"#fn" + number + "\" id=\"fnref" + number + "\">" + number + "</a></sup>",
        kFootnoteTags / 2);
-  synced_ = false;
   in_footnote_ = true;
   footnote_ = Container{};
 }

@@ -45,9 +45,10 @@ TEST(HtmlWriter, LinkIsOutermostSoMarksInsideItNeverReopenIt) {
 
 TEST(HtmlWriter, TextIsEscapedAndControlsDropped) {
   HtmlWriter writer(1 << 20, 0);
-  const std::string text = "<script>&'\"\x01\xC2\x85\xEF\xBF\xBE";
+  // Long enough for the block scan, with white space where it stops.
+  const std::string text = "<script>&'\"\x01\xC2\x85\xEF\xBF\xBE a\tb\tc d\te f g h i j k l m n\to";
   writer.Text(text.data(), text.size());
-  EXPECT_EQ(Valid(writer.Finish()), "<p>&lt;script&gt;&amp;&#39;&quot;\xEF\xBF\xBD</p>");
+  EXPECT_EQ(Valid(writer.Finish()), "<p>&lt;script&gt;&amp;&#39;&quot;\xEF\xBF\xBD a\tb\tc d\te f g h i j k l m n\to</p>");
 }
 
 TEST(HtmlWriter, BlocksHeadingsAlignmentAndEmptyParagraphs) {
