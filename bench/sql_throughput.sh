@@ -5,12 +5,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rows=${BENCH_ROWS:-20000}
+tile_rows=${BENCH_TILE_ROWS:-$(( rows * 10 ))}
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 cores=$(nproc)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "loading $rows documents and $rows rasters"
-psql -v rows="$rows" -f "$here/sql_throughput_setup.sql"
+echo "loading $rows documents, $rows rasters and $tile_rows 16x16 tiles"
+psql -v rows="$rows" -v tile_rows="$tile_rows" -f "$here/sql_throughput_setup.sql"
 psql -At -c "SELECT 'documents: ' || pg_size_pretty(sum(octet_length(doc))) || ', rasters: ' || pg_size_pretty(sum(octet_length(wkb)))
              FROM bench_docs JOIN bench_rasters USING (n)"
 
@@ -20,6 +21,8 @@ convert_query="SELECT count(convert_rtf1(doc, 0)) FROM bench_docs"
 replace_query="SELECT count(replace(doc, '{', '(')) FROM bench_docs"
 raster_query="SELECT count(make_raster(wkb)) FROM bench_rasters"
 copy_query="SELECT count(wkb || '\\x'::bytea) FROM bench_rasters"
+tile_query="SELECT count(make_raster(wkb)) FROM bench_tiles"
+tile_copy_query="SELECT count(wkb || '\\x'::bytea) FROM bench_tiles"
 # The cstring result cast to text, as a query that uses it as text would.
 convert_as_text_query="SELECT count(convert_rtf1(doc, 0)::text) FROM bench_docs"
 
@@ -46,6 +49,17 @@ printf 'serial: convert_rtf1(doc)::text %s ms: ratio %s to replace() (the cast t
   "$as_text_ms" "$(ratio "$as_text_ms" "$replace_ms")"
 printf 'serial: make_raster %s ms, bytea copy %s ms: ratio %s (target <= 2)\n' \
   "$raster_ms" "$copy_ms" "$(ratio "$raster_ms" "$copy_ms")"
+# The small tiles in the same session as a warm-up pass over them.
+IFS='|' read -r tile_ms tile_copy_ms < <(psql -At <<SQL
+SET max_parallel_workers_per_gather = 0;
+SELECT bench_pair_ms(\$q\$$tile_query\$q\$, \$q\$$tile_copy_query\$q\$) IS NOT NULL AS warm \\gset
+SELECT array_to_string(bench_pair_ms(\$q\$$tile_query\$q\$, \$q\$$tile_copy_query\$q\$), '|');
+SQL
+)
+printf 'serial: make_raster on %d 16x16 8BUI tiles %s ms (%s us a row), bytea copy %s ms (%s us a row): ratio %s (target <= 3)\n' \
+  "$tile_rows" "$tile_ms" "$(awk -v t="$tile_ms" -v n="$tile_rows" 'BEGIN { printf "%.3f", t * 1000 / n }')" \
+  "$tile_copy_ms" "$(awk -v t="$tile_copy_ms" -v n="$tile_rows" 'BEGIN { printf "%.3f", t * 1000 / n }')" \
+  "$(ratio "$tile_ms" "$tile_copy_ms")"
 
 echo "cores: $cores"
 if (( cores < 4 )); then

@@ -1,17 +1,135 @@
-// make_raster: a raster in WKB form to the serialized raster form.
+// The raster functions: make_raster (a raster in WKB form to the serialized
+// form), raster_wkb_problem (why make_raster refuses a WKB), raster_info
+// (what either form holds, as jsonb) and raster_to_wkb (the serialized form
+// back to WKB).
 //
-// Every refusal of the reader or the serializer is SQL NULL, never an error
-// of this function's own; the server's own errors (out of memory, a request
-// over its allocation limit, de-toasting) stay errors. The raster code
-// allocates from the current memory context, so whatever a refusal leaves
-// behind is reclaimed with it.
+// Every refusal of the raster code is SQL NULL, never an error of these
+// functions' own; the server's own errors (out of memory, a request over its
+// allocation limit, de-toasting, an interrupt) stay errors. The raster code
+// allocates from the current memory context, so whatever a refusal or an
+// error leaves behind is reclaimed with it.
 #include "postgres_headers.h"
+
+#include <cmath>
+
+extern "C" {
+#include "common/shortest_dec.h"
+#include "lib/stringinfo.h"
+#include "utils/fmgroids.h"
+#include "utils/json.h"
+}
 
 #include "cxx_boundary.h"
 #include "diagnostics.h"
+#include "rt_deserialize.h"
+#include "rt_inspect.h"
+#include "rt_problem.h"
 #include "rt_raster.h"
 #include "rt_serialize.h"
 #include "rt_wkb.h"
+#include "rt_wkb_writer.h"
+
+namespace {
+
+// A finite double as the shortest text that reads back as it, whatever
+// extra_float_digits says; a NaN or an infinity, which JSON numbers cannot
+// be, as a string in the server's float8 spelling.
+void AppendJsonDouble(StringInfo json, double value)
+{
+    if (std::isnan(value)) {
+        appendStringInfoString(json, "\"NaN\"");
+    } else if (std::isinf(value)) {
+        appendStringInfoString(json, value > 0 ? "\"Infinity\"" : "\"-Infinity\"");
+    } else {
+        char digits[DOUBLE_SHORTEST_DECIMAL_LEN];
+        double_to_shortest_decimal_buf(value, digits);
+        appendStringInfoString(json, digits);
+    }
+}
+
+void AppendJsonKey(StringInfo json, const char *key, bool first = false)
+{
+    if (!first)
+        appendStringInfoString(json, ", ");
+    escape_json(json, key);
+    appendStringInfoString(json, ": ");
+}
+
+// A path that is text in the database's encoding as a string; any other
+// bytes, as their hexadecimal digits under another key.
+void AppendOfflinePath(StringInfo json, const char *path)
+{
+    const int length = static_cast<int>(strlen(path));
+    if (pg_verifymbstr(path, length, true)) {
+        AppendJsonKey(json, "path");
+        escape_json(json, path);
+        return;
+    }
+    AppendJsonKey(json, "path_hex");
+    appendStringInfoChar(json, '"');
+    for (int i = 0; i < length; ++i)
+        appendStringInfo(json, "%02x", static_cast<unsigned char>(path[i]));
+    appendStringInfoChar(json, '"');
+}
+
+Datum RasterInfoJsonb(const rt_raster_inspected &inspected)
+{
+    const rt_raster_t &raster = *inspected.raster;
+    StringInfoData json;
+    initStringInfo(&json);
+    appendStringInfoChar(&json, '{');
+    AppendJsonKey(&json, "form", true);
+    appendStringInfoString(&json, inspected.form == rt_form::kWkb ? "\"wkb\"" : "\"serialized\"");
+    AppendJsonKey(&json, "version");
+    appendStringInfo(&json, "%u", static_cast<unsigned>(inspected.version));
+    AppendJsonKey(&json, "width");
+    appendStringInfo(&json, "%u", static_cast<unsigned>(raster.width));
+    AppendJsonKey(&json, "height");
+    appendStringInfo(&json, "%u", static_cast<unsigned>(raster.height));
+    AppendJsonKey(&json, "scale_x");
+    AppendJsonDouble(&json, raster.scaleX);
+    AppendJsonKey(&json, "scale_y");
+    AppendJsonDouble(&json, raster.scaleY);
+    AppendJsonKey(&json, "skew_x");
+    AppendJsonDouble(&json, raster.skewX);
+    AppendJsonKey(&json, "skew_y");
+    AppendJsonDouble(&json, raster.skewY);
+    AppendJsonKey(&json, "upper_left_x");
+    AppendJsonDouble(&json, raster.ipX);
+    AppendJsonKey(&json, "upper_left_y");
+    AppendJsonDouble(&json, raster.ipY);
+    AppendJsonKey(&json, "srid");
+    appendStringInfo(&json, "%d", static_cast<int>(raster.srid));
+    AppendJsonKey(&json, "bands");
+    appendStringInfoChar(&json, '[');
+    for (int i = 0; i < raster.numBands; ++i) {
+        CHECK_FOR_INTERRUPTS();
+        const rt_band_t &band = *raster.bands[i];
+        appendStringInfoString(&json, i == 0 ? "{" : ", {");
+        AppendJsonKey(&json, "pixel_type", true);
+        escape_json(&json, rt_pixtype_name(band.pixtype));
+        AppendJsonKey(&json, "offline");
+        appendStringInfoString(&json, band.offline ? "true" : "false");
+        AppendJsonKey(&json, "has_nodata");
+        appendStringInfoString(&json, band.hasnodata ? "true" : "false");
+        AppendJsonKey(&json, "nodata_value");
+        AppendJsonDouble(&json, band.nodataval);
+        AppendJsonKey(&json, "is_nodata");
+        appendStringInfoString(&json, band.isnodata ? "true" : "false");
+        if (band.offline) {
+            AppendJsonKey(&json, "external_band_number");
+            appendStringInfo(&json, "%u", static_cast<unsigned>(band.data.offline.bandNum));
+            AppendOfflinePath(&json, band.data.offline.path);
+        }
+        appendStringInfoChar(&json, '}');
+    }
+    appendStringInfoString(&json, "]}");
+    // By the function's OID: the library then holds no address of a server
+    // function, which binding it at load time would need.
+    return OidFunctionCall1(F_JSONB_IN, CStringGetDatum(json.data));
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -44,6 +162,69 @@ Datum make_raster(PG_FUNCTION_ARGS)
     const uint32 total_length = reinterpret_cast<const rt_raster_serialized_t *>(serialized)->size;
     SET_VARSIZE(serialized, total_length);
     PG_RETURN_POINTER(serialized);
+}
+
+PG_FUNCTION_INFO_V1(raster_wkb_problem);
+Datum raster_wkb_problem(PG_FUNCTION_ARGS)
+{
+    // Declared STRICT.
+    struct varlena *wkb = PG_GETARG_VARLENA_PP(0);
+    const auto *wkb_bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(wkb));
+    const uint32 wkb_length = VARSIZE_ANY_EXHDR(wkb);
+
+    char message[RT_PROBLEM_CAPACITY];
+    volatile bool refused = false;
+    // The reader attached to the sinks lives in this frame: an error (a
+    // cancel between pixel slices, out of memory) must not leave it attached.
+    PG_TRY();
+    {
+        refused = CallCxx("raster_wkb_problem", [&] { return rt_raster_wkb_problem(wkb_bytes, wkb_length, message); });
+    }
+    PG_CATCH();
+    {
+        AttachDiagnosticReader(nullptr);
+        PG_RE_THROW();
+    }
+    PG_END_TRY();
+    if (!refused)
+        PG_RETURN_NULL();
+    PG_RETURN_TEXT_P(cstring_to_text(message));
+}
+
+PG_FUNCTION_INFO_V1(raster_info);
+Datum raster_info(PG_FUNCTION_ARGS)
+{
+    // Declared STRICT.
+    struct varlena *value = PG_GETARG_VARLENA_PP(0);
+    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
+    const uint32 length = VARSIZE_ANY_EXHDR(value);
+
+    const rt_raster_inspected inspected = CallCxx("raster_info", [&] { return rt_raster_inspect(bytes, length); });
+    if (inspected.form == rt_form::kNeither)
+        PG_RETURN_NULL();
+    // The raster and its bands are left to the memory context.
+    PG_RETURN_DATUM(RasterInfoJsonb(inspected));
+}
+
+PG_FUNCTION_INFO_V1(raster_to_wkb);
+Datum raster_to_wkb(PG_FUNCTION_ARGS)
+{
+    // Declared STRICT.
+    struct varlena *value = PG_GETARG_VARLENA_PP(0);
+    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
+    const uint32 length = VARSIZE_ANY_EXHDR(value);
+    const uint8 endianness = PG_GETARG_BOOL(1) ? WKB_LITTLE_ENDIAN : WKB_BIG_ENDIAN;
+
+    rt_raster raster = CallCxx("raster_to_wkb", [&] { return rt_raster_from_serialized(bytes, length); });
+    if (raster == nullptr)
+        PG_RETURN_NULL();
+    uint32 wkb_length = 0;
+    uint8 *wkb = CallCxx("raster_to_wkb", [&] { return rt_raster_to_wkb(raster, endianness, VARHDRSZ, &wkb_length); });
+    // The raster and its bands are left to the memory context.
+    if (wkb == nullptr)
+        PG_RETURN_NULL();
+    SET_VARSIZE(wkb, VARHDRSZ + wkb_length);
+    PG_RETURN_POINTER(wkb);
 }
 
 }  // extern "C"

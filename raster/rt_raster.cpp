@@ -65,6 +65,13 @@ void rt_band_destroy(rt_band band)
     server_free(band);
 }
 
+void rt_raster_destroy_with_bands(rt_raster raster, int count)
+{
+    for (int i = 0; i < count; ++i)
+        rt_band_destroy(raster->bands[i]);
+    rt_raster_destroy(raster);
+}
+
 void rt_raster_destroy(rt_raster raster)
 {
     RASTER_DEBUGF(3, "Destroying rt_raster @ %p", static_cast<void *>(raster));

@@ -82,3 +82,7 @@ int rt_pixtype_size(rt_pixtype pixtype);
 void rt_band_destroy(rt_band band);
 // Releases the bands array and the raster record, not the bands themselves.
 void rt_raster_destroy(rt_raster raster);
+// Destroys bands 0 to count - 1 with rt_band_destroy, then the raster with
+// rt_raster_destroy: what a reader that fails at band `count` releases, and
+// with numBands everything the reader hands out.
+void rt_raster_destroy_with_bands(rt_raster raster, int count);

@@ -1,10 +1,12 @@
 #include "rt_serialize.h"
 
-#include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "diagnostics.h"
+#include "rt_float32.h"
+#include "rt_slice.h"
 #include "server_seam.h"
 
 namespace {
@@ -53,22 +55,13 @@ std::int64_t truncate_saturated(double value)
     return static_cast<std::int64_t>(value);
 }
 
-float narrow_saturated(double value)
-{
-    if (value > FLT_MAX)
-        return INFINITY;
-    if (value < -FLT_MAX)
-        return -INFINITY;
-    return static_cast<float>(value);
-}
-
 // Writes the nodata value in the band's type; pixbytes bytes.
 void write_nodata(std::uint8_t *out, rt_pixtype pixtype, std::size_t pixbytes, double nodataval)
 {
     switch (pixtype) {
     case PT_32BF: {
-        const float value = narrow_saturated(nodataval);
-        std::memcpy(out, &value, sizeof value);
+        const std::uint32_t bits = rt_double_to_float32_bits(nodataval);
+        std::memcpy(out, &bits, sizeof bits);
         return;
     }
     case PT_64BF:
@@ -156,8 +149,13 @@ std::uint8_t *rt_raster_serialize(rt_raster raster)
             out += pathBytes;
         } else {
             const std::size_t pixelBytes = pixelCount * pixbytes;
-            if (pixelBytes != 0)
-                std::memcpy(out, band->data.mem, pixelBytes);
+            for (std::size_t done = 0; done < pixelBytes;) {
+                if (done != 0)
+                    server_check_for_interrupts();
+                const std::size_t slice = std::min(RT_PIXEL_SLICE, pixelBytes - done);
+                std::memcpy(out + done, band->data.mem + done, slice);
+                done += slice;
+            }
             out += pixelBytes;
         }
 

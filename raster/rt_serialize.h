@@ -16,5 +16,6 @@ std::uint32_t rt_raster_serialized_size(rt_raster raster);
 // A nodataval outside the range of its band's integer type is truncated
 // toward zero and saturated to the 64-bit range (NaN as 0) before its low
 // bits are kept; for 32BF a finite value beyond the float range becomes an
-// infinity of its sign. The reader only produces values written back exactly.
+// infinity of its sign. Every value the reader produces is written back
+// exactly, bit for bit: a 32BF NaN, signalling or quiet, keeps its payload.
 std::uint8_t *rt_raster_serialize(rt_raster raster);

@@ -1,12 +1,20 @@
 #include "rt_wkb.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diagnostics.h"
 #include "rt_endian.h"
+#include "rt_float32.h"
+#include "rt_slice.h"
 #include "server_seam.h"
 
 namespace {
+
+// The reader's messages to SetErrorMessage that report no refusal.
+constexpr char kEntryNote[] = "rt_raster_from_wkb(%p, %u)";
+constexpr char kEndNote[] = "wkbEnd: %p";
+constexpr char kUnparsedNote[] = "%ld bytes of WKB remained unparsed";
 
 // Named in the premature-end reports, beside a fixed location number.
 constexpr char rt_wkb[] = "rt_wkb.cpp";
@@ -17,20 +25,6 @@ std::uint16_t read_uint16(const std::uint8_t **from, std::uint8_t endianness)
     std::memcpy(&value, *from, sizeof value);
     *from += sizeof value;
     return endianness == WKB_BIG_ENDIAN ? __builtin_bswap16(value) : value;
-}
-
-// Flips a whole pixel block. The fixed-length inner loop is what lets the
-// compiler vectorise the byte swaps at -O2.
-template <std::size_t PixelBytes, void (*Flip)(std::uint8_t *)>
-void flip_pixels(std::uint8_t *pixels, std::size_t count)
-{
-    constexpr std::size_t kBlock = 32;
-    std::size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock)
-        for (std::size_t j = 0; j < kBlock; ++j)
-            Flip(pixels + (i + j) * PixelBytes);
-    for (; i < count; ++i)
-        Flip(pixels + i * PixelBytes);
 }
 
 // The largest pixel value of a sub-byte type; 0 for the other types.
@@ -78,13 +72,9 @@ bool read_nodata(rt_pixtype pixtype, const std::uint8_t **ptr, std::uint8_t endi
     case PT_32BUI:
         *nodataval = read_uint32(ptr, endianness);
         return true;
-    case PT_32BF: {
-        const std::uint32_t bits = read_uint32(ptr, endianness);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        *nodataval = value;
+    case PT_32BF:
+        *nodataval = rt_float32_bits_to_double(read_uint32(ptr, endianness));
         return true;
-    }
     case PT_64BF:
         *nodataval = read_float64(ptr, endianness);
         return true;
@@ -136,41 +126,41 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
         SetErrorMessage("rt_band_from_wkb: Out of memory during band creation in WKB parser");
         return false;
     }
-    std::memcpy(mem, *ptr, size);
     band->data.mem = mem;
     band->ownsdata = 1;
-    *ptr += size;
 
+    // Slice by slice: copied, checked against a sub-byte type's largest
+    // value, then put in host order, with the host's interrupts between.
     const unsigned maximum = sub_byte_maximum(band->pixtype);
-    if (maximum != 0) {
-        for (std::uint64_t i = 0; i < size; ++i) {
-            if (mem[i] > maximum) {
-                SetErrorMessage("rt_band_from_wkb: Invalid value %d for pixel of type %s", mem[i],
-                                rt_pixtype_name(band->pixtype));
-                return false;
+    for (std::uint64_t done = 0; done < size;) {
+        if (done != 0)
+            server_check_for_interrupts();
+        const std::size_t slice = static_cast<std::size_t>(std::min<std::uint64_t>(RT_PIXEL_SLICE, size - done));
+        std::uint8_t *pixels = mem + done;
+        std::memcpy(pixels, *ptr + done, slice);
+        done += slice;
+        if (maximum != 0) {
+            for (std::size_t i = 0; i < slice; ++i) {
+                if (pixels[i] > maximum) {
+                    SetErrorMessage("rt_band_from_wkb: Invalid value %d for pixel of type %s", pixels[i],
+                                    rt_pixtype_name(band->pixtype));
+                    return false;
+                }
             }
         }
+        if (endianness == WKB_BIG_ENDIAN)
+            flip_pixel_block(pixels, slice, static_cast<std::size_t>(pixbytes));
     }
-
-    if (endianness == WKB_BIG_ENDIAN) {
-        switch (pixbytes) {
-        case 2:
-            flip_pixels<2, flip_endian_16>(mem, count);
-            break;
-        case 4:
-            flip_pixels<4, flip_endian_32>(mem, count);
-            break;
-        case 8:
-            flip_pixels<8, flip_endian_64>(mem, count);
-            break;
-        default:
-            break;
-        }
-    }
+    *ptr += size;
     return true;
 }
 
 }  // namespace
+
+bool rt_wkb_is_note(const char *format)
+{
+    return format == kEntryNote || format == kEndNote || format == kUnparsedNote;
+}
 
 std::uint32_t read_uint32(const std::uint8_t **from, std::uint8_t endianness)
 {
@@ -252,14 +242,14 @@ rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::u
 
 rt_raster rt_raster_from_wkb(const std::uint8_t *wkb, std::uint32_t wkbsize)
 {
-    SetErrorMessage("rt_raster_from_wkb(%p, %u)", static_cast<const void *>(wkb), wkbsize);
+    SetErrorMessage(kEntryNote, static_cast<const void *>(wkb), wkbsize);
     if (wkbsize < RT_WKB_HDR_SZ) {
         SetErrorMessage("rt_raster_from_wkb: wkb size (%u)  < min size (%zu)", wkbsize, RT_WKB_HDR_SZ);
         return nullptr;
     }
     const std::uint8_t *ptr = wkb;
     const std::uint8_t *const end = wkb + wkbsize;
-    SetErrorMessage("wkbEnd: %p", static_cast<const void *>(end));
+    SetErrorMessage(kEndNote, static_cast<const void *>(end));
     RASTER_DEBUGF(3, "Parsing header from wkb position %zu (expected 0)", static_cast<std::size_t>(ptr - wkb));
 
     const std::uint8_t endianness = *ptr++;
@@ -318,9 +308,7 @@ rt_raster rt_raster_from_wkb(const std::uint8_t *wkb, std::uint32_t wkbsize)
             rt_band band = rt_band_from_wkb(raster->width, raster->height, &ptr, end, endianness);
             if (band == nullptr) {
                 SetErrorMessage("rt_raster_from_wkb: Error reading WKB form of band %d", i);
-                for (int j = 0; j < i; ++j)
-                    rt_band_destroy(raster->bands[j]);
-                rt_raster_destroy(raster);
+                rt_raster_destroy_with_bands(raster, i);
                 return nullptr;
             }
             band->raster = raster;
@@ -329,6 +317,6 @@ rt_raster rt_raster_from_wkb(const std::uint8_t *wkb, std::uint32_t wkbsize)
     }
 
     if (ptr < end)
-        SetErrorMessage("%ld bytes of WKB remained unparsed", static_cast<long>(end - ptr));
+        SetErrorMessage(kUnparsedNote, static_cast<long>(end - ptr));
     return raster;
 }

@@ -16,6 +16,11 @@ inline constexpr std::size_t RT_WKB_HDR_SZ = 61;
 // SetErrorMessage. The caller owns the raster, its bands array and its bands.
 rt_raster rt_raster_from_wkb(const std::uint8_t *wkb, std::uint32_t wkbsize);
 
+// Whether a format the reader hands SetErrorMessage is one of its notes (its
+// entry, the end of its input, bytes left after the last band) rather than
+// the report of a refusal.
+bool rt_wkb_is_note(const char *format);
+
 // Reads the band at *ptr, which must lie before end, and leaves *ptr just
 // past it. A new unattached band, or null with everything it built released.
 rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::uint8_t **ptr,

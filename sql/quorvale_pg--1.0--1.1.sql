@@ -3,6 +3,31 @@
 
 -- Version 1.1: functions beyond the converter and make_raster.
 
+-- NULL where make_raster reads and serializes the WKB; otherwise the report
+-- that made it answer NULL, as the raster code words it.
+CREATE FUNCTION raster_wkb_problem(wkb bytea)
+RETURNS text
+AS 'MODULE_PATHNAME', 'raster_wkb_problem'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION raster_wkb_problem(bytea) IS 'Why make_raster gives NULL for a WKB: the reader''s or serializer''s report; NULL when it does not';
+
+-- Either raster form, told apart by its first bytes; NULL for neither.
+CREATE FUNCTION raster_info(r bytea)
+RETURNS jsonb
+AS 'MODULE_PATHNAME', 'raster_info'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION raster_info(bytea) IS 'Header and bands of a raster in WKB or serialized form, as jsonb; NULL for anything else';
+
+-- make_raster(raster_to_wkb(make_raster(w))) = make_raster(w).
+CREATE FUNCTION raster_to_wkb(serialized bytea, little_endian bool DEFAULT true)
+RETURNS bytea
+AS 'MODULE_PATHNAME', 'raster_to_wkb'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION raster_to_wkb(bytea, bool) IS 'A serialized raster (a make_raster result) back to WKB in the byte order asked for; NULL for anything else';
+
 CREATE FUNCTION rtf_to_html(doc text)
 RETURNS text
 AS 'MODULE_PATHNAME', 'rtf_to_html'

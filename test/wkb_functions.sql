@@ -1,6 +1,6 @@
 -- Building raster WKB in SQL, in either byte order. The send functions give
 -- big-endian bytes; little-endian fields are those reversed.
-CREATE FUNCTION wkb_field(big_endian bytea, little_endian boolean) RETURNS bytea
+CREATE OR REPLACE FUNCTION wkb_field(big_endian bytea, little_endian boolean) RETURNS bytea
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN little_endian
                 THEN (SELECT string_agg(substr(big_endian, i, 1), ''::bytea ORDER BY i DESC)
@@ -10,7 +10,7 @@ $$;
 
 -- The 61-byte header: scale 0.5 x -0.5, upper left (100, 200), no skew,
 -- SRID 4326.
-CREATE FUNCTION wkb_header(little_endian boolean, bands int, width int, height int) RETURNS bytea
+CREATE OR REPLACE FUNCTION wkb_header(little_endian boolean, bands int, width int, height int) RETURNS bytea
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN little_endian THEN '\x01'::bytea ELSE '\x00'::bytea END
         || '\x0000'::bytea

@@ -18,6 +18,9 @@ const std::set<std::string> kExportedSymbols = {
     "convert_rtf1", "pg_finfo_convert_rtf1",
     "convert_rtf2", "pg_finfo_convert_rtf2",
     "make_raster", "pg_finfo_make_raster",
+    "raster_wkb_problem", "pg_finfo_raster_wkb_problem",
+    "raster_info", "pg_finfo_raster_info",
+    "raster_to_wkb", "pg_finfo_raster_to_wkb",
     "rtf_to_text", "pg_finfo_rtf_to_text",
     "rtf_to_html", "pg_finfo_rtf_to_html",
 };

@@ -13,4 +13,6 @@ SERVER_VARIABLE volatile std::sig_atomic_t InterruptPending = 0;
 SERVER_VARIABLE volatile std::uint32_t InterruptHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t QueryCancelHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t CritSectionCount = 0;
+SERVER_VARIABLE void *PG_exception_stack = nullptr;
+SERVER_VARIABLE void *error_context_stack = nullptr;
 }

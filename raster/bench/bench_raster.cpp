@@ -22,9 +22,10 @@ struct Shape {
     const char *name;
     std::uint16_t width, height;  // with 1 byte per pixel
 };
-// About 1 KB, 1 MB and 64 MB of pixels for the 1-byte type; the 8-byte type
+// 256 bytes, about 1 KB, 1 MB and 64 MB of pixels for the 1-byte type; the 8-byte type
 // keeps the byte count by using an eighth of the rows.
-constexpr Shape kShapes[] = {{"1KB", 32, 32}, {"1MB", 1024, 1024}, {"64MB", 8192, 8192}};
+// A 16 x 16 tile is the small raster databases store by the million.
+constexpr Shape kShapes[] = {{"256B", 16, 16}, {"1KB", 32, 32}, {"1MB", 1024, 1024}, {"64MB", 8192, 8192}};
 
 std::vector<std::uint8_t> make_wkb(std::uint8_t order, rt_pixtype pixtype, std::uint16_t width, std::uint16_t height)
 {
@@ -39,13 +40,6 @@ std::vector<std::uint8_t> make_wkb(std::uint8_t order, rt_pixtype pixtype, std::
     for (std::size_t i = 0; i < pixelBytes; ++i)
         wkb.bytes.push_back(static_cast<std::uint8_t>(i * 7 % 251 % 2));  // valid for every type
     return wkb.bytes;
-}
-
-void release(rt_raster raster)
-{
-    for (int i = 0; i < raster->numBands; ++i)
-        rt_band_destroy(raster->bands[i]);
-    rt_raster_destroy(raster);
 }
 
 std::size_t heap_in_use()
@@ -73,14 +67,14 @@ void read_and_serialize(benchmark::State &state, std::uint8_t order, rt_pixtype 
     const double alive = static_cast<double>(wkb.size() + heap_in_use() - before);
     const double bound = static_cast<double>(wkb.size() + pixelBytes + raster->size);
     server_free(out);
-    release(raster);
+    rt_raster_destroy_with_bands(raster, raster->numBands);
 
     for (auto _ : state) {
         raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
         out = rt_raster_serialize(raster);
         benchmark::DoNotOptimize(out);
         server_free(out);
-        release(raster);
+        rt_raster_destroy_with_bands(raster, raster->numBands);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixelBytes));
     state.counters["peak_MB"] = alive / 1e6;
@@ -99,12 +93,27 @@ void copy_baseline(benchmark::State &state, std::size_t bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// One trace through the diagnostic sink, the fixed cost that dominates
-// small rasters (a reader and serializer pass makes some thirty such calls).
+// One trace through the diagnostic sink as make_raster makes it, with no
+// reader attached (a reader and serializer pass makes some forty such calls).
 void trace_call(benchmark::State &state)
 {
     for (auto _ : state)
         RASTER_DEBUGF(3, "Size after alignment is %d", static_cast<int>(state.iterations()));
+}
+
+// The same with a reader that wants every message: what formatting costs,
+// as raster_wkb_problem pays it for the messages it asks for.
+void trace_call_read(benchmark::State &state)
+{
+    const DiagnosticReader reader{[](void *, DiagnosticSink, const char *) { return true; },
+                                  [](void *, DiagnosticSink, const char *, const char *message) {
+                                      benchmark::DoNotOptimize(message);
+                                  },
+                                  nullptr};
+    AttachDiagnosticReader(&reader);
+    for (auto _ : state)
+        RASTER_DEBUGF(3, "Size after alignment is %d", static_cast<int>(state.iterations()));
+    AttachDiagnosticReader(nullptr);
 }
 
 // Console output as usual, and at the end each reader run's speed over the
@@ -166,6 +175,7 @@ int main(int argc, char **argv)
 {
     std::printf("heap: %s\n", keep_heap_warm(&argc, argv) ? "warm (freed blocks reused)" : "cold (fresh pages)");
     benchmark::RegisterBenchmark("trace_call", trace_call);
+    benchmark::RegisterBenchmark("trace_call_read", trace_call_read);
     for (const Shape &shape : kShapes) {
         benchmark::RegisterBenchmark((std::string("memcpy/") + shape.name).c_str(), copy_baseline,
                                      std::size_t{shape.width} * shape.height);

@@ -12,12 +12,7 @@
 #include "server_seam.h"
 
 struct RasterRelease {
-    void operator()(rt_raster raster) const
-    {
-        for (int i = 0; i < raster->numBands; ++i)
-            rt_band_destroy(raster->bands[i]);
-        rt_raster_destroy(raster);
-    }
+    void operator()(rt_raster raster) const { rt_raster_destroy_with_bands(raster, raster->numBands); }
 };
 using OwnedRaster = std::unique_ptr<rt_raster_t, RasterRelease>;
 

@@ -148,6 +148,28 @@ TEST(Serialize, NodataEncodingOfEachTypeIncludingOutOfRangeValues)
     }
 }
 
+// A 32BF nodata value read from WKB is written back bit for bit: NaNs keep
+// their sign, their payload and whether they signal.
+TEST(Serialize, SinglePrecisionNodataKeepsItsBits)
+{
+    for (std::uint32_t bits : {0x7F800001u, 0xFF800001u, 0x7FBFFFFFu, 0x7FC00000u, 0xFFC12345u, 0x7F800000u,
+                               0x00000001u, 0x80000000u, 0x3FC00000u}) {
+        for (std::uint8_t order : {WKB_LITTLE_ENDIAN, WKB_BIG_ENDIAN}) {
+            RasterHeader h;
+            h.numBands = 1;
+            h.width = 1;
+            h.height = 1;
+            WkbBuilder wkb(order);
+            wkb.header(h).u8(PT_32BF | 0x40).u32(bits).u32(0);
+            OwnedRaster raster = read_wkb(wkb.bytes);
+            ASSERT_NE(raster, nullptr);
+            const Bytes out = serialize(raster.get());
+            ASSERT_EQ(out.size(), 80u);
+            EXPECT_EQ(at<std::uint32_t>(out, 68), bits) << std::hex << bits;
+        }
+    }
+}
+
 TEST(Serialize, FlagsByteCarriesExactlyTheBandsFlags)
 {
     HandBuiltRaster hand(PT_8BUI, 0);

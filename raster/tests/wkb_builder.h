@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rt_float32.h"
 #include "rt_raster.h"
 
 struct RasterHeader {
@@ -134,6 +135,8 @@ private:
         u8(flags);
         if (b.pixtype == PT_64BF)
             f64(b.nodataval);
+        else if (b.pixtype == PT_32BF)
+            u32(rt_double_to_float32_bits(b.nodataval));
         else
             value(b.pixtype, b.nodataval);
         if (b.offline)

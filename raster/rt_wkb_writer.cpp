@@ -1,0 +1,150 @@
+#include "rt_wkb_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "rt_endian.h"
+#include "rt_float32.h"
+#include "rt_slice.h"
+#include "rt_wkb.h"
+#include "server_seam.h"
+
+namespace {
+
+class Writer {
+public:
+    Writer(std::uint8_t *out, std::uint8_t endianness) : out_(out), big_(endianness == WKB_BIG_ENDIAN) {}
+
+    void u8(std::uint8_t value) { *out_++ = value; }
+    void u16(std::uint16_t value) { put(big_ ? __builtin_bswap16(value) : value); }
+    void u32(std::uint32_t value) { put(big_ ? __builtin_bswap32(value) : value); }
+    void u64(std::uint64_t value) { put(big_ ? __builtin_bswap64(value) : value); }
+    void f64(double value)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        u64(bits);
+    }
+    void bytes(const void *from, std::size_t count)
+    {
+        std::memcpy(out_, from, count);
+        out_ += count;
+    }
+
+    // Pixels in host order to the WKB's, a slice at a time.
+    void pixels(const std::uint8_t *from, std::size_t size, std::size_t pixbytes)
+    {
+        for (std::size_t done = 0; done < size;) {
+            if (done != 0)
+                server_check_for_interrupts();
+            const std::size_t slice = std::min(RT_PIXEL_SLICE, size - done);
+            std::uint8_t *to = out_ + done;
+            std::memcpy(to, from + done, slice);
+            if (big_)
+                flip_pixel_block(to, slice, pixbytes);
+            done += slice;
+        }
+        out_ += size;
+    }
+
+    std::uint8_t *position() const { return out_; }
+
+private:
+    template <typename T>
+    void put(T value)
+    {
+        std::memcpy(out_, &value, sizeof value);
+        out_ += sizeof value;
+    }
+
+    std::uint8_t *out_;
+    bool big_;
+};
+
+void write_nodata(Writer &writer, const rt_band_t &band)
+{
+    const double value = band.nodataval;
+    switch (band.pixtype) {
+    case PT_16BSI:
+    case PT_16BUI:
+        writer.u16(static_cast<std::uint16_t>(static_cast<std::int64_t>(value)));
+        return;
+    case PT_32BSI:
+    case PT_32BUI:
+        writer.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(value)));
+        return;
+    case PT_32BF:
+        writer.u32(rt_double_to_float32_bits(value));
+        return;
+    case PT_64BF:
+        writer.f64(value);
+        return;
+    default:
+        writer.u8(static_cast<std::uint8_t>(static_cast<std::int64_t>(value)));
+        return;
+    }
+}
+
+bool spare_byte_needed(const rt_raster_t &raster)
+{
+    if (raster.numBands == 0)
+        return false;
+    const rt_band_t &last = *raster.bands[raster.numBands - 1];
+    return !last.offline && (raster.width == 0 || raster.height == 0);
+}
+
+}  // namespace
+
+std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::size_t room,
+                               std::uint32_t *length)
+{
+    const std::uint64_t pixelCount = std::uint64_t{raster->width} * raster->height;
+    std::uint64_t size = RT_WKB_HDR_SZ;
+    for (int i = 0; i < raster->numBands; ++i) {
+        const rt_band_t &band = *raster->bands[i];
+        const std::uint64_t pixbytes = static_cast<std::uint64_t>(rt_pixtype_size(band.pixtype));
+        size += 1 + pixbytes;
+        size += band.offline ? 1 + std::strlen(band.data.offline.path) + 1 : pixelCount * pixbytes;
+    }
+    if (spare_byte_needed(*raster))
+        size += 1;
+    if (size > UINT32_MAX)
+        return nullptr;
+
+    std::uint8_t *buffer = static_cast<std::uint8_t *>(server_alloc(room + static_cast<std::size_t>(size)));
+    if (buffer == nullptr)
+        return nullptr;
+    Writer writer(buffer + room, endianness);
+    writer.u8(endianness);
+    writer.u16(0);
+    writer.u16(raster->numBands);
+    writer.f64(raster->scaleX);
+    writer.f64(raster->scaleY);
+    writer.f64(raster->ipX);
+    writer.f64(raster->ipY);
+    writer.f64(raster->skewX);
+    writer.f64(raster->skewY);
+    writer.u32(static_cast<std::uint32_t>(raster->srid));
+    writer.u16(raster->width);
+    writer.u16(raster->height);
+    for (int i = 0; i < raster->numBands; ++i) {
+        const rt_band_t &band = *raster->bands[i];
+        std::uint8_t flags = static_cast<std::uint8_t>(band.pixtype & 0x0F);
+        flags |= band.offline ? 0x80 : 0;
+        flags |= band.hasnodata ? 0x40 : 0;
+        flags |= band.isnodata ? 0x20 : 0;
+        writer.u8(flags);
+        write_nodata(writer, band);
+        if (band.offline) {
+            writer.u8(band.data.offline.bandNum);
+            writer.bytes(band.data.offline.path, std::strlen(band.data.offline.path) + 1);
+        } else {
+            const std::size_t pixbytes = static_cast<std::size_t>(rt_pixtype_size(band.pixtype));
+            writer.pixels(band.data.mem, static_cast<std::size_t>(pixelCount * pixbytes), pixbytes);
+        }
+    }
+    if (spare_byte_needed(*raster))
+        writer.u8(0);
+    *length = static_cast<std::uint32_t>(size);
+    return buffer;
+}
