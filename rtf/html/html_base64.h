@@ -2,17 +2,15 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include "html_buffer.h"
 
 namespace rtf_html {
 
 inline std::size_t Base64Length(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
 
-inline void AppendBase64(std::string &out, const unsigned char *data, std::size_t length) {
+inline void AppendBase64(HtmlBuffer &out, const unsigned char *data, std::size_t length) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const std::size_t start = out.size();
-  out.resize(start + Base64Length(length));
-  char *p = out.data() + start;
+  char *p = out.Room(Base64Length(length));
   std::size_t i = 0;
   for (; i + 3 <= length; i += 3) {
     const unsigned triple = unsigned{data[i]} << 16 | unsigned{data[i + 1]} << 8 | data[i + 2];
@@ -30,6 +28,7 @@ inline void AppendBase64(std::string &out, const unsigned char *data, std::size_
     *p++ = i + 1 < length ? kAlphabet[(pair >> 6) & 63] : '=';
     *p++ = '=';
   }
+  out.Commit(p);
 }
 
 }  // namespace rtf_html

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -51,75 +51,105 @@ inline bool IsUnwantedSequence(const unsigned char *p, std::size_t length) {
   return length == 4 && (p[1] & 0x0F) == 0x0F && p[2] == 0xBF && p[3] >= 0xBE;  // U+nFFFE, U+nFFFF
 }
 
-// The first byte from p on that is not ASCII kept as it stands, or end.
-inline const unsigned char *FindEscapeOrHighByte(const unsigned char *p, const unsigned char *end) {
 #if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i ampersand = _mm_set1_epi8('&');
-  const __m128i less = _mm_set1_epi8('<');
-  const __m128i greater = _mm_set1_epi8('>');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  const __m128i del = _mm_set1_epi8(0x7F);
-  while (end - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Bytes below 0x20 and from 0x80 up are both below 0x20 compared signed.
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, ampersand)),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, less), _mm_cmpeq_epi8(block, greater))),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)),
-                     _mm_cmpeq_epi8(block, del)));
-    const int mask = _mm_movemask_epi8(special);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < end && *p < 0x80 && kAsciiEscapes[*p] == kKeep) ++p;
-  return p;
+// A bit for each byte of the block that may need more than a copy: ASCII
+// controls and markup characters, and the lead bytes of the only UTF-8
+// sequences that can be unwanted (0xC2 for C1 controls, 0xEF and 0xF0 up
+// for noncharacters). Continuation bytes and other leads pass.
+inline int SpecialMask(__m128i block) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i high = _mm_cmplt_epi8(block, zero);
+  const __m128i control = _mm_andnot_si128(high, _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)));
+  const __m128i markup = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('>')), _mm_cmpeq_epi8(block, _mm_set1_epi8('"')))),
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F))));
+  const __m128i leads = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xC2))),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xEF)))),
+      _mm_and_si128(high, _mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(0xEF)))));
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, markup), leads));
 }
+#endif
 
-// Appends valid UTF-8 text, escaped. Runs of text that need nothing go out
-// in one piece, multi-byte characters included.
-inline void AppendEscaped(std::string &out, const char *text, std::size_t length) {
+// Whether escaping leaves anything of the text: false when it is nothing
+// but controls that are left out.
+inline bool HasVisibleCharacter(const char *text, std::size_t length) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
   const unsigned char *const end = p + length;
   while (p < end) {
-    const unsigned char *run = p;
-    std::size_t sequence = 0;
-    for (;;) {
-      p = FindEscapeOrHighByte(p, end);
-      if (p == end || *p < 0x80) break;
-      // Accented text: characters of two bytes from U+00C0 on and ASCII
-      // letters between them, taken a byte at a time.
-      while (p < end && ((*p >= 0xC3 && *p <= 0xDF) || (*p < 0x80 && kAsciiEscapes[*p] == kKeep))) {
-        p += *p >= 0x80 ? 2 : 1;
-      }
-      if (p >= end || *p < 0x80) {
-        if (p > end) p = end;  // unreachable for valid UTF-8
-        if (p == end || kAsciiEscapes[*p] != kKeep) break;
+    if (*p < 0x80) {
+      if (kAsciiEscapes[*p] != kDrop) return true;
+      ++p;
+      continue;
+    }
+    const std::size_t sequence = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : 2;
+    if (sequence > static_cast<std::size_t>(end - p)) return false;
+    if (sequence > 2 || !IsUnwantedSequence(p, sequence)) return true;  // a noncharacter shows as U+FFFD
+    p += sequence;
+  }
+  return false;
+}
+
+// Writes the escaped form of valid UTF-8 text at out, which must have room
+// for EscapedRoom(length) bytes, and returns the end of what it wrote. Text
+// that needs nothing is copied a block at a time as it is scanned.
+inline std::size_t EscapedRoom(std::size_t length) { return length * kMaxEscapeGrowth + 16; }
+
+// With `padded`, 15 bytes past the end may be read (their value does not
+// matter), so that the last piece is scanned as a block too.
+inline char *EscapeTo(char *out, const char *text, std::size_t length, bool padded = false) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text);
+  const unsigned char *const end = p + length;
+  while (p < end) {
+#if defined(__SSE2__)
+    const std::ptrdiff_t left = end - p;
+    if (left >= 16 || padded) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      int mask = SpecialMask(block);
+      if (left < 16) mask |= 1 << left;  // the end counts as special
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+      if (mask == 0) {
+        p += 16;
+        out += 16;
         continue;
       }
-      sequence = *p >= 0xF0 ? 4 : *p >= 0xE0 ? 3 : 2;
-      if (sequence > static_cast<std::size_t>(end - p) || IsUnwantedSequence(p, sequence)) break;
-      p += sequence;
+      const auto plain = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      p += plain;
+      out += plain;
+      if (p >= end) break;
     }
-    out.append(reinterpret_cast<const char *>(run), static_cast<std::size_t>(p - run));
-    if (p == end) break;
-    if (*p < 0x80) {
-      // White space that the block scan stopped at is kept; the rest is
-      // escaped or dropped.
-      if (kAsciiEscapes[*p] == kKeep) {
-        out += static_cast<char>(*p);
+#endif
+    const unsigned char byte = *p;
+    if (byte < 0x80) {
+      const std::uint8_t escape = kAsciiEscapes[byte];
+      if (escape == kKeep) {
+        *out++ = static_cast<char>(byte);
       } else {
-        out.append(kReferences[kAsciiEscapes[*p]]);
+        const std::string_view reference = kReferences[escape];
+        std::memcpy(out, reference.data(), reference.size());
+        out += reference.size();
       }
       ++p;
       continue;
     }
+    if (byte < 0xC0) {  // a continuation byte, reached by the scalar tail
+      *out++ = static_cast<char>(byte);
+      ++p;
+      continue;
+    }
+    const std::size_t sequence = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
     if (sequence > static_cast<std::size_t>(end - p)) break;
-    if (sequence > 2) out.append("\xEF\xBF\xBD");  // a noncharacter is shown as U+FFFD
+    if (!IsUnwantedSequence(p, sequence)) {
+      std::memcpy(out, p, sequence);
+      out += sequence;
+    } else if (sequence > 2) {
+      std::memcpy(out, "\xEF\xBF\xBD", 3);  // a noncharacter is shown as U+FFFD
+      out += 3;
+    }
     p += sequence;
   }
+  return out;
 }
 
 }  // namespace rtf_html

@@ -120,7 +120,7 @@ class HtmlOutput {
   void FlushText() {
     if (pending_length_ == 0) return;
     if (dirty_) Sync();
-    writer_.Text(pending_, pending_length_);
+    writer_.Text(pending_, pending_length_, true);
     pending_length_ = 0;
   }
   void Sync();
@@ -144,7 +144,7 @@ class HtmlOutput {
   bool dirty_ = true;
 
   static constexpr std::size_t kPendingSize = 16384;
-  char pending_[kPendingSize];
+  char pending_[kPendingSize + 16] = {};  // the end padded for the writer's block scan
   std::size_t pending_length_ = 0;
 
   GroupFormat state_;

@@ -46,8 +46,8 @@ void HtmlWriter::SetTableDepth(int depth) noexcept {
 }
 
 std::int32_t HtmlWriter::AddLink(std::string_view href) {
-  std::string escaped;
-  AppendEscaped(escaped, href.data(), href.size());
+  std::string escaped(EscapedRoom(href.size()), '\0');
+  escaped.resize(static_cast<std::size_t>(EscapeTo(escaped.data(), href.data(), href.size()) - escaped.data()));
   links_.push_back(std::move(escaped));
   return static_cast<std::int32_t>(links_.size() - 1);
 }
@@ -214,17 +214,18 @@ std::size_t HtmlWriter::ContentReserve(std::size_t content) const {
   return kStructureReserve + href + content;
 }
 
-void HtmlWriter::Text(const char *utf8, std::size_t length) {
+void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded) {
   if (length == 0) return;
   if (synced_) {
     if (!Charge(length * kMaxEscapeGrowth)) return;
   } else {
-    if (!Charge(ContentReserve(length * kMaxEscapeGrowth))) return;
+    // Opening elements for text that escaping leaves out would leave them empty.
+    if (!HasVisibleCharacter(utf8, length) || !Charge(ContentReserve(length * kMaxEscapeGrowth))) return;
     BeginContent();
   }
-  std::string &html = *current_html_;
+  HtmlBuffer &html = *current_html_;
   const std::size_t before = html.size();
-  AppendEscaped(html, utf8, length);
+  html.Commit(EscapeTo(html.Room(EscapedRoom(length)), utf8, length, padded));
   used_ += html.size() - before;
 }
 
@@ -237,7 +238,7 @@ void HtmlWriter::LineBreak() {
 void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height) {
   if (data.empty() || !Charge(ContentReserve(Base64Length(data.size()) + mime_type.size() + 96))) return;
   BeginContent();
-  std::string &html = Current().html;
+  HtmlBuffer &html = Current().html;
   const std::size_t before = html.size();
   html.append("<img src=\"data:");
   html.append(mime_type);
@@ -308,7 +309,7 @@ void HtmlWriter::FinishRow(Table &table, int depth) {
   used_ += kRowTags;
 }
 
-void HtmlWriter::WriteTable(Table &table, std::string &out) {
+void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out) {
   // The grid: every right edge that a row of the table defines.
   std::vector<std::int32_t> edges;
   for (const Row &row : table.rows) {
@@ -320,7 +321,7 @@ void HtmlWriter::WriteTable(Table &table, std::string &out) {
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
   struct Placed {
-    std::string *html;
+    HtmlBuffer *html;
     std::uint32_t colspan;
     std::uint32_t rowspan;
   };
@@ -352,7 +353,7 @@ void HtmlWriter::WriteTable(Table &table, std::string &out) {
         left = right;
         have_left = true;
       }
-      std::string &html = row.cells[c].html;
+      HtmlBuffer &html = row.cells[c].html;
       if ((merge & kMergeContinue) != 0 && !placed[r].empty()) {
         placed[r].back().colspan += span;
         placed[r].back().html->append(html);
@@ -418,7 +419,7 @@ void HtmlWriter::FootnoteEnd() {
   in_footnote_ = false;
 }
 
-std::string HtmlWriter::Finish() {
+HtmlBuffer HtmlWriter::Finish() {
   synced_ = false;
   CloseInline(Current());
   FootnoteEnd();

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "html_buffer.h"
+
 namespace rtf_html {
 
 // Inline marks, in the order they nest (the first outermost).
@@ -80,8 +82,9 @@ class HtmlWriter {
   // Keeps an already checked target; returns its index for SetLink.
   std::int32_t AddLink(std::string_view href);
 
-  // Content. Text must be valid UTF-8.
-  void Text(const char *utf8, std::size_t length);
+  // Content. Text must be valid UTF-8; `padded` says that 15 bytes past
+  // its end may be read.
+  void Text(const char *utf8, std::size_t length, bool padded = false);
   void LineBreak();
   void Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height);
   void ParagraphEnd();
@@ -98,7 +101,7 @@ class HtmlWriter {
   void FootnoteEnd();
 
   // Closes everything and returns the fragment.
-  std::string Finish();
+  HtmlBuffer Finish();
 
  private:
   struct ListLevel {
@@ -108,7 +111,7 @@ class HtmlWriter {
   };
   // The main text, a table cell or a footnote: where blocks are written.
   struct Container {
-    std::string html;
+    HtmlBuffer html;
     int block = 0;  // 0: none open; 1: <p>; 2 to 7: <h1> to <h6>; 8: the text of a <li>
     int list_depth = 0;
     ListLevel lists[kMaxListDepth];
@@ -118,7 +121,7 @@ class HtmlWriter {
     std::uint8_t merge;
   };
   struct Cell {
-    std::string html;
+    HtmlBuffer html;
   };
   struct Row {
     std::vector<Cell> cells;
@@ -145,7 +148,7 @@ class HtmlWriter {
   void CloseInline(Container &container);
   void FinishCell(Table &table);
   void FinishRow(Table &table, int depth);
-  void WriteTable(Table &table, std::string &out);
+  void WriteTable(Table &table, HtmlBuffer &out);
 
   std::size_t limit_;
   std::size_t used_ = 0;
@@ -153,7 +156,7 @@ class HtmlWriter {
   // Whether the open elements match the state, so that text can go
   // straight into *current_html_.
   bool synced_ = false;
-  std::string *current_html_ = nullptr;
+  HtmlBuffer *current_html_ = nullptr;
 
   BlockFormat block_format_;
   unsigned marks_ = 0;
@@ -176,7 +179,7 @@ class HtmlWriter {
 
   bool in_footnote_ = false;
   Container footnote_;
-  std::vector<std::string> footnotes_;
+  std::vector<HtmlBuffer> footnotes_;
 };
 
 }  // namespace rtf_html

@@ -79,7 +79,7 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
   const auto *begin = reinterpret_cast<const unsigned char *>(input);
   const unsigned char *end = begin + length;
   try {
-    std::string html;
+    HtmlBuffer html;
     {
       HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
       bool interrupted = false;

@@ -10,7 +10,8 @@
 namespace rtf_html {
 namespace {
 
-std::string Valid(std::string html) {
+std::string Valid(const HtmlBuffer &buffer) {
+  const std::string html(buffer.view());
   EXPECT_EQ(html_validator::Validate(html), "") << html;
   return html;
 }

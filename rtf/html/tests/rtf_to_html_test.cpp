@@ -88,6 +88,7 @@ const Case kSafety[] = {
      "<p>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;q&#39;</p>"},
     {"EscapesThatMakeMarkup", R"({\rtf1 \'3cb\'3e\u60?i\u62?})", "<p>&lt;b&gt;&lt;i&gt;</p>"},
     {"ControlsLeftOut", R"({\rtf1 a\'01\'7f\u128?b})", "<p>ab</p>"},
+    {"NothingButControlsOpensNothing", R"({\rtf1 {\b\'01}\par{\i\u128?}})", ""},
     {"MarkupInALinkTarget", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x/\u34?><img src=x>"}{\fldrslt t}}})",
      "<p><a href=\"http://x/\">t</a></p>"},
     {"PlainText", "a <b> & c\nnext line\n\n\nnew paragraph\r\n",
