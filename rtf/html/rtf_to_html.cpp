@@ -93,7 +93,7 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
     }
     char *result = callbacks.allocate_result(callbacks.context, html.size());
     if (result == nullptr) return RtfToHtmlResult{RtfToHtmlStatus::kNoResultRoom, nullptr, 0};
-    std::memcpy(result, html.data(), html.size());
+    if (!html.empty()) std::memcpy(result, html.data(), html.size());
     return RtfToHtmlResult{RtfToHtmlStatus::kOk, result, html.size()};
   } catch (const std::bad_alloc &) {
     return RtfToHtmlResult{RtfToHtmlStatus::kOutOfMemory, nullptr, 0};
