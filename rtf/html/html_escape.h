@@ -11,7 +11,7 @@
 #include <string_view>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace rtf_html {
@@ -72,6 +72,54 @@ inline int SpecialMask(__m128i block) {
 }
 #endif
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVALE_HTML_AVX2 1
+inline const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// SpecialMask for 32 bytes at a time, where the processor has AVX2: copies
+// blocks that need nothing from p to out, and stops at the first block
+// that has a special byte, having copied the bytes before it.
+__attribute__((target("avx2"))) inline void CopyPlainBlocksAvx2(const unsigned char *&p, const unsigned char *end,
+                                                                char *&out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i space = _mm256_set1_epi8(0x20);
+  const __m256i ampersand_or_apostrophe = _mm256_set1_epi8(0x27);  // 0x26 and 0x27 with the low bit set
+  const __m256i angle = _mm256_set1_epi8(0x3E);                    // 0x3C and 0x3E with bit 1 set
+  const __m256i one = _mm256_set1_epi8(0x01);
+  const __m256i two = _mm256_set1_epi8(0x02);
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i del = _mm256_set1_epi8(0x7F);
+  const __m256i c2 = _mm256_set1_epi8(static_cast<char>(0xC2));
+  const __m256i ef = _mm256_set1_epi8(static_cast<char>(0xEF));
+  while (end - p >= 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i high = _mm256_cmpgt_epi8(zero, block);
+    const __m256i control = _mm256_andnot_si256(high, _mm256_cmpgt_epi8(space, block));
+    const __m256i markup = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, one), ampersand_or_apostrophe),
+                        _mm256_cmpeq_epi8(_mm256_or_si256(block, two), angle)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, quote), _mm256_cmpeq_epi8(block, del)));
+    const __m256i leads = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, c2), _mm256_cmpeq_epi8(block, ef)),
+        _mm256_and_si256(high, _mm256_cmpgt_epi8(block, ef)));
+    const auto mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(control, markup), leads)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), block);
+    if (mask != 0) {
+      const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
+      p += plain;
+      out += plain;
+      return;
+    }
+    p += 32;
+    out += 32;
+  }
+}
+#endif
+
 // Whether escaping leaves anything of the text: false when it is nothing
 // but controls that are left out.
 inline bool HasVisibleCharacter(const char *text, std::size_t length) {
@@ -102,6 +150,12 @@ inline char *EscapeTo(char *out, const char *text, std::size_t length, bool padd
   const auto *p = reinterpret_cast<const unsigned char *>(text);
   const unsigned char *const end = p + length;
   while (p < end) {
+#if defined(QUORVALE_HTML_AVX2)
+    if (kHaveAvx2 && end - p >= 32) {
+      CopyPlainBlocksAvx2(p, end, out);
+      if (end - p < 16 && !padded) continue;
+    }
+#endif
 #if defined(__SSE2__)
     const std::ptrdiff_t left = end - p;
     if (left >= 16 || padded) {

@@ -66,9 +66,23 @@ constexpr auto kSorted = [] {
   return sorted;
 }();
 
+// Most control words of a document are none of these: a bit per hash of
+// the packed letters turns nearly all of them away before the search.
+constexpr std::size_t kFilterBits = 1024;
+constexpr std::size_t FilterBit(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 54) % kFilterBits;
+}
+constexpr auto kFilter = [] {
+  std::array<std::uint64_t, kFilterBits / 64> filter{};
+  for (const Sorted &entry : kSorted) filter[FilterBit(entry.packed) / 64] |= std::uint64_t{1} << (FilterBit(entry.packed) % 64);
+  return filter;
+}();
+
 }  // namespace
 
 bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept {
+  const std::size_t bit = FilterBit(packed);
+  if ((kFilter[bit / 64] >> (bit % 64) & 1u) == 0) return false;
   auto entry = std::lower_bound(kSorted.begin(), kSorted.end(), packed,
                                 [](const Sorted &candidate, std::uint64_t key) { return candidate.packed < key; });
   for (; entry != kSorted.end() && entry->packed == packed; ++entry) {

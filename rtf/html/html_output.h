@@ -143,7 +143,7 @@ class HtmlOutput {
   unsigned interrupt_countdown_ = 1;
   bool dirty_ = true;
 
-  static constexpr std::size_t kPendingSize = 16384;
+  static constexpr std::size_t kPendingSize = 4096;
   char pending_[kPendingSize + 16] = {};  // the end padded for the writer's block scan
   std::size_t pending_length_ = 0;
 

@@ -111,10 +111,16 @@ void HtmlWriter::OpenBlock(Container &container) {
   if (format.list_depth == 0 || in_footnote_) {
     CloseLists(container, 0);
     const int heading = in_footnote_ ? 0 : std::min<int>(format.heading, 6);
-    std::string open = heading == 0 ? "<p" : "<h" + std::to_string(heading);
-    open += style;
-    open += '>';
-    Emit(container, open, open.size() - style.size() + 1);
+    char open[8] = {'<', 'p'};
+    std::size_t length = 2;
+    if (heading != 0) {
+      open[1] = 'h';
+      open[length++] = static_cast<char>('0' + heading);
+    }
+    container.html.append(open, length);
+    container.html.append(style);
+    container.html += '>';
+    used_ += length + style.size() + 1 + length + 2;  // and the closing tag
     container.block = heading == 0 ? kBlockParagraph : heading + 1;
     return;
   }
