@@ -88,6 +88,8 @@ Datum rtf_to_html(PG_FUNCTION_ARGS)
     case RtfToHtmlStatus::kOutOfMemory:
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("rtf_to_html could not obtain its working memory.")));
+    case RtfToHtmlStatus::kInternalError:
+        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("rtf_to_html failed on an unexpected error")));
     }
     char *html = rendered.html;
     text *result = reinterpret_cast<text *>(html - VARHDRSZ);

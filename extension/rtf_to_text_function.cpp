@@ -1,47 +1,129 @@
-// rtf_to_text: the Unicode-faithful text of an RTF document, as text.
+// rtf_to_text: the Unicode-faithful text of an RTF document, as text, from a
+// text or a bytea document.
 //
-// The extractor writes UTF-8 into a buffer sized for its worst case, which
+// The extractor writes UTF-8 into a buffer sized for its worst case (three
+// bytes per input byte, but never more than the largest text value), which
 // becomes the result value; in a database of another encoding the text is
-// converted to it.
+// converted to it a slice at a time. Memory of one call: the document (when
+// it had to be detoasted), that buffer, and the extractor's few kilobytes;
+// in a database of another encoding, the converted text besides.
 #include "postgres_headers.h"
+
+extern "C" {
+#include "lib/stringinfo.h"
+}
+
+#include <algorithm>
 
 #include "cxx_boundary.h"
 #include "rtf_to_text.h"
+
+namespace {
+
+// Cancels, statement timeouts, terminations and a lost client: interrupts
+// that end the statement when served. Only those stop the extractor, which
+// cannot resume; every other interrupt waits for the call to end.
+bool StatementEndingInterruptPending(void *)
+{
+    return INTERRUPTS_PENDING_CONDITION() && INTERRUPTS_CAN_BE_PROCESSED() &&
+           (QueryCancelPending || ProcDiePending || ClientConnectionLost);
+}
+
+// A slice of UTF-8 text converted to the database encoding in one step.
+constexpr std::size_t kConversionSlice = std::size_t{1} << 20;
+
+// The UTF-8 text of `utf8` in the database encoding, as a new value; a
+// character the encoding cannot hold is the server's conversion error.
+text *ToDatabaseEncoding(const char *utf8, std::size_t length)
+{
+    StringInfoData converted;
+    initStringInfo(&converted);
+    appendStringInfoSpaces(&converted, VARHDRSZ);
+    while (length > 0) {
+        CHECK_FOR_INTERRUPTS();
+        std::size_t slice = std::min(length, kConversionSlice);
+        // End the slice on a character boundary.
+        while (slice < length && (static_cast<unsigned char>(utf8[slice]) & 0xC0) == 0x80)
+            --slice;
+        char *piece = pg_any_to_server(utf8, static_cast<int>(slice), PG_UTF8);
+        appendBinaryStringInfo(&converted, piece, static_cast<int>(strlen(piece)));
+        pfree(piece);
+        utf8 += slice;
+        length -= slice;
+    }
+    SET_VARSIZE(converted.data, converted.len);
+    return reinterpret_cast<text *>(converted.data);
+}
+
+Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
+{
+    // Declared STRICT: neither argument is NULL here.
+    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
+    const char *input = VARDATA_ANY(document);
+    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    const int32 max_chars = PG_GETARG_INT32(1);
+
+    const std::size_t capacity = std::min<std::size_t>(RtfToTextBound(length), MaxAllocSize - VARHDRSZ);
+    auto *result = static_cast<text *>(palloc(VARHDRSZ + capacity));
+
+    RtfToTextOptions options;
+    options.input = input_kind;
+    options.output_capacity = capacity;
+    options.interrupt.is_pending = StatementEndingInterruptPending;
+    RtfToTextResult extracted{};
+    for (;;) {
+        extracted = CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result), options); });
+        if (extracted.status != RtfToTextStatus::kInterrupted)
+            break;
+        // Raises the interrupt's error. Should it return, nothing was pending
+        // any more, and the extraction runs again.
+        CHECK_FOR_INTERRUPTS();
+    }
+    switch (extracted.status) {
+        case RtfToTextStatus::kOk:
+        case RtfToTextStatus::kInterrupted:
+            break;
+        case RtfToTextStatus::kOutOfMemory:
+            ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                            errdetail("rtf_to_text could not obtain its working memory.")));
+            break;
+        case RtfToTextStatus::kTooLong:
+            ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                            errmsg("text extracted by rtf_to_text exceeds the largest text value"),
+                            errdetail("The document has %zu bytes.", length)));
+            break;
+        case RtfToTextStatus::kInternalError:
+            ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in rtf_to_text")));
+            break;
+    }
+
+    const int encoding = GetDatabaseEncoding();
+    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
+        text *converted = ToDatabaseEncoding(VARDATA(result), extracted.length);
+        pfree(result);
+        PG_RETURN_TEXT_P(converted);
+    }
+    // Give back the room the text did not need.
+    if (capacity - extracted.length > 64 * 1024)
+        result = static_cast<text *>(repalloc(result, VARHDRSZ + extracted.length));
+    SET_VARSIZE(result, VARHDRSZ + extracted.length);
+    PG_RETURN_TEXT_P(result);
+}
+
+}  // namespace
 
 extern "C" {
 
 PG_FUNCTION_INFO_V1(rtf_to_text);
 Datum rtf_to_text(PG_FUNCTION_ARGS)
 {
-    // Declared STRICT: neither argument is NULL here.
-    const text *document = PG_GETARG_TEXT_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
-    const int32 max_chars = PG_GETARG_INT32(1);
+    return ExtractText(fcinfo, RtfToTextInput::kText);
+}
 
-    const std::size_t bound = RtfToTextBound(length);
-    if (bound > MaxAllocHugeSize - VARHDRSZ)
-        ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
-                        errmsg("document of %zu bytes is too large for rtf_to_text", length)));
-    auto *result = static_cast<text *>(MemoryContextAllocHuge(CurrentMemoryContext, VARHDRSZ + bound));
-
-    const RtfToTextResult extracted =
-        CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result)); });
-    if (extracted.status == RtfToTextStatus::kOutOfMemory)
-        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                        errdetail("rtf_to_text could not obtain its working memory.")));
-    if (extracted.length > MaxAllocSize - VARHDRSZ)
-        ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
-                        errmsg("text of %zu bytes extracted by rtf_to_text exceeds the largest text value",
-                               extracted.length)));
-    SET_VARSIZE(result, VARHDRSZ + extracted.length);
-
-    if (GetDatabaseEncoding() != PG_UTF8) {
-        char *converted = pg_any_to_server(VARDATA(result), static_cast<int>(extracted.length), PG_UTF8);
-        if (converted != VARDATA(result))
-            PG_RETURN_TEXT_P(cstring_to_text(converted));
-    }
-    PG_RETURN_TEXT_P(result);
+PG_FUNCTION_INFO_V1(rtf_to_text_bytea);
+Datum rtf_to_text_bytea(PG_FUNCTION_ARGS)
+{
+    return ExtractText(fcinfo, RtfToTextInput::kBytes);
 }
 
 }  // extern "C"

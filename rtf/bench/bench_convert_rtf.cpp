@@ -60,10 +60,12 @@ void Convert(benchmark::State &state, const std::string &document) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
-void Extract(benchmark::State &state, const std::string &document) {
+void Extract(benchmark::State &state, const std::string &document, RtfToTextInput input) {
   std::vector<char> output(RtfToTextBound(document.size()));
+  RtfToTextOptions options;
+  options.input = input;
   for (auto _ : state) {
-    const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data());
+    const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data(), options);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
@@ -116,6 +118,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
                   rate / textRate, htmlRate / 1e6, textRate / htmlRate);
     }
+    // Code-page text against single-byte code-page text of the same size.
+    std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
+    for (const auto &[name, rate] : rates_) {
+      if (name.rfind("RtfToText/cp", 0) != 0) continue;
+      const std::string document = name.substr(std::strlen("RtfToText/"));
+      const bool raw = document.find("_raw/") != std::string::npos;
+      const std::string size = document.substr(document.rfind('/'));
+      const double baseline = rates_[std::string("RtfToText/cp1251") + (raw ? "_raw" : "_escapes") + size];
+      std::printf("%-32s %12.0f %14.2f\n", document.c_str(), rate / 1e6, baseline / rate);
+    }
   }
 
  private:
@@ -135,8 +147,16 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
     benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
     benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
-    benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf);
+    benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf, RtfToTextInput::kText);
     benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
+  }
+  for (const Sizes &size : sizes) {
+    for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {
+      const std::string name = "RtfToText/" + document.name + "/" + size.label;
+      const RtfToTextInput input =
+          document.name.ends_with("_raw") ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+      benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
+    }
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

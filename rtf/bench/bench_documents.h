@@ -108,6 +108,38 @@ inline std::string HexEscapes(std::size_t targetBytes) {
   return rtf + "}";
 }
 
+// Text of a code page: characters as \'hh escapes (two per character in a
+// double-byte page) or as raw bytes, between short ASCII words.
+struct CodePageText {
+  int page;
+  int leadLow, leadHigh;    // lead byte range; 0 for a single-byte page
+  int trailLow, trailHigh;  // the character bytes of a single-byte page
+};
+
+inline std::string CodePageDocument(const CodePageText &text, bool raw, std::size_t targetBytes) {
+  Random random(6);
+  static const char digits[] = "0123456789abcdef";
+  auto put = [&](std::string &rtf, int byte) {
+    if (raw) {
+      rtf += static_cast<char>(byte);
+    } else {
+      rtf += "\\'";
+      rtf += digits[byte >> 4];
+      rtf += digits[byte & 15];
+    }
+  };
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg" + std::to_string(text.page) + " ";
+  while (rtf.size() < targetBytes) {
+    for (int i = 0; i < 8; ++i) {
+      if (text.leadLow != 0) put(rtf, text.leadLow + static_cast<int>(random.below(text.leadHigh - text.leadLow + 1)));
+      put(rtf, text.trailLow + static_cast<int>(random.below(text.trailHigh - text.trailLow + 1)));
+    }
+    rtf += random.below(4) == 0 ? " ok " : "";
+    rtf += random.below(10) == 0 ? "\\par\r\n" : " ";
+  }
+  return rtf + "}";
+}
+
 inline std::string PictureHeader(const char *format) {
   return std::string("{\\rtf1\\ansi Figure 1: the plant layout.\\par{\\pict") + format +
          "\\picw2400\\pich1800\\picwgoal1360\\pichgoal1020 ";
@@ -144,4 +176,24 @@ inline std::vector<BenchDocument> MakeBenchDocuments(std::size_t targetBytes = 2
           {"hex_escapes", detail::HexEscapes(targetBytes)},
           {"binary_picture", detail::BinaryPicture(targetBytes)},
           {"hex_picture", detail::HexPicture(targetBytes)}};
+}
+
+// Text of single-byte and double-byte code pages, escaped and raw (the raw
+// documents are to be read as bytes).
+inline std::vector<BenchDocument> MakeCodePageDocuments(std::size_t targetBytes = 20 * 1024) {
+  namespace detail = bench_documents_detail;
+  const struct {
+    const char *name;
+    detail::CodePageText text;
+  } pages[] = {
+      {"cp1251", {1251, 0, 0, 0xC0, 0xFF}},         {"cp932", {932, 0x89, 0x97, 0x9F, 0xFC}},
+      {"cp936", {936, 0xB0, 0xD7, 0xA1, 0xFE}},     {"cp949", {949, 0xB0, 0xC8, 0xA1, 0xFE}},
+      {"cp950", {950, 0xA4, 0xC6, 0xA1, 0xFE}},
+  };
+  std::vector<BenchDocument> documents;
+  for (const auto &page : pages) {
+    documents.push_back({std::string(page.name) + "_escapes", detail::CodePageDocument(page.text, false, targetBytes)});
+    documents.push_back({std::string(page.name) + "_raw", detail::CodePageDocument(page.text, true, targetBytes)});
+  }
+  return documents;
 }

@@ -11,8 +11,6 @@ namespace {
 
 using rtf_text::WordOutcome;
 
-// The interrupt check is asked once per this many steps of the reader.
-constexpr unsigned kInterruptInterval = 4096;
 constexpr std::int64_t kMaxStyleNumber = 32767;
 constexpr std::size_t kMaxStyleName = 64;
 // A picture is shown at most this many CSS pixels wide or high.
@@ -35,11 +33,6 @@ int HeadingOfStyleName(std::string_view name) {
 }
 
 }  // namespace
-
-void HtmlOutput::AskInterrupt() {
-  interrupt_countdown_ = kInterruptInterval;
-  if (interrupt_.stop != nullptr && interrupt_.stop(interrupt_.context)) interrupted_ = true;
-}
 
 void HtmlOutput::DeliverSlowly(const char *text, std::size_t length) {
   if (pending_high_surrogate_ != 0) {
@@ -493,11 +486,14 @@ class LocalHtmlOutput final : public HtmlOutput {
 
 }  // namespace
 
-bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer, InterruptCheck interrupt) {
-  LocalHtmlOutput output(writer, interrupt);
-  rtf_text::Reader<LocalHtmlOutput>(begin, end, output).Run();
+bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
+               const RtfToTextInterruptCheck &interrupt) {
+  LocalHtmlOutput output(writer);
+  RtfToTextOptions options;
+  options.interrupt = interrupt;
+  if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run()) return false;
   output.Finish();
-  return !output.Interrupted();
+  return true;
 }
 
 }  // namespace rtf_html

@@ -17,25 +17,14 @@
 
 namespace rtf_html {
 
-// Asked now and then whether to stop; true ends the rendering early.
-struct InterruptCheck {
-  bool (*stop)(void *context);
-  void *context;
-};
-
 class HtmlOutput {
  public:
   static constexpr bool kReadsFormatting = true;
 
-  HtmlOutput(HtmlWriter &writer, InterruptCheck interrupt) : writer_(writer), interrupt_(interrupt) {}
-
-  bool Interrupted() const noexcept { return interrupted_; }
+  explicit HtmlOutput(HtmlWriter &writer) : writer_(writer) {}
 
   // The reader's side.
-  bool Cut() noexcept {
-    if (--interrupt_countdown_ == 0) AskInterrupt();
-    return interrupted_ || writer_.Full();
-  }
+  bool Cut() const noexcept { return writer_.Full(); }
   // The reader may write text straight into the pending text, which is
   // escaped when it goes to the writer.
   struct DirectRoom {
@@ -116,7 +105,6 @@ class HtmlOutput {
     DeliverSlowly(text, length);
   }
   void DeliverSlowly(const char *text, std::size_t length);
-  void AskInterrupt();
   void FlushText() {
     if (pending_length_ == 0) return;
     if (dirty_) Sync();
@@ -138,9 +126,6 @@ class HtmlOutput {
   void Numbered(Numbering numbering, int level);
 
   HtmlWriter &writer_;
-  InterruptCheck interrupt_;
-  bool interrupted_ = false;
-  unsigned interrupt_countdown_ = 1;
   bool dirty_ = true;
 
   static constexpr std::size_t kPendingSize = 4096;
@@ -172,7 +157,8 @@ class HtmlOutput {
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the
-// writer; false when the interrupt check stopped it.
-bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer, InterruptCheck interrupt);
+// writer, with the reader's interrupt check; false when that stopped it.
+bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
+               const RtfToTextInterruptCheck &interrupt);
 
 }  // namespace rtf_html

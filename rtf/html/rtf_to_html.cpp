@@ -6,6 +6,7 @@
 
 #include "html_output.h"
 #include "html_writer.h"
+#include "text_reader.h"
 #include "text_utf8.h"
 
 namespace rtf_html {
@@ -18,16 +19,13 @@ constexpr std::size_t kLimitBase = 4096;
 // Plain text: lines joined by <br>, paragraphs apart at blank lines; bytes
 // that are not UTF-8 become U+FFFD and zero bytes are dropped.
 bool RenderPlainText(const unsigned char *p, const unsigned char *end, HtmlWriter &writer,
-                     const InterruptCheck &interrupt) {
+                     const RtfToTextInterruptCheck &interrupt) {
   int line_feeds = 0;  // since the last text
   bool paragraph_has_text = false;
   std::string piece;
-  unsigned countdown = 1;
+  rtf_text::InterruptPoll poll(interrupt, p, end);
   while (p < end && !writer.Full()) {
-    if (--countdown == 0) {
-      countdown = 4096;
-      if (interrupt.stop != nullptr && interrupt.stop(interrupt.context)) return false;
-    }
+    if (poll.Poll(p)) return false;
     const unsigned char byte = *p;
     if (byte == '\n' || byte == '\r') {
       // CR LF, LF and CR each end a line.
@@ -75,7 +73,7 @@ std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept {
 
 RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks) noexcept {
   using namespace rtf_html;
-  const InterruptCheck interrupt{callbacks.stop, callbacks.context};
+  const RtfToTextInterruptCheck interrupt{callbacks.stop, callbacks.context};
   const auto *begin = reinterpret_cast<const unsigned char *>(input);
   const unsigned char *end = begin + length;
   try {
@@ -97,5 +95,7 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
     return RtfToHtmlResult{RtfToHtmlStatus::kOk, result, html.size()};
   } catch (const std::bad_alloc &) {
     return RtfToHtmlResult{RtfToHtmlStatus::kOutOfMemory, nullptr, 0};
+  } catch (...) {
+    return RtfToHtmlResult{RtfToHtmlStatus::kInternalError, nullptr, 0};
   }
 }

@@ -21,10 +21,12 @@ enum class RtfToHtmlStatus : std::int32_t {
   kOutOfMemory = 1,  // working memory could not be had
   kInterrupted = 2,  // the interrupt check asked to stop
   kNoResultRoom = 3,  // allocate_result gave no room for the result
+  kInternalError = 4,  // an unexpected exception
 };
 
 struct RtfToHtmlCallbacks {
-  // Asked now and then while rendering; returning true stops it.
+  // Asked about every 64 KiB of input; returning true stops the rendering.
+  // It must return normally (no exception, no longjmp).
   bool (*stop)(void *context);
   // Gives room for the finished result of `length` bytes, or nullptr.
   char *(*allocate_result)(void *context, std::size_t length);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "text_codepage.h"
 #include "text_reader.h"
 #include "text_sink.h"
 #include "text_utf8.h"
@@ -20,8 +21,9 @@ class TextOutput final : public TextSink {
 
 // A value that is not RTF passes through, with bytes that are not UTF-8
 // replaced so that the result is valid text.
-void CopyPlainText(const unsigned char *p, const unsigned char *end, TextSink &sink) {
+void CopyPlainText(const unsigned char *p, const unsigned char *end, TextSink &sink, InterruptPoll &poll) {
   while (p < end && !sink.Cut()) {
+    if (poll.Poll(p)) return;
     if (*p >= 0x80) {
       const std::size_t sequence = Utf8SequenceLength(p, end);
       if (sequence != 0) {
@@ -35,7 +37,8 @@ void CopyPlainText(const unsigned char *p, const unsigned char *end, TextSink &s
       ++p;
     } else {
       const unsigned char *run_end = p + 1;
-      while (run_end < end && *run_end != 0 && *run_end < 0x80) ++run_end;
+      const unsigned char *slice_end = poll.SliceEnd();
+      while (run_end < slice_end && *run_end != 0 && *run_end < 0x80) ++run_end;
       sink.Ascii(reinterpret_cast<const char *>(p), static_cast<std::size_t>(run_end - p));
       p = run_end;
     }
@@ -51,19 +54,29 @@ std::size_t RtfToTextBound(std::size_t input_length) noexcept {
   return 3 * input_length + rtf_text::kCutSuffixLength;
 }
 
-RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output) noexcept {
+RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output,
+                          const RtfToTextOptions &options) noexcept {
   using namespace rtf_text;
-  TextOutput sink(output, RtfToTextBound(length), max_chars);
+  const std::size_t capacity = options.output_capacity != 0 ? options.output_capacity : RtfToTextBound(length);
+  TextOutput sink(output, capacity, max_chars);
   const auto *begin = reinterpret_cast<const unsigned char *>(input);
   const unsigned char *end = begin + length;
+  bool finished = false;
   try {
+    CodePageTable &code_pages = options.code_pages != nullptr ? *options.code_pages : ProcessCodePages();
     if (const unsigned char *document = length == 0 ? nullptr : RtfStart(begin, end)) {
-      Reader<TextOutput>(document, end, sink).Run();
+      finished = Reader<TextOutput>(document, end, sink, options, code_pages).Run();
     } else {
-      CopyPlainText(begin, end, sink);
+      InterruptPoll poll(options.interrupt, begin, end);
+      CopyPlainText(begin, end, sink, poll);
+      finished = !poll.Interrupted();
     }
   } catch (const std::bad_alloc &) {
     return RtfToTextResult{RtfToTextStatus::kOutOfMemory, 0};
+  } catch (...) {
+    return RtfToTextResult{RtfToTextStatus::kInternalError, 0};
   }
+  if (!finished) return RtfToTextResult{RtfToTextStatus::kInterrupted, 0};
+  if (sink.Overflowed()) return RtfToTextResult{RtfToTextStatus::kTooLong, 0};
   return RtfToTextResult{RtfToTextStatus::kOk, sink.Finish()};
 }

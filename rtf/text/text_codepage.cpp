@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
+#include <new>
 
 namespace rtf_text {
 
@@ -66,92 +67,114 @@ void FillAsciiOnly(ByteMapping (&bytes)[256]) {
   }
 }
 
+// Fills a decoder's byte table from an open converter; true when the page
+// has lead bytes.
+bool FillBytes(iconv_t converter, ByteMapping (&bytes)[256]) {
+  bool double_byte = false;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char single = static_cast<char>(byte);
+    char converted[16];
+    const long written = Convert(converter, &single, 1, converted, sizeof converted);
+    ByteMapping &mapping = bytes[byte];
+    if (written == -2) {
+      mapping = ByteMapping{ByteMapping::kLeadByte, 0, {}};
+      double_byte = true;
+    } else if (written >= 1 && written <= 3) {
+      SetCharacter(mapping, converted, static_cast<std::size_t>(written));
+    } else {
+      mapping = ByteMapping{ByteMapping::kUnmapped, 0, {}};
+    }
+  }
+  return double_byte;
+}
+
+constexpr std::size_t kProcessCodePages = 64;
+
 }  // namespace
 
-std::size_t CodePageDecoder::DecodePair(unsigned char lead, unsigned char trail, char *out) const noexcept {
+CodePageDecoder::~CodePageDecoder() { Release(); }
+
+void CodePageDecoder::Release() noexcept {
+  if (pair_converter_ != nullptr) iconv_close(static_cast<iconv_t>(pair_converter_));
+  pair_converter_ = nullptr;
+  for (auto &row : pair_rows_) row.reset();
+  code_page_ = 0;
+}
+
+const PairMapping &CodePageDecoder::AskPair(unsigned char lead, unsigned char trail) const noexcept {
   const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   char converted[16];
   const long written = Convert(static_cast<iconv_t>(pair_converter_), pair, 2, converted, sizeof converted);
-  if (written <= 0 || written > 6) return 0;
-  for (long i = 0; i < written; ++i) out[i] = converted[i];
-  return static_cast<std::size_t>(written);
+  PairMapping mapping{PairMapping::kUnmapped, 0, {}};
+  if (written > 0 && written <= 6) {
+    mapping.kind = PairMapping::kCharacter;
+    mapping.length = static_cast<std::uint8_t>(written);
+    for (long i = 0; i < written; ++i) mapping.utf8[i] = converted[i];
+  }
+  std::unique_ptr<PairMapping[]> &row = pair_rows_[lead];
+  if (row == nullptr) row.reset(new (std::nothrow) PairMapping[256]());
+  PairMapping &slot = row != nullptr ? row[trail] : asked_;
+  slot = mapping;
+  return slot;
 }
 
-class CodePageCache {
- public:
-  static const CodePageDecoder &Find(int code_page) noexcept {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (slots_[i].code_page == code_page) return *slots_[i].decoder;
-    }
-    const CodePageDecoder *decoder = Open(code_page);
-    if (decoder != nullptr) return *decoder;
-    return code_page == kWindowsLatin1CodePage ? AsciiOnly() : Find(kWindowsLatin1CodePage);
+CodePageTable::CodePageTable(std::size_t capacity)
+    : decoders_(new CodePageDecoder[capacity > 0 ? capacity : 1]), capacity_(capacity > 0 ? capacity : 1) {}
+
+CodePageTable::~CodePageTable() = default;
+
+const CodePageDecoder &CodePageTable::Find(int code_page) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (decoders_[i].code_page_ == code_page) return decoders_[i];
   }
+  const bool known = code_page > 0 && code_page <= 0xFFFF && !unknown_[static_cast<std::size_t>(code_page)];
+  if (known) {
+    if (const CodePageDecoder *decoder = Open(code_page)) return *decoder;
+  }
+  return code_page == kWindowsLatin1CodePage ? AsciiOnly() : Find(kWindowsLatin1CodePage);
+}
 
- private:
-  struct Slot {
-    int code_page;
-    const CodePageDecoder *decoder;  // a decoder of its own, or the fallback's
-  };
-  static constexpr std::size_t kSlots = 48;
-
-  // Builds the decoder for a page not seen yet; nullptr means "use the
-  // fallback" (the page is unknown to the C library, or the cache is full).
-  static const CodePageDecoder *Open(int page) noexcept {
-    if (count_ == kSlots) return nullptr;
-    char name[32];
-    IconvName(page, name, sizeof name);
-    const iconv_t converter = iconv_open("UTF-8", name);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-      // Out of memory may pass; only a page the library lacks is remembered.
-      if (errno == ENOMEM) return nullptr;
-      const CodePageDecoder *fallback = page == kWindowsLatin1CodePage ? &AsciiOnly() : &Find(kWindowsLatin1CodePage);
-      slots_[count_++] = Slot{page, fallback};
-      return fallback;
-    }
-    CodePageDecoder &decoder = decoders_[count_];
-    decoder.code_page_ = page;
-    bool double_byte = false;
-    for (int byte = 0; byte < 256; ++byte) {
-      const char single = static_cast<char>(byte);
-      char converted[16];
-      const long written = Convert(converter, &single, 1, converted, sizeof converted);
-      ByteMapping &mapping = decoder.bytes_[byte];
-      if (written == -2) {
-        mapping = ByteMapping{ByteMapping::kLeadByte, 0, {}};
-        double_byte = true;
-      } else if (written >= 1 && written <= 3) {
-        SetCharacter(mapping, converted, static_cast<std::size_t>(written));
-      } else {
-        mapping = ByteMapping{ByteMapping::kUnmapped, 0, {}};
-      }
-    }
-    if (double_byte) {
-      decoder.pair_converter_ = converter;  // kept for the process lifetime
-    } else {
-      iconv_close(converter);
-    }
-    slots_[count_] = Slot{page, &decoder};
+// Builds the decoder for a page not held, in a free slot or in place of the
+// oldest; nullptr when the C library does not know the page.
+CodePageDecoder *CodePageTable::Open(int code_page) {
+  char name[32];
+  IconvName(code_page, name, sizeof name);
+  const iconv_t converter = iconv_open("UTF-8", name);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    unknown_[static_cast<std::size_t>(code_page)] = true;
+    return nullptr;
+  }
+  std::size_t slot = count_;
+  if (count_ < capacity_) {
     ++count_;
-    return &decoder;
+  } else {
+    slot = next_victim_;
+    next_victim_ = (next_victim_ + 1) % capacity_;
   }
-
-  static const CodePageDecoder &AsciiOnly() noexcept {
-    if (!ascii_only_filled_) {
-      FillAsciiOnly(ascii_only_.bytes_);
-      ascii_only_filled_ = true;
-    }
-    return ascii_only_;
+  CodePageDecoder &decoder = decoders_[slot];
+  decoder.Release();
+  decoder.code_page_ = code_page;
+  if (FillBytes(converter, decoder.bytes_)) {
+    decoder.pair_converter_ = converter;
+  } else {
+    iconv_close(converter);
   }
+  return &decoder;
+}
 
-  static inline Slot slots_[kSlots] = {};
-  static inline CodePageDecoder decoders_[kSlots] = {};
-  static inline std::size_t count_ = 0;
-  static inline CodePageDecoder ascii_only_ = {};
-  static inline bool ascii_only_filled_ = false;
-};
+const CodePageDecoder &CodePageTable::AsciiOnly() {
+  if (ascii_only_ == nullptr) {
+    ascii_only_ = std::make_unique<CodePageDecoder>();
+    FillAsciiOnly(ascii_only_->bytes_);
+  }
+  return *ascii_only_;
+}
 
-const CodePageDecoder &DecoderForCodePage(int code_page) noexcept { return CodePageCache::Find(code_page); }
+CodePageTable &ProcessCodePages() {
+  static CodePageTable table(kProcessCodePages);
+  return table;
+}
 
 int CodePageForCharset(int charset) noexcept {
   switch (charset) {

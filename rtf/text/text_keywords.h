@@ -34,6 +34,9 @@ struct Keyword {
   std::string_view name;
   KeywordAction action;
   char32_t value;
+  // The word can change the code page of the text after it (it selects a
+  // font, or defines one, or names the document's page).
+  bool chooses_code_page = false;
 };
 
 // The first eight letters of a name, the first one lowest, zero-padded: the

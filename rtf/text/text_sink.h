@@ -47,13 +47,20 @@ class TextSink {
   // is written.
   bool Cut() const noexcept { return cut_; }
 
+  // Set when the text needed more room than the capacity gave: the text is
+  // incomplete and gets no suffix.
+  bool Overflowed() const noexcept { return overflowed_; }
+
   // A run of ASCII bytes other than zero, one character each.
   void Ascii(const char *text, std::size_t length) noexcept {
     if (cut_) return;
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
     std::size_t take = length;
     if (take > chars_left_) take = chars_left_;
-    if (take > static_cast<std::size_t>(text_end_ - out_)) take = static_cast<std::size_t>(text_end_ - out_);
+    if (take > static_cast<std::size_t>(text_end_ - out_)) {
+      take = static_cast<std::size_t>(text_end_ - out_);
+      overflowed_ = true;
+    }
     CopyBytes(out_, text, take);
     out_ += take;
     chars_left_ -= take;
@@ -73,10 +80,7 @@ class TextSink {
   void Mapped(const char (&utf8)[4], std::size_t length) noexcept {
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
     if (cut_) return;
-    if (chars_left_ == 0 || length > static_cast<std::size_t>(text_end_ - out_)) {
-      cut_ = true;
-      return;
-    }
+    if (!Fits(length)) return;
     // The room kept for the suffix past text_end_ takes the spare bytes.
     std::memcpy(out_, utf8, sizeof utf8);
     out_ += length;
@@ -161,7 +165,7 @@ class TextSink {
   // Completes the text and returns its length in bytes.
   std::size_t Finish() noexcept {
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-    if (cut_) {
+    if (cut_ && !overflowed_) {
       std::memcpy(out_, kCutSuffix, kCutSuffixLength);
       out_ += kCutSuffixLength;
     }
@@ -169,6 +173,15 @@ class TextSink {
   }
 
  private:
+  // Whether one more character of `length` bytes may be written; if not,
+  // the text is cut there, at the limit or for want of room.
+  bool Fits(std::size_t length) noexcept {
+    if (chars_left_ != 0 && length <= static_cast<std::size_t>(text_end_ - out_)) return true;
+    cut_ = true;
+    if (chars_left_ != 0) overflowed_ = true;
+    return false;
+  }
+
   void FlushHighSurrogate() noexcept {
     pending_high_surrogate_ = 0;
     PutCodePoint(kReplacementCharacter);
@@ -182,10 +195,7 @@ class TextSink {
 
   void Put(const char *bytes, std::size_t length) noexcept {
     if (cut_) return;
-    if (chars_left_ == 0 || length > static_cast<std::size_t>(text_end_ - out_)) {
-      cut_ = true;
-      return;
-    }
+    if (!Fits(length)) return;
     std::memcpy(out_, bytes, length);
     out_ += length;
     --chars_left_;
@@ -198,6 +208,7 @@ class TextSink {
   std::size_t chars_left_;
   char32_t pending_high_surrogate_ = 0;
   bool cut_ = false;
+  bool overflowed_ = false;
   // What the last byte written was, for the cell and row ends.
   enum LastWritten : std::uint8_t { kLastOther, kLastLineBreak, kLastCellTab };
   LastWritten last_ = kLastOther;

@@ -15,6 +15,6 @@ SELECT p.oid::regprocedure AS function, provolatile, proparallel, proisstrict
 FROM pg_proc AS p
 JOIN pg_depend AS d ON d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e'
 JOIN pg_extension AS e ON d.refobjid = e.oid AND e.extname = 'quorvale_pg'
-ORDER BY p.proname;
+ORDER BY p.oid::regprocedure::text;
 
 SELECT extversion FROM pg_extension WHERE extname = 'quorvale_pg';

@@ -38,3 +38,63 @@ SELECT rtf_to_text('{\rtf1 caf\''e9 \u252?ber}') AS latin1_text, octet_length(rt
 SELECT rtf_to_text('{\rtf1 \u1046?}');
 \c quorvale_regression
 DROP DATABASE quorvale_latin1;
+
+-- A result depends on its arguments only, never on what the backend decoded
+-- before: probes of many code pages in a fresh backend, then again in one
+-- that has seen hundreds of distinct pages (known and unknown to iconv).
+CREATE TABLE code_page_probes AS
+SELECT page, '{\rtf1\ansi\ansicpg' || page || ' \''e0\''e9\''80 \''82\''a0\''b0\''a1\''a4\''a4}' AS doc
+FROM unnest(ARRAY[874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 866,
+                  10000, 20866, 28595, 4242]) AS page;
+ALTER TABLE code_page_probes ADD COLUMN fresh text;
+\c quorvale_regression
+UPDATE code_page_probes SET fresh = rtf_to_text(doc);
+SELECT count(DISTINCT fresh) AS distinct_results,
+       (SELECT fresh FROM code_page_probes WHERE page = 4242) = (SELECT fresh FROM code_page_probes WHERE page = 1252)
+         AS unknown_page_is_1252
+FROM code_page_probes;
+\c quorvale_regression
+SELECT count(DISTINCT rtf_to_text('{\rtf1\ansi\ansicpg' || n || ' \''e9\''82\''a0}')) > 1 AS poisoned
+FROM generate_series(1, 3000, 7) AS n;
+SELECT page FROM code_page_probes WHERE rtf_to_text(doc) IS DISTINCT FROM fresh;
+
+-- An expression index built in a poisoned backend, rows added from it and
+-- from fresh ones, checked against the heap by amcheck in another.
+CREATE TABLE indexed_notes (id int, body text);
+INSERT INTO indexed_notes SELECT page, doc FROM code_page_probes;
+CREATE INDEX indexed_notes_text ON indexed_notes (rtf_to_text(body));
+INSERT INTO indexed_notes SELECT page + 100000, doc FROM code_page_probes;
+\c quorvale_regression
+INSERT INTO indexed_notes SELECT page + 200000, doc FROM code_page_probes;
+SELECT count(*) FROM generate_series(5000, 5300) AS n, rtf_to_text('{\rtf1\ansicpg' || n || ' \''e9}');
+INSERT INTO indexed_notes SELECT page + 300000, doc FROM code_page_probes;
+\c quorvale_regression
+SET client_min_messages = warning;
+CREATE EXTENSION IF NOT EXISTS amcheck;
+RESET client_min_messages;
+SELECT bt_index_check('indexed_notes_text', true);
+SET enable_seqscan = off;
+SELECT p.page FROM code_page_probes AS p
+WHERE (SELECT count(*) FROM indexed_notes AS n WHERE rtf_to_text(n.body) = p.fresh) <> 4 * (
+        SELECT count(*) FROM code_page_probes AS q WHERE q.fresh = p.fresh);
+RESET enable_seqscan;
+DROP TABLE indexed_notes, code_page_probes;
+
+-- RTF stored as bytes: raw bytes are bytes of the code page the document
+-- names; with none named, UTF-8 stays UTF-8. Escapes read as in text.
+SELECT name, rtf_to_text(doc) AS text
+FROM (VALUES
+  ('escapes', convert_to('{\rtf1\ansi\ansicpg1251 \''cf\''f0 \u1046?}', 'UTF8')),
+  ('raw 1251', convert_to('{\rtf1\ansi\ansicpg1251 ', 'UTF8') || '\xcff0e8'::bytea || '\x7d'::bytea),
+  ('raw 1251 font', convert_to('{\rtf1\ansi{\fonttbl{\f0\fcharset204 T;}}\f0 ', 'UTF8') || '\xcff0e8'::bytea || '\x7d'::bytea),
+  ('raw 932', convert_to('{\rtf1\ansi\ansicpg932 ', 'UTF8') || '\x82a093fa'::bytea || '\x7d'::bytea),
+  ('UTF-8, no page named', convert_to('{\rtf1\ansi café}', 'UTF8')),
+  ('UTF-8 under a named page', convert_to('{\rtf1\ansi\ansicpg1252 café}', 'UTF8')),
+  ('not RTF', convert_to('plain café', 'UTF8') || '\xff'::bytea),
+  ('NULL', NULL)) AS t(name, doc);
+SELECT rtf_to_text(convert_to('{\rtf1 \u1046?\u1047?\u1048?}', 'UTF8'), 2) AS cut;
+-- Where a text value holds the document, both forms agree; a literal still
+-- means the text form.
+SELECT count(*) AS differing
+FROM notes WHERE rtf_to_text(body) IS DISTINCT FROM rtf_to_text(convert_to(body, 'UTF8'));
+SELECT pg_typeof(rtf_to_text('{\rtf1 x}')), rtf_to_text('{\rtf1 x}');

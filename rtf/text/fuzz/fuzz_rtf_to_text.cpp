@@ -1,62 +1,111 @@
 // Any input: no crash, no leak, valid UTF-8 without zero bytes, never past
-// the promised bound. The first input byte picks the character limit, so
-// the cut is fuzzed too.
+// the promised bound. The first input byte picks the character limit and
+// whether the input is read as text or as bytes. Beyond that:
+// - a limited result is exactly the first N characters of the full result
+//   followed by " ...", or the full result when it has no more than N;
+// - a value that is not RTF and is valid UTF-8 without zero bytes passes
+//   through unchanged;
+// - a result does not depend on earlier calls: the process's code page
+//   table, which every run fills with other pages, gives what a fresh table
+//   of one page gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtf_to_text.h"
+#include "text_codepage.h"
 
 namespace {
 
-bool IsValidUtf8(const unsigned char *p, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length) {
-    const unsigned char lead = p[i];
-    if (lead == 0) return false;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t size = 0;
-    std::uint32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      size = 2;
-      value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      size = 3;
-      value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      size = 4;
-      value = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + size > length) return false;
-    for (std::size_t k = 1; k < size; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      value = (value << 6) | (p[i + k] & 0x3F);
-    }
-    const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < minimum[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+// The length of the well-formed UTF-8 character at p (zero bytes are not
+// allowed), or 0.
+std::size_t CharacterLength(const unsigned char *p, std::size_t left) {
+  const unsigned char lead = p[0];
+  if (lead == 0) return 0;
+  if (lead < 0x80) return 1;
+  std::size_t size = 0;
+  std::uint32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (size > left) return 0;
+  for (std::size_t k = 1; k < size; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (p[k] & 0x3F);
+  }
+  const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < minimum[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return size;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = CharacterLength(p + i, text.size() - i);
+    if (size == 0) return false;
     i += size;
   }
   return true;
+}
+
+// The first `count` characters of valid UTF-8 text, or all of it.
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  std::size_t i = 0;
+  for (; i < text.size() && count > 0; --count) i += CharacterLength(p + i, text.size() - i);
+  return text.substr(0, i);
+}
+
+bool IsRtf(std::string_view input) {
+  if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
+  const std::size_t start = input.find_first_not_of(" \t\r\n\f\v");
+  return start != std::string_view::npos && input.substr(start).starts_with("{\\rtf");
+}
+
+std::string Extract(std::string_view input, std::int32_t max_chars, const RtfToTextOptions &options) {
+  const std::size_t bound = RtfToTextBound(input.size());
+  std::vector<char> output(bound);
+  const RtfToTextResult result = RtfToText(input.data(), input.size(), max_chars, output.data(), options);
+  if (result.status != RtfToTextStatus::kOk) std::abort();
+  if (result.length > bound) std::abort();
+  std::string text(output.data(), result.length);
+  if (!IsValidUtf8(text)) std::abort();
+  return text;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0) return 0;
-  const std::int32_t max_chars = data[0] < 0x80 ? 0 : data[0] & 0x3F;
-  const char *input = reinterpret_cast<const char *>(data + 1);
-  const std::size_t length = size - 1;
-  const std::size_t bound = RtfToTextBound(length);
-  std::vector<char> output(bound);
-  const RtfToTextResult result = RtfToText(input, length, max_chars, output.data());
-  if (result.status != RtfToTextStatus::kOk) std::abort();
-  if (result.length > bound) std::abort();
-  if (!IsValidUtf8(reinterpret_cast<const unsigned char *>(output.data()), result.length)) std::abort();
+  const std::int32_t max_chars = data[0] & 0x80 ? data[0] & 0x3F : 0;
+  RtfToTextOptions options;
+  options.input = data[0] & 0x40 ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+  const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
+
+  const std::string full = Extract(input, 0, options);
+  if (max_chars > 0) {
+    const std::string limited = Extract(input, max_chars, options);
+    const std::string_view kept = FirstCharacters(full, static_cast<std::size_t>(max_chars));
+    const std::string expected = kept.size() == full.size() ? full : std::string(kept) + " ...";
+    if (limited != expected) std::abort();
+  }
+  if (!IsRtf(input) && IsValidUtf8(input) && full != input) std::abort();
+
+  rtf_text::CodePageTable fresh(1);
+  RtfToTextOptions with_fresh = options;
+  with_fresh.code_pages = &fresh;
+  if (Extract(input, 0, with_fresh) != full) std::abort();
   return 0;
 }

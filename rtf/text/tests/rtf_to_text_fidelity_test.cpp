@@ -42,8 +42,11 @@ TEST(RtfToTextFidelity, WordProcessorOutputGivesTheSourceText) {
       {"fidelity_libreoffice_plain.rtf", "fidelity_plain_source.txt"},
   };
   for (const auto &fixture : fixtures) {
-    EXPECT_EQ(FoldWhiteSpace(Extract(ReadFixture(fixture.rtf))), FoldWhiteSpace(ReadFixture(fixture.expected)))
-        << fixture.rtf;
+    const std::string document = ReadFixture(fixture.rtf);
+    EXPECT_EQ(FoldWhiteSpace(Extract(document)), FoldWhiteSpace(ReadFixture(fixture.expected))) << fixture.rtf;
+    for (const std::int32_t max_chars : {0, 1, 100}) {
+      EXPECT_EQ(ExtractBytes(document, max_chars), Extract(document, max_chars)) << fixture.rtf << " as bytes";
+    }
   }
 }
 
