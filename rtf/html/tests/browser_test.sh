@@ -35,6 +35,6 @@ if [[ -z $report ]]; then
 fi
 echo "$report"
 if [[ -n $screenshot ]]; then
-  browse --hide-scrollbars --window-size=900,1100 --screenshot="$screenshot" "file://$scratch/page.html" >/dev/null
+  browse --hide-scrollbars --window-size=720,500 --screenshot="$screenshot" "file://$scratch/page.html" >/dev/null
 fi
 [[ $report == PASS* ]]

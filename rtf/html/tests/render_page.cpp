@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
   }
   std::ostringstream page;
   page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>rtf_to_html</title>\n"
-          "<style>body{font-family:sans-serif;max-width:50em;margin:1em auto}section{border-top:1px solid #999;"
+          "<style>body{font-family:sans-serif;max-width:50em;margin:1em auto;padding:0 1em}section{border-top:1px solid #999;"
           "margin-top:1em}td{border:1px solid #bbb;padding:0 .4em}table{border-collapse:collapse}"
           "#result{white-space:pre-wrap}</style></head><body>\n<pre id=\"result\">NOT RUN</pre>\n";
   std::ostringstream documents;
