@@ -9,6 +9,7 @@
 #include "postgres_headers.h"
 
 #include "cxx_boundary.h"
+#include "database_encoding.h"
 #include "rtf_to_html.h"
 
 namespace {
@@ -94,10 +95,11 @@ Datum rtf_to_html(PG_FUNCTION_ARGS)
     char *html = rendered.html;
     text *result = reinterpret_cast<text *>(html - VARHDRSZ);
 
-    if (GetDatabaseEncoding() != PG_UTF8) {
-        char *converted = pg_any_to_server(html, static_cast<int>(rendered.length), PG_UTF8);
-        if (converted != html)
-            PG_RETURN_TEXT_P(cstring_to_text(converted));
+    const int encoding = GetDatabaseEncoding();
+    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
+        text *converted = ToDatabaseEncoding(html, rendered.length);
+        pfree(result);
+        PG_RETURN_TEXT_P(converted);
     }
     PG_RETURN_TEXT_P(result);
 }
