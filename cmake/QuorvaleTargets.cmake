@@ -1,8 +1,19 @@
-# Helpers shared by the subdirectories.
+# Helpers shared by the subdirectories. Tests, fuzz targets and benchmarks
+# exist only with BUILD_TESTING: a subsystem adds its tests/ inside
+# if(BUILD_TESTING), and its fuzz/ and bench/ under QUORVALE_FUZZ and
+# QUORVALE_BENCH, which are off without it.
+
+macro(_quorvale_require_testing name)
+  if(NOT BUILD_TESTING)
+    message(FATAL_ERROR "${name} is a test target, but BUILD_TESTING is OFF: "
+                        "add its folder inside if(BUILD_TESTING) ... endif()")
+  endif()
+endmacro()
 
 # quorvale_unit_test(NAME SOURCES <files...> LIBS <targets...>)
 # A GoogleTest executable whose tests are registered with CTest (label "unit").
 function(quorvale_unit_test name)
+  _quorvale_require_testing(${name})
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -12,6 +23,7 @@ endfunction()
 # quorvale_fuzz_target(NAME SOURCES <files...> LIBS <targets...>)
 # A libFuzzer executable (only configured with QUORVALE_FUZZ).
 function(quorvale_fuzz_target name)
+  _quorvale_require_testing(${name})
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -21,6 +33,7 @@ endfunction()
 # quorvale_benchmark(NAME SOURCES <files...> LIBS <targets...>)
 # A Google Benchmark executable (built when the library is found).
 function(quorvale_benchmark name)
+  _quorvale_require_testing(${name})
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)

@@ -9,6 +9,13 @@ INSERT INTO letters VALUES
 -- convert_rtf1 answers a cstring; cast it to text to measure or join it.
 SELECT id, convert_rtf1(body)::text AS text, length(convert_rtf1(body)::text) AS characters
 FROM letters WHERE id < 4 ORDER BY id;
+\echo 'Row 1: \\par becomes a space, hence the space at the end. Row 3 is glued together on'
+\echo 'purpose: convert_rtf1 drops the control words it does not know (\\rquote, \\emdash), and the'
+\echo 'space after a control word only ends the word, so  Don\\rquote t  gives  Dont  and'
+\echo 'stop\\rdblquote \\emdash \\''cf  gives  stop"Ï . It reads \\''xx escapes as Windows-1252 whatever'
+\echo '\\ansicpg says (Привет comes out as Ïðèâåò) and keeps the ? fallback of \\u1046.'
+\echo 'rtf_to_text, below, reads all of these as a word processor would.'
+\echo
 
 -- A limit keeps at most limit + 5 characters and marks the cut with " ...".
 SELECT convert_rtf1(body, 10) AS first_words FROM letters WHERE id = 1;

@@ -3,14 +3,28 @@
 // Both copy the document into a zeroed working buffer with room for the
 // converter, convert it in place and return that buffer as the cstring
 // result. A document that cannot be converted raises the module's one error
-// form, with the document itself as the message.
+// form, with the document itself as the message; running out of memory is
+// the server's out-of-memory error.
+//
+// The converter takes its areas from the call's memory context and serves
+// interrupts in place, from inside the conversion: an interrupt served
+// without an error costs that service only, and one that raises an error
+// leaves by longjmp through the converter, which holds nothing with a
+// destructor and nothing the context does not release. The converter's C++
+// throws nothing (ConvertRtf is noexcept, and its code calls nothing that
+// throws), so no C++ boundary is needed here.
 #include "postgres_headers.h"
+
+extern "C" {
+#include "catalog/namespace.h"
+}
 
 #include <algorithm>
 #include <cstring>
 
 #include "diagnostics.h"
 #include "rtf_converter.h"
+#include "rtf_reader_state.h"
 
 namespace {
 
@@ -24,24 +38,108 @@ constexpr std::uint64_t kCopySlice = std::uint64_t{16} << 20;
 // In SQL, 0 means no limit as well as -1.
 std::int32_t ConverterLimit(int32 sql_limit) { return sql_limit == 0 ? rtfNoLimit : sql_limit; }
 
-// The converter stops at a pending interrupt (a cancel, a statement timeout,
-// a terminate) that can be served now; the caller then lets the server act on it.
-bool InterruptCanBeServed(void *)
+// Serves whatever interrupt is pending, right where the conversion is; the
+// conversion goes on unless serving raised an error.
+bool ServeInterrupts(void *)
 {
-    return INTERRUPTS_PENDING_CONDITION() && INTERRUPTS_CAN_BE_PROCESSED();
+    CHECK_FOR_INTERRUPTS();
+    return false;
 }
 
-// Converts `copy` in place. An interrupt that the server serves without
-// raising an error leaves the copy untouched, so the conversion starts over.
-std::int32_t ConvertServingInterrupts(char *copy, std::uint64_t length, std::int32_t limit)
+// The converter's areas, in the current memory context: accounted like any
+// other server memory, and released with the context on an error.
+void *AllocateInContext(void *, std::size_t bytes)
 {
-    const RtfInterruptCheck check{InterruptCanBeServed, nullptr};
-    for (;;) {
-        const std::int32_t code = ConvertRtf(copy, length, limit, check);
-        if (code != ecInterrupted)
-            return code;
-        CHECK_FOR_INTERRUPTS();
+    return MemoryContextAllocExtended(CurrentMemoryContext, bytes, MCXT_ALLOC_HUGE | MCXT_ALLOC_NO_OOM);
+}
+
+void ReleaseInContext(void *, void *area) { pfree(area); }
+
+// How the database encodes characters, so that a control symbol made of a
+// backslash and a non-ASCII character takes that whole character. SQL_ASCII
+// has no characters beyond bytes: every control symbol is one byte there.
+const RtfTextEncoding *DatabaseTextEncoding()
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8)
+        return &rtfUtf8Encoding;
+    if (encoding == PG_SQL_ASCII)
+        return nullptr;
+    // The database's encoding is that of the backend for its whole life.
+    static RtfTextEncoding table;
+    static int tableEncoding = -1;
+    if (tableEncoding != encoding) {
+        table.utf8 = false;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char character[2] = {static_cast<char>(byte), '\0'};
+            table.characterBytes[byte] =
+                static_cast<std::uint8_t>(std::clamp(pg_encoding_mblen(encoding, character), 1, 4));
+        }
+        tableEncoding = encoding;
     }
+    return &table;
+}
+
+// What hex escapes write in a database whose encoding is neither UTF-8 nor
+// SQL_ASCII: each Windows-1252 character in the database's encoding, by the
+// server's conversion from UTF-8, or no form where the encoding lacks it.
+// The document's own bytes are in that encoding already and pass as they
+// are. Null in UTF-8 (the converter's own forms) and in SQL_ASCII, where the
+// UTF-8 bytes stand as they are.
+const RtfEscapeForms *DatabaseEscapeForms()
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+        return nullptr;
+    static RtfEscapeForms forms;
+    static int formsEncoding = -1;
+    if (formsEncoding != encoding) {
+        const Oid proc = FindDefaultConversionProc(PG_UTF8, encoding);
+        for (int code = 0; code < 256; ++code) {
+            const RtfCharacterForm &utf8 = rtfWindows1252InUtf8.of[code];
+            RtfCharacterForm form = utf8;
+            if (code >= 0x80 && utf8.length > 0) {
+                unsigned char source[4];
+                unsigned char converted[4 * MAX_CONVERSION_GROWTH + 1] = {};
+                std::memcpy(source, utf8.bytes, utf8.length);
+                const int length = static_cast<int>(utf8.length);
+                const bool convertible =
+                    OidIsValid(proc) && pg_do_encoding_conversion_buf(proc, PG_UTF8, encoding, source, length, converted,
+                                                                      static_cast<int>(sizeof converted), true) == length;
+                const std::size_t bytes = std::strlen(reinterpret_cast<const char *>(converted));
+                form = RtfCharacterForm{{}, rtfNoForm};
+                if (convertible && bytes > 0 && bytes <= sizeof form.bytes) {
+                    std::memcpy(form.bytes, converted, bytes);
+                    form.length = static_cast<std::uint32_t>(bytes);
+                }
+            }
+            forms.of[code] = form;
+        }
+        formsEncoding = encoding;
+    }
+    return &forms;
+}
+
+// Raises the server's own error for a Windows-1252 character that the
+// database's encoding cannot hold, by asking the server to convert it.
+[[noreturn]] void RaiseUnrepresentable(std::int32_t code)
+{
+    const RtfCharacterForm &utf8 = rtfWindows1252InUtf8.of[code & 0xFF];
+    pg_any_to_server(utf8.bytes, static_cast<int>(utf8.length), PG_UTF8);
+    ereport(ERROR, (errcode(ERRCODE_UNTRANSLATABLE_CHARACTER),
+                    errmsg("Windows-1252 character 0x%02x has no equivalent in encoding \"%s\"", code & 0xFF,
+                           GetDatabaseEncodingName())));
+    pg_unreachable();
+}
+
+// Converts `copy` in place.
+std::int32_t Convert(char *copy, std::uint64_t length, std::int32_t limit)
+{
+    const RtfConversionHost host{{ServeInterrupts, nullptr, 0},
+                                 {AllocateInContext, ReleaseInContext, nullptr},
+                                 DatabaseTextEncoding(),
+                                 DatabaseEscapeForms()};
+    return ConvertRtf(copy, length, limit, host);
 }
 
 // Allocates the working copy of a document of `length` bytes with the
@@ -49,7 +147,7 @@ std::int32_t ConvertServingInterrupts(char *copy, std::uint64_t length, std::int
 // byte; every byte after those copied is zero.
 char *MakeWorkingCopy(const char *document, std::uint64_t length)
 {
-    char *copy = static_cast<char *>(palloc(length + kConverterRoom));
+    char *copy = static_cast<char *>(MemoryContextAllocHuge(CurrentMemoryContext, length + kConverterRoom));
     std::uint64_t copied = 0;
     while (copied < length) {
         CHECK_FOR_INTERRUPTS();
@@ -64,9 +162,20 @@ char *MakeWorkingCopy(const char *document, std::uint64_t length)
     return copy;
 }
 
-[[noreturn]] void RaiseConversionError(const char *document)
+// Raises the error of a failed conversion of the copy. The message is the
+// document up to its first zero byte, taken from `document` (its `length`
+// bytes) once the copy is given back: the server's formatting of a large
+// message takes about twice its size, on top of the document itself.
+[[noreturn]] void RaiseConversionError(std::int32_t code, char *copy, const char *document, std::uint64_t length)
 {
-    ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%s", document)));
+    pfree(copy);
+    if (code == ecNoMemoryForOutput || code == ecNoMemoryForGroup)
+        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                        errdetail("The RTF converter could not obtain its working memory.")));
+    if (code == ecUnrepresentable)
+        RaiseUnrepresentable(readerState.unrepresentableCode);
+    const int shown = static_cast<int>(strnlen(document, length));
+    ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_INVOCATION_EXCEPTION), errmsg_internal("%.*s", shown, document)));
     pg_unreachable();
 }
 
@@ -88,11 +197,11 @@ Datum convert_rtf1(PG_FUNCTION_ARGS)
     // and is converted like any other byte.
     char *copy = MakeWorkingCopy(payload, length);
 
-    const std::int32_t code = ConvertServingInterrupts(copy, length, limit);
+    const std::int32_t code = Convert(copy, length, limit);
     if (code != ecSuccess) {
         Log("ConvertRtf() failed ret: %d, with input: \"%s\" size: %zu", code, copy,
             static_cast<std::size_t>(length));
-        RaiseConversionError(copy);
+        RaiseConversionError(code, copy, payload, length);
     }
     PG_RETURN_CSTRING(copy);
 }
@@ -108,8 +217,9 @@ Datum convert_rtf2(PG_FUNCTION_ARGS)
 
     char *copy = MakeWorkingCopy(document, length);
 
-    if (ConvertServingInterrupts(copy, length, limit) != ecSuccess)
-        RaiseConversionError(copy);
+    const std::int32_t code = Convert(copy, length, limit);
+    if (code != ecSuccess)
+        RaiseConversionError(code, copy, document, length);
     PG_RETURN_CSTRING(copy);
 }
 

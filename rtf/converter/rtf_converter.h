@@ -1,11 +1,12 @@
 // RTF document to plain text, converted in place in the caller's buffer.
 //
 // The converter is server-free: it includes no server header, takes its
-// working areas from the system heap (malloc/free) and releases all of them
-// before it returns, on every path. It never throws. It keeps process-wide
+// working areas from its host (by default the system heap) and releases all
+// of them before it returns, on every path. It never throws. It keeps process-wide
 // reader state, so it is not re-entrant: one conversion at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Result codes of ConvertRtf. On any code other than ecSuccess the caller's
@@ -13,7 +14,7 @@
 inline constexpr std::int32_t ecSuccess = 0;
 // A closing brace with no group open.
 inline constexpr std::int32_t ecCloseWithoutOpen = 1;
-// No memory for the frame of an opening brace.
+// No memory to grow the group stack at an opening brace.
 inline constexpr std::int32_t ecNoMemoryForGroup = 2;
 // The input ended with a group still open and the limit did not cut the text.
 inline constexpr std::int32_t ecGroupOpenAtEnd = 3;
@@ -28,20 +29,82 @@ inline constexpr std::int32_t ecNoMemoryForOutput = 8;
 // The caller is expected to let its host act on the interrupt.
 inline constexpr std::int32_t ecInterrupted = 9;
 
+// A hex escape's character is one that the host's escape forms say its
+// encoding cannot hold; readerState.unrepresentableCode is the escape's code.
+inline constexpr std::int32_t ecUnrepresentable = 10;
+
 // Limit value meaning "no limit". Every negative limit means no limit.
 inline constexpr std::int32_t rtfNoLimit = -1;
 
-// A way for the host to stop a long conversion. isPending is called with
-// context about every rtfInterruptCheckInterval input bytes; when it returns
-// true the conversion releases its areas and returns ecInterrupted. It must
-// return normally: it must not throw or leave by longjmp (the engine's heap
-// areas would be lost). A null isPending means no check.
+// A way for the host to serve or stop on a pending interrupt. isPending is
+// called with context about every `interval` input bytes,
+// inside a long control word or parameter too. It may serve the interrupt
+// itself and return false: the conversion then goes on where it was, as if
+// never paused. When it returns true the conversion releases its areas and
+// returns ecInterrupted. It may also leave by longjmp (a host's error raised
+// while serving): the conversion then holds nothing but what it took from the
+// host's RtfMemory, which the host must release with its own error cleanup,
+// and the next conversion starts afresh. A null isPending means no check.
+// `interval` is the number of input bytes between checks; 0 means
+// rtfInterruptCheckInterval.
 struct RtfInterruptCheck {
   bool (*isPending)(void *context);
   void *context;
+  std::uint64_t interval;
 };
 
 inline constexpr std::uint64_t rtfInterruptCheckInterval = 64 * 1024;
+
+// Where a conversion takes its output area and its group stack. allocate
+// returns null when it has no memory (the conversion then ends with
+// ecNoMemoryForOutput or ecNoMemoryForGroup); release gets back every area
+// before ConvertRtf returns. A null allocate means malloc and free.
+struct RtfMemory {
+  void *(*allocate)(void *context, std::size_t bytes);
+  void (*release)(void *context, void *area);
+  void *context;
+};
+
+// How the text the conversion goes into encodes a character, for control
+// symbols made of a backslash and a non-ASCII character: such a symbol takes
+// the whole character, characterBytes[first byte] bytes in all (bytes that
+// cannot continue a character end it early), so that no part of a character
+// is left behind. With utf8 a cut drops an incomplete UTF-8 tail; otherwise
+// a cut drops a last character that characterBytes says is incomplete.
+struct RtfTextEncoding {
+  bool utf8;
+  std::uint8_t characterBytes[256];
+};
+
+// UTF-8: 2 to 4 bytes by the first byte, one for ASCII and stray bytes.
+extern const RtfTextEncoding rtfUtf8Encoding;
+
+// A character in the output's encoding: `length` bytes (at most four) of
+// `bytes`, or rtfNoForm when the encoding cannot hold it.
+struct RtfCharacterForm {
+  char bytes[4];
+  std::uint32_t length;
+};
+inline constexpr std::uint32_t rtfNoForm = 0xFFFFFFFF;
+
+// What a hex escape writes, by its code.
+struct RtfEscapeForms {
+  RtfCharacterForm of[256];
+};
+
+// Every code read as Windows-1252, in UTF-8; the code 0 and the five codes
+// Windows-1252 leaves undefined write nothing.
+extern const RtfEscapeForms rtfWindows1252InUtf8;
+
+// What a host gives one conversion. A null encoding keeps the original rule:
+// a control symbol is one byte, whatever it is. Null escape forms mean
+// rtfWindows1252InUtf8.
+struct RtfConversionHost {
+  RtfInterruptCheck interruptCheck;
+  RtfMemory memory;
+  const RtfTextEncoding *encoding;
+  const RtfEscapeForms *escapeForms;
+};
 
 // Converts the first `length` bytes of `buffer`, which must have room for at
 // least length + 5 bytes. On ecSuccess the buffer holds the plain text (UTF-8
@@ -54,6 +117,9 @@ inline constexpr std::uint64_t rtfInterruptCheckInterval = 64 * 1024;
 // reached L characters succeeds even with groups still open. A cut text never
 // ends in an incomplete UTF-8 sequence: such a tail is dropped before the
 // suffix. Negative limits mean no limit.
+//
+// Besides the output area (length + 5 bytes) a conversion holds at most one
+// byte of group stack per four open groups, doubled while it grows.
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit) noexcept;
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
-                        const RtfInterruptCheck &interruptCheck) noexcept;
+                        const RtfConversionHost &host) noexcept;

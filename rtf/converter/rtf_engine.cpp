@@ -2,10 +2,10 @@
 //
 // The output area is never overrun because the text can only shrink: every
 // input byte yields at most one output byte, and the only emission that
-// writes more (a hex escape decoded to up to three UTF-8 bytes) needs at least
-// four input bytes to set it up. So length + 5 bytes hold the text, the
-// 4-byte suffix and the terminating zero, and a store of a few bytes past
-// outPos (a whole UTF-8 form, a 16-byte block of a plain run) stays inside.
+// writes more (a hex escape written as up to four bytes) needs at least four
+// input bytes to set it up. So length + 5 bytes hold the text, the 4-byte
+// suffix and the terminating zero, and a store of a few bytes past outPos (a
+// whole form, a 16-byte block of a plain run) stays inside.
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -105,21 +105,13 @@ std::size_t withoutIncompleteTail(const char *text, std::size_t length) {
   return length;
 }
 
-// Every code 0 to 255 read as Windows-1252, in UTF-8, with its byte count;
-// the code 0 and the undefined codes have none. Four bytes so that a form is
-// written with one store.
-struct Utf8Form {
-  char bytes[4];
-  std::uint32_t length;
-};
+}  // namespace
 
-constexpr auto utf8Forms = [] {
-  struct Table {
-    Utf8Form of[256];
-  } table{};
+extern constexpr RtfEscapeForms rtfWindows1252InUtf8 = [] {
+  RtfEscapeForms table{};
   for (int code = 1; code < 0x80; ++code) table.of[code] = {{static_cast<char>(code), 0, 0, 0}, 1};
   for (int code = 0x80; code < 0x100; ++code) {
-    Utf8Form form{};
+    RtfCharacterForm form{};
     for (const std::int32_t utf8Byte : Win1252ToUtf8Table[code - 0x80]) {
       if (utf8Byte != 0) form.bytes[form.length++] = static_cast<char>(utf8Byte);
     }
@@ -128,45 +120,45 @@ constexpr auto utf8Forms = [] {
   return table;
 }();
 
-// Writes a code read as Windows-1252, in UTF-8, and returns the position
-// after it. All four bytes are stored whatever the form's length: a form is
-// only written after the escape's own input (two bytes at least) has been
-// consumed, and outPos never passes the input consumed, so the store stays
-// inside the area; bytes past outPos are never read.
-[[gnu::always_inline]] inline char *writeHexForm(char *out, std::int32_t code) {
-  const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(code)];
+namespace {
+
+// Writes the form of a code and returns the position after it. All four
+// bytes are stored whatever the form's length: a form is only written after
+// the escape's own input (four bytes at least, as many as a form may have)
+// has been consumed, and outPos never passes the input consumed, so the
+// store stays inside the area; bytes past outPos are never read.
+[[gnu::always_inline]] inline char *writeHexForm(char *out, const RtfEscapeForms &forms, std::int32_t code) {
+  const RtfCharacterForm &form = forms.of[static_cast<unsigned char>(code)];
   std::memcpy(out, form.bytes, sizeof form.bytes);
   return out + form.length;
 }
 
-// Frames of closed groups, kept for the next opening brace of the same
-// conversion instead of a heap round trip per group; released with the stack
-// when the conversion ends.
-GroupFrame *spareFrames = nullptr;
-
-void freeFrameList(GroupFrame *frame) noexcept {
-  while (frame != nullptr) {
-    GroupFrame *below = frame->prev;
-    std::free(frame);
-    frame = below;
+// Length of `text` without a last character that `encoding` says needs more
+// bytes than follow its first one. Characters are found from the start: in
+// the multibyte encodings other than UTF-8, a byte that continues a character
+// may also start one.
+std::size_t withoutIncompleteCharacter(const char *text, std::size_t length, const RtfTextEncoding &encoding) {
+  std::size_t start = 0;
+  while (start < length) {
+    const std::size_t bytes = encoding.characterBytes[static_cast<unsigned char>(text[start])];
+    if (bytes > length - start) return start;
+    start += bytes;
   }
+  return length;
 }
 
-void releaseFrames() noexcept {
-  RtfReaderState &state = readerState;
-  freeFrameList(state.pSave);
-  state.pSave = nullptr;
-  state.cGroup = 0;
-  freeFrameList(spareFrames);
-  spareFrames = nullptr;
-}
+void *systemAllocate(void *, std::size_t bytes) { return std::malloc(bytes); }
+void systemRelease(void *, void *area) { std::free(area); }
 
-std::int32_t endWithFailure(std::int32_t code) noexcept {
-  releaseFrames();
-  std::free(readerState.outBuffer);
-  readerState.outBuffer = nullptr;
-  return code;
+// A group's saved state in two bits: rds, and whether ris was inputHex. An
+// opening brace is never read in inputBinary (a raw run takes braces as
+// bytes), so these two values are all a frame can hold.
+constexpr unsigned frameBits(std::int32_t rds, std::int32_t ris) {
+  return static_cast<unsigned>(rds == destSkip) | (ris == inputHex ? 2u : 0u);
 }
+constexpr std::size_t framesPerByte = 4;
+// Frames kept in the tokenizer itself before the stack takes host memory.
+constexpr std::size_t inlineStackBytes = 64;
 
 // The bytes of `word` below `count` (at most 8), the others cleared.
 constexpr std::uint64_t firstBytes(std::uint64_t word, std::size_t count) {
@@ -206,12 +198,43 @@ RtfKeywordKey keyOfLetters(const unsigned char *letters, std::size_t length, con
 // its methods are all inlined into one loop, so these members live in
 // registers; kept in readerState, each would be reloaded after every byte
 // written, since a char store may alias anything.
+//
+// With hostForms the hex escapes are written in the host's forms, any of
+// which may be missing; without, in the constant Windows-1252 forms, all of
+// which exist: that path, the common one, tests nothing more for it.
+template <bool hostForms>
 class Tokenizer {
  public:
   Tokenizer(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
-            const RtfInterruptCheck &interruptCheck)
-      : cursor_(input), end_(input + length), stopCount_(stopCount), interruptCheck_(interruptCheck) {
+            const RtfInterruptCheck &interruptCheck, const RtfMemory &memory, const RtfTextEncoding *encoding,
+            const RtfEscapeForms &forms)
+      : cursor_(input),
+        end_(input + length),
+        stopCount_(stopCount),
+        interruptCheck_(interruptCheck),
+        memory_(memory),
+        encoding_(encoding),
+        hostForms_(forms),
+        checkInterval_(interruptCheck.interval != 0 ? interruptCheck.interval : rtfInterruptCheckInterval) {
     loadSharedState();
+  }
+
+  // The forms of hex escapes, and whether the output's encoding has a form's
+  // character.
+  const RtfEscapeForms &forms() const {
+    if constexpr (hostForms) return hostForms_;
+    return rtfWindows1252InUtf8;
+  }
+  static bool representable(const RtfCharacterForm &form) {
+    if constexpr (hostForms) return form.length != rtfNoForm;
+    return true;
+  }
+
+  // Gives back the group stack's host memory, if it took any.
+  void releaseStack() {
+    if (stack_ != inlineStack_) memory_.release(memory_.context, stack_);
+    stack_ = inlineStack_;
+    stackBytes_ = inlineStackBytes;
   }
 
   // The limit is tested before each step, the interrupt each time another
@@ -225,7 +248,10 @@ class Tokenizer {
         storeSharedState();
         return code;
       }
-      if (interruptCheck_.isPending(interruptCheck_.context)) return ecInterrupted;
+      if (interruptCheck_.isPending(interruptCheck_.context)) {
+        storeSharedState();
+        return ecInterrupted;
+      }
     }
   }
 
@@ -246,13 +272,14 @@ class Tokenizer {
     state.rds = rds_;
     state.ris = ris_;
     state.fSkipDestIfUnk = skipIfUnknown_;
+    state.cGroup = static_cast<std::int64_t>(depth_);
   }
 
   // Without an interrupt check the end of input is the only boundary.
   const unsigned char *nextCheckFrom(const unsigned char *from) const {
     if (interruptCheck_.isPending == nullptr) return end_;
     const std::uint64_t left = static_cast<std::uint64_t>(end_ - from);
-    return left > rtfInterruptCheckInterval ? from + rtfInterruptCheckInterval : end_;
+    return left > checkInterval_ ? from + checkInterval_ : end_;
   }
 
   // Takes up steps until `bound` is passed, the limit stops the reading, or
@@ -303,7 +330,7 @@ class Tokenizer {
   [[gnu::always_inline]] void emitCode(std::int32_t code) {
     if (rds_ == destSkip) return;
     if (ris_ == inputHex) {
-      out_ = writeHexForm(out_, code);
+      out_ = writeHexForm(out_, forms(), code);
     } else {
       *out_++ = plainOrSpace(static_cast<unsigned char>(code));
     }
@@ -372,35 +399,63 @@ class Tokenizer {
     cursor_ += count;
   }
 
+  // Frames are two bits each, so the stack of any input takes at most a
+  // quarter of its bytes, whatever the nesting.
   std::int32_t openGroup() {
-    RtfReaderState &state = readerState;
-    GroupFrame *frame = spareFrames;
-    if (frame != nullptr) {
-      spareFrames = frame->prev;
-    } else {
-      frame = static_cast<GroupFrame *>(std::malloc(sizeof(GroupFrame)));
-      if (frame == nullptr) return ecNoMemoryForGroup;
-    }
-    *frame = GroupFrame{state.pSave, rds_, ris_};
-    state.pSave = frame;
-    ++state.cGroup;
+    if (depth_ == stackBytes_ * framesPerByte && !growStack()) return ecNoMemoryForGroup;
+    const unsigned shift = 2 * static_cast<unsigned>(depth_ % framesPerByte);
+    std::uint8_t &cell = stack_[depth_ / framesPerByte];
+    cell = static_cast<std::uint8_t>((cell & ~(3u << shift)) | (frameBits(rds_, ris_) << shift));
+    ++depth_;
     ris_ = inputNormal;
     ++cursor_;
     return ecSuccess;
   }
 
   std::int32_t closeGroup() {
-    RtfReaderState &state = readerState;
-    GroupFrame *frame = state.pSave;
-    if (frame == nullptr) return ecCloseWithoutOpen;
-    rds_ = frame->savedRds;
-    ris_ = frame->savedRis;
-    state.pSave = frame->prev;
-    frame->prev = spareFrames;
-    spareFrames = frame;
-    --state.cGroup;
+    if (depth_ == 0) return ecCloseWithoutOpen;
+    --depth_;
+    const unsigned bits = stack_[depth_ / framesPerByte] >> (2 * static_cast<unsigned>(depth_ % framesPerByte));
+    rds_ = (bits & 1u) != 0 ? destSkip : destNormal;
+    ris_ = (bits & 2u) != 0 ? inputHex : inputNormal;
     ++cursor_;
     return ecSuccess;
+  }
+
+  [[gnu::noinline]] bool growStack() {
+    if (stackBytes_ > SIZE_MAX / 2) return false;
+    const std::size_t bytes = stackBytes_ * 2;
+    auto *grown = static_cast<std::uint8_t *>(memory_.allocate(memory_.context, bytes));
+    if (grown == nullptr) return false;
+    std::memcpy(grown, stack_, stackBytes_);
+    releaseStack();
+    stack_ = grown;
+    stackBytes_ = bytes;
+    return true;
+  }
+
+  // Moves the cursor past the bytes that `belongs` takes, asking about
+  // interrupts on the way: one control word or parameter can be as long as
+  // the whole input.
+  template <bool (*belongs)(unsigned char)>
+  std::int32_t skipWhile() {
+    for (;;) {
+      const unsigned char *const bound = nextCheckFrom(cursor_);
+      while (cursor_ < bound && belongs(*cursor_)) ++cursor_;
+      if (cursor_ < bound || cursor_ == end_) return ecSuccess;
+      if (interruptCheck_.isPending(interruptCheck_.context)) return ecInterrupted;
+    }
+  }
+
+  // After a control symbol's first byte from 0x80 up: the rest of that
+  // character, so that no part of it is left as text.
+  void skipRestOfCharacter(unsigned char first) {
+    std::size_t more = encoding_->characterBytes[first] - 1u;
+    const bool utf8 = encoding_->utf8;
+    while (more > 0 && cursor_ < end_ && *cursor_ >= 0x80 && (!utf8 || *cursor_ < 0xC0)) {
+      ++cursor_;
+      --more;
+    }
   }
 
   std::int32_t takeHexDigit() {
@@ -411,6 +466,10 @@ class Tokenizer {
     if (hexDigitsLeft_ == 2) {
       hexDigitsLeft_ = 1;
       return ecSuccess;
+    }
+    if (rds_ != destSkip && !representable(forms().of[static_cast<unsigned char>(hexValue_)])) {
+      readerState.unrepresentableCode = hexValue_ & 0xFF;
+      return ecUnrepresentable;
     }
     emitCode(hexValue_);
     hexValue_ = 0;
@@ -425,7 +484,8 @@ class Tokenizer {
   // machines only.
   [[gnu::always_inline]] bool startsText() const {
     return std::endian::native == std::endian::little && end_ - cursor_ >= 4 && cursor_[1] == '\'' && rds_ == destNormal && ris_ == inputNormal &&
-           hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0;
+           hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0 &&
+           representable(forms().of[static_cast<unsigned char>(hexDigitValue(cursor_[2]) * 16 + hexDigitValue(cursor_[3]))]);
   }
 
   // Accented text: plain bytes and whole hex escapes, one per step, with the
@@ -441,14 +501,17 @@ class Tokenizer {
     std::uint64_t steps = 0;
     bool tookEscape = false;
     char *out = out_;
+    const RtfCharacterForm *const escapeForms = forms().of;
     while (text < lastStart && steps < room) {
       const unsigned char first = text[0];
       const int high = hexDigitValue(text[2]);
       const int low = hexDigitValue(text[3]);
-      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low) >= 0);
+      const RtfCharacterForm &form = escapeForms[static_cast<unsigned char>(high * 16 + low)];
+      // rtfNoForm is negative as a signed length, as a digit's -1 is.
+      const int missing = hostForms ? static_cast<std::int32_t>(form.length) : 0;
+      const bool escape = (first == '\\') & (text[1] == '\'') & ((high | low | missing) >= 0);
       const bool plain = byteClasses.of[first] == plainByte;
       if (!(escape | plain)) break;
-      const Utf8Form &form = utf8Forms.of[static_cast<unsigned char>(high * 16 + low)];
       std::uint32_t formBytes;
       std::memcpy(&formBytes, form.bytes, sizeof formBytes);
       const std::uint32_t bytes = escape ? formBytes : first;
@@ -471,9 +534,9 @@ class Tokenizer {
     if (rds_ != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
     const int high = hexDigitValue(cursor_[1]);
     const int low = hexDigitValue(cursor_[2]);
-    if ((high | low) < 0) return false;
+    if ((high | low) < 0 || !representable(forms().of[high * 16 + low])) return false;
     skipIfUnknown_ = false;
-    out_ = writeHexForm(out_, high * 16 + low);
+    out_ = writeHexForm(out_, forms(), high * 16 + low);
     ++count_;
     ris_ = inputNormal;
     cursor_ += 3;
@@ -509,12 +572,16 @@ class Tokenizer {
     if (!isLetter(*cursor_)) {
       if (*cursor_ == '\'' && takeWholeHexEscape()) return ecSuccess;
       const unsigned char symbol = *cursor_++;
+      if (symbol >= 0x80 && encoding_ != nullptr) skipRestOfCharacter(symbol);
       // The zero byte would pack to the key of the empty keyword.
       return dispatch(symbol == 0 ? nullptr : FindRtfKeyword({symbol, 0}), 0, false);
     }
     const unsigned char *const letters = cursor_;
     cursor_ = asciiLettersEnd(cursor_ + 1);
-    while (cursor_ < end_ && isLetter(*cursor_)) ++cursor_;
+    if (cursor_ < end_ && isLetter(*cursor_)) {
+      const std::int32_t code = skipWhile<isLetter>();
+      if (code != ecSuccess) return code;
+    }
     const auto letterCount = static_cast<std::size_t>(cursor_ - letters);
 
     if (cursor_ < end_ && *cursor_ == '-') {
@@ -525,11 +592,16 @@ class Tokenizer {
     bool hasParameter = false;
     if (cursor_ < end_ && isDigit(*cursor_)) {
       std::int64_t value = 0;
-      do {
-        const int digit = *cursor_ - '0';
-        value = value >= saturationThreshold ? saturatedValue(value, digit) : value * 10 + digit;
-        ++cursor_;
-      } while (cursor_ < end_ && isDigit(*cursor_));
+      for (;;) {
+        const unsigned char *const bound = nextCheckFrom(cursor_);
+        while (cursor_ < bound && isDigit(*cursor_)) {
+          const int digit = *cursor_ - '0';
+          value = value >= saturationThreshold ? saturatedValue(value, digit) : value * 10 + digit;
+          ++cursor_;
+        }
+        if (cursor_ < bound || cursor_ == end_) break;
+        if (interruptCheck_.isPending(interruptCheck_.context)) return ecInterrupted;
+      }
       readerState.lParam = value;
       parameter = static_cast<std::int32_t>(value);
       hasParameter = true;
@@ -566,6 +638,14 @@ class Tokenizer {
   const unsigned char *const end_;
   const std::uint64_t stopCount_;
   const RtfInterruptCheck &interruptCheck_;
+  const RtfMemory &memory_;
+  const RtfTextEncoding *const encoding_;
+  const RtfEscapeForms &hostForms_;
+  const std::uint64_t checkInterval_;
+  std::uint8_t inlineStack_[inlineStackBytes];
+  std::uint8_t *stack_ = inlineStack_;
+  std::size_t stackBytes_ = inlineStackBytes;
+  std::uint64_t depth_ = 0;
   char *out_ = nullptr;
   std::uint64_t count_ = 0;
   std::int32_t rds_ = destNormal;
@@ -575,6 +655,15 @@ class Tokenizer {
   std::int32_t hexValue_ = 0;
 };
 
+template <bool hostForms>
+std::int32_t tokenize(const unsigned char *input, std::uint64_t length, std::uint64_t stopCount,
+                      const RtfConversionHost &host, const RtfMemory &memory, const RtfEscapeForms &forms) {
+  Tokenizer<hostForms> tokenizer(input, length, stopCount, host.interruptCheck, memory, host.encoding, forms);
+  const std::int32_t code = tokenizer.run();
+  tokenizer.releaseStack();
+  return code;
+}
+
 }  // namespace
 
 std::int32_t ecParseChar(std::int32_t code) noexcept {
@@ -582,7 +671,7 @@ std::int32_t ecParseChar(std::int32_t code) noexcept {
   if (state.rds == destSkip) return ecSuccess;
   char *out = state.outBuffer + state.outPos;
   if (state.ris == inputHex) {
-    out = writeHexForm(out, code);
+    out = writeHexForm(out, rtfWindows1252InUtf8, code);
   } else {
     *out++ = plainOrSpace(static_cast<unsigned char>(code));
   }
@@ -591,21 +680,32 @@ std::int32_t ecParseChar(std::int32_t code) noexcept {
   return ecSuccess;
 }
 
+extern constexpr RtfTextEncoding rtfUtf8Encoding = [] {
+  RtfTextEncoding encoding{true, {}};
+  for (int byte = 0; byte < 256; ++byte) {
+    encoding.characterBytes[byte] = byte >= 0xF0 && byte < 0xF8 ? 4 : byte >= 0xE0 && byte < 0xF0 ? 3 : byte >= 0xC0 && byte < 0xE0 ? 2 : 1;
+  }
+  return encoding;
+}();
+
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit) noexcept {
-  return ConvertRtf(buffer, length, limit, RtfInterruptCheck{nullptr, nullptr});
+  return ConvertRtf(buffer, length, limit,
+                    RtfConversionHost{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, nullptr, nullptr});
 }
 
 std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
-                        const RtfInterruptCheck &interruptCheck) noexcept {
+                        const RtfConversionHost &host) noexcept {
   RtfReaderState &state = readerState;
   ResetReaderState();
   if (length == 0) {
     buffer[0] = '\0';
     return ecSuccess;
   }
+  const RtfMemory memory =
+      host.memory.allocate != nullptr ? host.memory : RtfMemory{systemAllocate, systemRelease, nullptr};
   if (length > SIZE_MAX - outputRoom) return ecNoMemoryForOutput;
   // The area is not zero-filled: only the bytes below outPos are ever read.
-  state.outBuffer = static_cast<char *>(std::malloc(length + outputRoom));
+  state.outBuffer = static_cast<char *>(memory.allocate(memory.context, length + outputRoom));
   if (state.outBuffer == nullptr) return ecNoMemoryForOutput;
 
   // 64-bit arithmetic: limit + 5 cannot overflow near INT32_MAX.
@@ -613,27 +713,33 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
   const std::uint64_t limitCount = limited ? static_cast<std::uint64_t>(limit) : 0;
   const std::uint64_t stopCount = limited ? limitCount + limitSuffixLength + 1 : UINT64_MAX;
 
-  Tokenizer tokenizer(reinterpret_cast<const unsigned char *>(buffer), length, stopCount, interruptCheck);
-  const std::int32_t code = tokenizer.run();
-  if (code != ecSuccess) return endWithFailure(code);
-
+  const auto *input = reinterpret_cast<const unsigned char *>(buffer);
+  std::int32_t code = host.escapeForms != nullptr
+                          ? tokenize<true>(input, length, stopCount, host, memory, *host.escapeForms)
+                          : tokenize<false>(input, length, stopCount, host, memory, rtfWindows1252InUtf8);
   const bool reachedLimit = limited && state.utf8CharCount >= limitCount;
-  if (!reachedLimit && state.cGroup > 0) return endWithFailure(ecGroupOpenAtEnd);
-
-  const char *text = state.outBuffer;
-  const void *firstZero = std::memchr(text, '\0', state.outPos);
-  std::size_t textLength = firstZero != nullptr ? static_cast<std::size_t>(static_cast<const char *>(firstZero) - text)
-                                                : state.outPos;
-  const bool withSuffix = limited && state.utf8CharCount > limitCount;
-  if (withSuffix) textLength = withoutIncompleteTail(text, textLength);
-  std::memcpy(buffer, text, textLength);
-  if (withSuffix) {
-    std::memcpy(buffer + textLength, limitSuffix, limitSuffixLength);
-    textLength += limitSuffixLength;
+  if (code == ecSuccess && !reachedLimit && state.cGroup > 0) code = ecGroupOpenAtEnd;
+  if (code == ecSuccess) {
+    const char *text = state.outBuffer;
+    const void *firstZero = std::memchr(text, '\0', state.outPos);
+    std::size_t textLength = firstZero != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char *>(firstZero) - text)
+                                 : state.outPos;
+    const bool withSuffix = limited && state.utf8CharCount > limitCount;
+    if (withSuffix) {
+      textLength = host.encoding != nullptr && !host.encoding->utf8
+                       ? withoutIncompleteCharacter(text, textLength, *host.encoding)
+                       : withoutIncompleteTail(text, textLength);
+    }
+    std::memcpy(buffer, text, textLength);
+    if (withSuffix) {
+      std::memcpy(buffer + textLength, limitSuffix, limitSuffixLength);
+      textLength += limitSuffixLength;
+    }
+    buffer[textLength] = '\0';
   }
-  buffer[textLength] = '\0';
-  releaseFrames();
-  std::free(state.outBuffer);
+  memory.release(memory.context, state.outBuffer);
   state.outBuffer = nullptr;
-  return ecSuccess;
+  state.cGroup = 0;
+  return code;
 }

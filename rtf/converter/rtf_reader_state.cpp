@@ -3,5 +3,5 @@
 RtfReaderState readerState;
 
 void ResetReaderState() noexcept {
-  readerState = RtfReaderState{destNormal, inputNormal, false, 0, 0, 0, nullptr, nullptr, 0, 0};
+  readerState = RtfReaderState{destNormal, inputNormal, false, 0, 0, 0, nullptr, 0, 0, 0};
 }

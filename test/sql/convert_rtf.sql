@@ -65,3 +65,54 @@ SELECT convert_rtf1('{\rtf1 100%s done');
 -- A failed conversion leaves nothing behind for the next one.
 SELECT conversion_error('{\rtf1 {\fonttbl x') AS failed, convert_rtf1('{\rtf1 hello}') AS next;
 SELECT conversion_error('{\rtf1 \bin99 ') AS failed, convert_rtf1('{\rtf1 hello}') AS next;
+
+-- A control symbol of a backslash and a non-ASCII character takes that
+-- whole character, so the text stays valid UTF-8: stored, it dumps and
+-- restores (convert_to checks the bytes).
+CREATE TABLE symbol_text AS
+SELECT doc, convert_rtf1(doc)::text AS x
+FROM (VALUES ('{\rtf1 caf\é au lait}'), ('a\€b'), ('a\😀b'), ('{\*\é x}y')) AS t(doc);
+SELECT doc, x, encode(convert_to(x, 'UTF8'), 'hex') AS bytes FROM symbol_text;
+DROP TABLE symbol_text;
+
+-- Deep nesting converts; running out of groups is still malformed.
+SELECT octet_length(convert_rtf1(repeat('{', 3000000) || 'x' || repeat('}', 3000000))::text) AS nested;
+SELECT left(conversion_error(repeat('{\b ', 1000000)), 6) AS unclosed_nesting;
+
+-- An interrupt that the server serves without an error (here the check of
+-- the client connection, every 10 ms) costs that service only: the
+-- conversion goes on where it was and gives the same text.
+SET client_connection_check_interval = '10ms';
+SET statement_timeout = '20s';
+SELECT octet_length(convert_rtf1(repeat('\b x\b0 ', 2000000))::text) AS served_length,
+       md5(convert_rtf1(repeat('\b x\b0 ', 2000000))::text) = md5(repeat('x', 2000000)) AS same_text;
+RESET client_connection_check_interval;
+RESET statement_timeout;
+
+-- In a database of another encoding the document's own bytes are in that
+-- encoding already; hex escapes are written in it, and one it cannot hold
+-- is the server's conversion error.
+CREATE DATABASE quorvale_latin1_convert ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+\c quorvale_latin1_convert
+SET client_encoding = 'UTF8';
+SET client_min_messages = warning;
+CREATE EXTENSION quorvale_pg;
+SELECT convert_rtf1('{\rtf1 caf\''e9 café d\''e9j\''e0}')::text AS latin1_text,
+       octet_length(convert_rtf1('{\rtf1 caf\''e9 café}')::text) AS bytes;
+SELECT convert_rtf1('{\rtf1 price 5\''80}');
+SELECT convert_rtf2('{\rtf1 {\fonttbl \''80}ok}') AS skipped_escape;
+\c quorvale_regression
+DROP DATABASE quorvale_latin1_convert;
+
+CREATE DATABASE quorvale_eucjp_convert ENCODING 'EUC_JP' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+\c quorvale_eucjp_convert
+SET client_encoding = 'UTF8';
+SET client_min_messages = warning;
+CREATE EXTENSION quorvale_pg;
+-- A cut inside a two-byte character drops it; a control symbol takes the
+-- whole character.
+SELECT convert_rtf1('{\rtf1 日本語です}', 2)::text AS cut, convert_rtf1('a\日b')::text AS symbol,
+       convert_rtf1('{\rtf1 caf\''e9 日本}')::text AS escape;
+SELECT convert_rtf1('{\rtf1 \''80}');
+\c quorvale_regression
+DROP DATABASE quorvale_eucjp_convert;

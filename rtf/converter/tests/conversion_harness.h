@@ -18,14 +18,14 @@ struct ConversionResult {
 };
 
 inline ConversionResult RunConversion(const std::string &document, std::int32_t limit,
-                                      const RtfInterruptCheck *interruptCheck = nullptr) {
+                                      const RtfConversionHost *host = nullptr) {
   constexpr unsigned char roomMarker = 0xA5;
   std::vector<char> buffer(document.begin(), document.end());
   buffer.resize(document.size() + 5, static_cast<char>(roomMarker));
   const std::vector<char> before = buffer;
   const std::uint64_t length = document.size();
-  const std::int32_t code = interruptCheck != nullptr ? ConvertRtf(buffer.data(), length, limit, *interruptCheck)
-                                                      : ConvertRtf(buffer.data(), length, limit);
+  const std::int32_t code =
+      host != nullptr ? ConvertRtf(buffer.data(), length, limit, *host) : ConvertRtf(buffer.data(), length, limit);
   if (code != ecSuccess) {
     EXPECT_EQ(before, buffer) << "a failed conversion changed the buffer";
     return {code, {}};

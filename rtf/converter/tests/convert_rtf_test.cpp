@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conversion_harness.h"
+#include "rtf_reader_state.h"
 
 namespace {
 
@@ -163,5 +164,106 @@ TEST(OutputArea, LengthWithoutRoomForTheAreaFailsUntouched) {
   EXPECT_EQ(ConvertRtf(buffer, length, -1), ecNoMemoryForOutput);
   EXPECT_EQ(std::string(buffer, sizeof buffer), before);
 }
+
+}  // namespace
+
+namespace {
+
+// What a host says about its text: the encoding of control symbols and cuts,
+// and the forms of hex escapes.
+struct EncodingCase {
+  const char *name;
+  std::string document;
+  std::int32_t limit;
+  std::int32_t code;
+  std::string text;
+};
+
+void PrintTo(const EncodingCase &c, std::ostream *os) { *os << c.name; }
+
+// A multibyte encoding of the EUC kind: a byte from 0xA1 up starts a
+// two-byte character, 0x8E a two-byte and 0x8F a three-byte one.
+RtfTextEncoding EucLikeEncoding() {
+  RtfTextEncoding encoding{false, {}};
+  for (int byte = 0; byte < 256; ++byte) encoding.characterBytes[byte] = byte == 0x8F ? 3 : byte == 0x8E || byte >= 0xA1 ? 2 : 1;
+  return encoding;
+}
+const RtfTextEncoding eucLike = EucLikeEncoding();
+
+// Windows-1252 in a single-byte encoding that has é but not the euro sign.
+RtfEscapeForms LatinLikeForms() {
+  RtfEscapeForms forms = rtfWindows1252InUtf8;
+  forms.of[0xE9] = {{'\xE9', 0, 0, 0}, 1};
+  forms.of[0x80] = {{}, rtfNoForm};
+  return forms;
+}
+const RtfEscapeForms latinLike = LatinLikeForms();
+
+class Utf8Text : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Utf8Text, ControlSymbolTakesTheWholeCharacter) {
+  const EncodingCase &c = GetParam();
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, &rtfUtf8Encoding, nullptr};
+  const ConversionResult result = RunConversion(c.document, c.limit, &host);
+  EXPECT_EQ(result.code, c.code);
+  EXPECT_EQ(result.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, Utf8Text, testing::Values(
+    EncodingCase{"two_bytes", "{\\rtf1 caf\\\xC3\xA9 au lait}", -1, 0, "caf au lait"},
+    EncodingCase{"three_bytes", "a\\\xE2\x82\xAC" "b", -1, 0, "ab"},
+    EncodingCase{"four_bytes", "a\\\xF0\x9F\x98\x80" "b", -1, 0, "ab"},
+    EncodingCase{"cut_short_by_the_end", "a\\\xE2\x82", -1, 0, "a"},
+    EncodingCase{"cut_short_by_ascii", "a\\\xC3" "b", -1, 0, "ab"},
+    EncodingCase{"cut_short_by_another_lead", "a\\\xC3\xC3\xA9", -1, 0, "a\xC3\xA9"},
+    EncodingCase{"stray_continuation_alone", "a\\\x80\x80" "b", -1, 0, "a\x80" "b"},
+    EncodingCase{"after_star_skips_group", "{\\*\\\xC3\xA9 x}y", -1, 0, "y"},
+    EncodingCase{"cut_keeps_whole_characters", "{\xC3\xA9\xC3\xA9\xC3\xA9}", 0, 0, "\xC3\xA9\xC3\xA9 ..."}));
+
+TEST(Utf8Text, WithoutAnEncodingAControlSymbolIsOneByte) {
+  EXPECT_EQ(RunConversion("caf\\\xC3\xA9", -1).text, "caf\xA9");
+}
+
+class EucText : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EucText, ControlSymbolsAndCutsKeepWholeCharacters) {
+  const EncodingCase &c = GetParam();
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, &eucLike, nullptr};
+  const ConversionResult result = RunConversion(c.document, c.limit, &host);
+  EXPECT_EQ(result.code, c.code);
+  EXPECT_EQ(result.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EucText, testing::Values(
+    EncodingCase{"two_bytes", "a\\\xA4\xA2" "b", -1, 0, "ab"},
+    EncodingCase{"three_bytes", "a\\\x8F\xA2\xB7" "b", -1, 0, "ab"},
+    // Bytes that continue a character may start one too: the cut finds the
+    // characters from the start of the text.
+    EncodingCase{"cut_drops_an_incomplete_character", "{\xA4\xA2\xA4\xA4\xA4\xA6}", 0, 0, "\xA4\xA2\xA4\xA4 ..."},
+    EncodingCase{"cut_on_a_boundary", "{ab\xA4\xA2\xA4\xA4}", 1, 0, "ab\xA4\xA2\xA4\xA4 ..."}));
+
+class EscapeForms : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EscapeForms, EscapesWriteTheHostsFormsOrFail) {
+  const EncodingCase &c = GetParam();
+  const RtfConversionHost host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, nullptr, &latinLike};
+  const ConversionResult result = RunConversion(c.document, c.limit, &host);
+  EXPECT_EQ(result.code, c.code);
+  EXPECT_EQ(result.text, c.text);
+  if (c.code == ecUnrepresentable) {
+    EXPECT_EQ(readerState.unrepresentableCode, 0x80);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EscapeForms, testing::Values(
+    EncodingCase{"whole_escape", "{\\rtf1 caf\\'e9}", -1, 0, "caf\xE9"},
+    EncodingCase{"accented_text", "caf\\'e9 caf\\'e9 caf\\'e9 caf\\'e9 \\'41", -1, 0, "caf\xE9 caf\xE9 caf\xE9 caf\xE9 A"},
+    EncodingCase{"split_by_a_line_feed", "\\'e\n9", -1, 0, "\xE9"},
+    EncodingCase{"other_codes_as_before", "\\'93x\\'94", -1, 0, "\xE2\x80\x9Cx\xE2\x80\x9D"},
+    EncodingCase{"unrepresentable_whole", "{\\rtf1 price 5 \\'80}", -1, ecUnrepresentable, ""},
+    EncodingCase{"unrepresentable_in_accented_text", "caf\\'e9 caf\\'e9\\'80 caf\\'e9 caf\\'e9", -1, ecUnrepresentable, ""},
+    EncodingCase{"unrepresentable_split", "\\'8\n0", -1, ecUnrepresentable, ""},
+    EncodingCase{"unrepresentable_but_skipped", "{\\fonttbl \\'80}x", -1, 0, "x"},
+    EncodingCase{"unrepresentable_past_the_limit", "{abcdefghij\\'80}", 2, 0, "abcdefg ..."}));
 
 }  // namespace

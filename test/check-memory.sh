@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs inside testbed.sh: the memory a convert_rtf1 call takes, whatever the
+# document's shape, stays below four times the document plus a few MB (the
+# document itself included).
+#
+# Each case runs in a fresh backend: the peak resident size (VmHWM) after a
+# small warm-up call is the baseline, and the peak after the call less that
+# baseline is the call's peak. The document is built inside the query by one
+# repeat(), so it is held once; random() keeps the planner from folding the
+# call into a constant, which would copy the result once more. (A cast of
+# the result to text, through the output and input functions, takes two
+# more copies of the text.)
+set -euo pipefail
+psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
+status=0
+slack_kb=$(( 8 * 1024 ))
+
+psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
+     -c "CREATE OR REPLACE FUNCTION backend_status_kb(field text) RETURNS bigint LANGUAGE sql AS
+         \$\$ SELECT substring(pg_read_file('/proc/self/status') FROM field || ':\s*(\d+)')::bigint \$\$"
+
+# The SQLSTATE of a failed statement, or its result: one line either way.
+run_sql() { "$PSQL" -X -q -At -v VERBOSITY=sqlstate "$@" 2>&1 | sed 's/^ERROR:  //'; }
+
+# name | unit repeated | count. The document is repeat(unit, count). A
+# failing document becomes the error message, which the server's error
+# machinery copies on its own; the converter holds nothing by then.
+cases=(
+  "open braces (fails: groups open)|{|100000000"
+  "balanced braces, deepest first|{{{{}}}}|12500000"
+  "alternating group frames (fails: groups open)|{{\\''4|25000000"
+  "control words|\\b x\\b0 |12500000"
+  "plain text|abcdefgh|12500000"
+  "hex escapes|\\''e9|25000000"
+)
+printf '%-48s %10s %12s %10s %10s\n' case "input MB" "peak MB" "peak/n" result
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name unit count <<<"$entry"
+  output=$(run_sql -c "SELECT octet_length(convert_rtf1('{x}')::text)" -c "SELECT backend_status_kb('VmHWM')" \
+                   -c "SELECT convert_rtf1(repeat('$unit', $count + (random() > 2)::int), 0) IS NOT NULL" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(repeat('$unit', $count))")
+  mapfile -t values <<<"$output"
+  before=${values[1]} result=${values[2]} after=${values[3]} bytes=${values[4]}
+  peak_kb=$(( after - before ))
+  printf '%-48s %10.1f %12.1f %10.2f %10s\n' "$name" "$(bc -l <<<"$bytes / 1048576")" "$(bc -l <<<"$peak_kb / 1024")" \
+    "$(bc -l <<<"$peak_kb * 1024 / $bytes")" "$result"
+  (( peak_kb * 1024 < 4 * bytes + slack_kb * 1024 )) || { echo "FAIL: $name peaked above 4n + 8 MB" >&2; status=1; }
+done
+
+exit "$status"
