@@ -313,8 +313,16 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
   if (word >= FormatWord::kField) return Destination(word);
   if (after_star) return WordOutcome::kNotMine;  // not a destination: the reader skips the group
   dirty_ = true;
+  if (word <= FormatWord::kPlain) return CharacterWord(word, parameter, has_parameter);
+  if (word <= FormatWord::kTableDepth) return ParagraphWord(word, parameter, has_parameter);
+  if (word <= FormatWord::kNestedRow) return TableWord(word, parameter);
+  if (word <= FormatWord::kListOverride) return ListTableWord(word, parameter);
+  return PictureWord(word, parameter);
+}
+
+// Inline marks.
+rtf_text::WordOutcome HtmlOutput::CharacterWord(FormatWord word, std::int64_t parameter, bool has_parameter) {
   const bool on = On(parameter, has_parameter);
-  const Capture capture = state_.capture;
   switch (word) {
     case FormatWord::kBold: Mark(kBold, on); break;
     case FormatWord::kItalic: Mark(kItalic, on); break;
@@ -342,6 +350,15 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     case FormatWord::kPlain:
       state_.marks = 0;
       return WordOutcome::kNotMine;  // the reader resets its font and hidden text too
+    default: break;
+  }
+  return WordOutcome::kHandled;
+}
+
+// Paragraph properties, and the stylesheet's and list overrides' words that share their names.
+rtf_text::WordOutcome HtmlOutput::ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter) {
+  const Capture capture = state_.capture;
+  switch (word) {
     case FormatWord::kParagraphDefaults: ParagraphDefaults(); break;
     case FormatWord::kAlignLeft: state_.align = Align::kLeft; break;
     case FormatWord::kAlignCenter: state_.align = Align::kCenter; break;
@@ -396,6 +413,15 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     case FormatWord::kTableDepth:
       state_.table_depth = static_cast<std::uint8_t>(std::clamp<std::int64_t>(parameter, 0, kMaxTableDepth));
       break;
+    default: break;
+  }
+  return WordOutcome::kHandled;
+}
+
+// Row definitions and nested cell and row ends.
+rtf_text::WordOutcome HtmlOutput::TableWord(FormatWord word, std::int64_t parameter) {
+  const Capture capture = state_.capture;
+  switch (word) {
     case FormatWord::kRowDefaults:
       pending_merge_ = 0;
       writer_.RowDefinition(std::max(TableDepth(), 1));
@@ -420,6 +446,15 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
         writer_.RowEnd(std::max(TableDepth(), 2));
       }
       break;
+    default: break;
+  }
+  return WordOutcome::kHandled;
+}
+
+// The list table and its overrides.
+rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t parameter) {
+  const Capture capture = state_.capture;
+  switch (word) {
     case FormatWord::kList:
       defining_levels_ = LevelKinds{};
       defining_level_ = -1;
@@ -452,6 +487,15 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
       }
       break;
     case FormatWord::kListOverride: defining_override_list_ = 0; break;
+    default: break;
+  }
+  return WordOutcome::kHandled;
+}
+
+// The kind and size of a picture.
+rtf_text::WordOutcome HtmlOutput::PictureWord(FormatWord word, std::int64_t parameter) {
+  const Capture capture = state_.capture;
+  switch (word) {
     case FormatWord::kPng: picture_.mime_type = "image/png"; break;
     case FormatWord::kJpeg: picture_.mime_type = "image/jpeg"; break;
     case FormatWord::kOtherPicture:

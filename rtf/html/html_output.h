@@ -122,6 +122,11 @@ class HtmlOutput {
   void FinishPicture();
   void ParagraphDefaults();
   rtf_text::WordOutcome Destination(FormatWord word);
+  rtf_text::WordOutcome CharacterWord(FormatWord word, std::int64_t parameter, bool has_parameter);
+  rtf_text::WordOutcome ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter);
+  rtf_text::WordOutcome TableWord(FormatWord word, std::int64_t parameter);
+  rtf_text::WordOutcome ListTableWord(FormatWord word, std::int64_t parameter);
+  rtf_text::WordOutcome PictureWord(FormatWord word, std::int64_t parameter);
   void Mark(unsigned mark, bool on);
   void Numbered(Numbering numbering, int level);
 

@@ -315,7 +315,7 @@ void HtmlWriter::FinishRow(Table &table, int depth) {
   used_ += kRowTags;
 }
 
-void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out) {
+std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const {
   // The grid: every right edge that a row of the table defines.
   std::vector<std::int32_t> edges;
   for (const Row &row : table.rows) {
@@ -325,13 +325,15 @@ void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out) {
   }
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
+}
 
-  struct Placed {
-    HtmlBuffer *html;
-    std::uint32_t colspan;
-    std::uint32_t rowspan;
-  };
-  std::vector<std::vector<Placed>> placed(table.rows.size());
+// Each row's cells as they are written: a horizontally merged cell joins
+// the one before it, a vertically merged one the cell above, and a cell
+// spans the grid columns its edges take.
+std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &table) const {
+  const std::vector<std::int32_t> edges = GridEdges(table);
+  std::vector<std::vector<PlacedCell>> placed(table.rows.size());
   // The cell that a vertical merge continues, by grid column: row and index.
   std::vector<std::pair<std::size_t, std::size_t>> merge_start;
   constexpr std::size_t kNone = SIZE_MAX;
@@ -368,7 +370,7 @@ void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out) {
       }
       if (merge_start.size() < column + span) merge_start.resize(column + span, {kNone, kNone});
       if ((merge & kVerticalContinue) != 0 && merge_start[column].first != kNone) {
-        Placed &start = placed[merge_start[column].first][merge_start[column].second];
+        PlacedCell &start = placed[merge_start[column].first][merge_start[column].second];
         ++start.rowspan;
         start.html->append(html);
         column += span;
@@ -377,15 +379,20 @@ void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out) {
       for (std::size_t k = column; k < column + span; ++k) {
         merge_start[k] = (merge & kVerticalFirst) != 0 ? std::make_pair(r, placed[r].size()) : std::make_pair(kNone, kNone);
       }
-      placed[r].push_back(Placed{&html, span, 1});
+      placed[r].push_back(PlacedCell{&html, span, 1});
       column += span;
     }
   }
 
+  return placed;
+}
+
+void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out) {
+  const std::vector<std::vector<PlacedCell>> placed = PlaceCells(table);
   out.append("<table>");
-  for (const std::vector<Placed> &row : placed) {
+  for (const std::vector<PlacedCell> &row : placed) {
     out.append("<tr>");
-    for (const Placed &cell : row) {
+    for (const PlacedCell &cell : row) {
       out.append("<td");
       if (cell.colspan > 1) out.append(" colspan=\"" + std::to_string(cell.colspan) + "\"");
       if (cell.rowspan > 1) out.append(" rowspan=\"" + std::to_string(cell.rowspan) + "\"");

@@ -148,6 +148,13 @@ class HtmlWriter {
   void CloseInline(Container &container);
   void FinishCell(Table &table);
   void FinishRow(Table &table, int depth);
+  struct PlacedCell {
+    HtmlBuffer *html;
+    std::uint32_t colspan;
+    std::uint32_t rowspan;
+  };
+  std::vector<std::int32_t> GridEdges(const Table &table) const;
+  std::vector<std::vector<PlacedCell>> PlaceCells(Table &table) const;
   void WriteTable(Table &table, HtmlBuffer &out);
 
   std::size_t limit_;
