@@ -44,7 +44,7 @@ const DiagnosticReader *AttachDiagnosticReader(const DiagnosticReader *reader)
     return previous;
 }
 
-void Log(const char *format, ...)
+void sql_diagnostics::Log(const char *format, ...)
 {
     if (!Wanted(DiagnosticSink::kLog, format))
         return;

@@ -9,10 +9,14 @@
 // cost a call each rather than forty formatted 4 KB buffers.
 #pragma once
 
+namespace sql_diagnostics {
+
 // Progress and failure notes of the SQL functions. Formats with the C
 // library into a 4069-byte heap buffer; if that buffer cannot be had, the
 // message is dropped.
 void Log(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace sql_diagnostics
 
 // Failure reports of the raster code. Formats with the server's formatter
 // into a 4096-byte local buffer and appends CR LF.

@@ -29,6 +29,8 @@ extern "C" {
 #include "rt_wkb.h"
 #include "rt_wkb_writer.h"
 
+using sql_diagnostics::Log;
+
 namespace {
 
 // A finite double as the shortest text that reads back as it, whatever

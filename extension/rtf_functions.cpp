@@ -28,6 +28,8 @@ extern "C" {
 
 namespace {
 
+using sql_diagnostics::Log;
+
 // The converter's working room past the document: the suffix and the
 // terminating zero byte.
 constexpr std::size_t kConverterRoom = 5;

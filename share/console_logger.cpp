@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace console_logger {
+
 namespace {
 
 constexpr std::size_t kTimestampBufferSize = 32;
@@ -74,3 +76,5 @@ void LogError(const char *format, ...)
     LogFinishedText(Level::Error, format, args);
     va_end(args);
 }
+
+}  // namespace console_logger

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace console_logger {
+
 // Any integer value is accepted: values without an enumerator are printed as
 // "UNKNOWN", and the stream still follows the signed comparison with Warning.
 enum class Level : std::int32_t {
@@ -20,3 +22,5 @@ void Log(Level level, const char *format, ...) __attribute__((format(printf, 2, 
 // brought in by an argument is written unchanged.
 void LogInfo(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void LogError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace console_logger

@@ -11,6 +11,9 @@
 #include "console_logger.h"
 #include "smb_parser.h"
 
+using console_logger::LogError;
+using console_logger::LogInfo;
+
 namespace {
 
 constexpr const char *kSambaConfigPath = "/etc/samba/smb.conf";

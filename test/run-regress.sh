@@ -18,6 +18,7 @@
 # during the run fails it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/server_log.sh"
 out=${1:?usage: run-regress.sh OUTPUT_DIR [TEST...]}
 shift
 mkdir -p "$out"
@@ -84,7 +85,7 @@ if [[ $guard_output != *'Use "CREATE EXTENSION quorvale_pg" to load this file.'*
 fi
 
 # No backend may have died during the suite.
-if [[ -n ${PG_SERVER_LOG:-} ]] && grep -E "terminated by signal|server process .* was terminated" "$PG_SERVER_LOG"; then
+if [[ -n ${PG_SERVER_LOG:-} ]] && show_backend_crashes; then
   echo "a backend crashed during the SQL tests" >&2
   status=1
 fi

@@ -5,6 +5,7 @@
 #   SOAK_SECONDS (default 30), SOAK_CLIENTS (default 8), SOAK_LEAK_CALLS (default 100000)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/server_log.sh"
 seconds=${SOAK_SECONDS:-30}
 clients=${SOAK_CLIENTS:-8}
 leak_calls=${SOAK_LEAK_CALLS:-100000}
@@ -39,7 +40,7 @@ if [[ $(psql -At -c "SELECT pg_postmaster_start_time()") != "$started" ]]; then
   echo "the server restarted during the soak" >&2
   status=1
 fi
-if grep -E "terminated by signal" "$PG_SERVER_LOG"; then
+if show_backend_crashes; then
   echo "a backend crashed during the soak" >&2
   status=1
 fi

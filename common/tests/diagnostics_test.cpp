@@ -2,39 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
-#include <unistd.h>
+
+#include "stream_capture.h"
 
 namespace {
 
-// Runs `body` with file descriptors 1 and 2 sent to a temporary file and
-// returns everything written to either.
+using sql_diagnostics::Log;
+
+// Everything that `body` writes to file descriptors 1 and 2.
 template <typename Body>
 std::string CaptureStandardStreams(Body body)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::FILE *sink = std::tmpfile();
-    const int saved_out = dup(STDOUT_FILENO);
-    const int saved_err = dup(STDERR_FILENO);
-    dup2(fileno(sink), STDOUT_FILENO);
-    dup2(fileno(sink), STDERR_FILENO);
-    body();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(saved_out, STDOUT_FILENO);
-    dup2(saved_err, STDERR_FILENO);
-    close(saved_out);
-    close(saved_err);
-    std::rewind(sink);
-    std::string written;
-    for (int c; (c = std::fgetc(sink)) != EOF;)
-        written.push_back(static_cast<char>(c));
-    std::fclose(sink);
-    return written;
+    const CapturedStreams captured = Capture(body);
+    return captured.out + captured.err;
 }
 
 TEST(DiagnosticSinks, WriteNothingToTheStandardStreams)

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
+#include "ratio_reporter.h"
 #include "rt_serialize.h"
 #include "rt_wkb.h"
 #include "server_seam.h"
@@ -116,40 +116,22 @@ void trace_call_read(benchmark::State &state)
     AttachDiagnosticReader(nullptr);
 }
 
-// Console output as usual, and at the end each reader run's speed over the
-// memcpy run of its size.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end() && !run.error_occurred)
-                rates_[run.benchmark_name()] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+// Each reader run's speed over the memcpy run of its size.
+void print_ratios(const BenchmarkRates &rates)
+{
+    std::printf("\n%-36s %12s %12s %8s %8s\n", "read+serialize", "MB/s", "memcpy MB/s", "ratio", "target");
+    for (const auto &[name, rate] : rates) {
+        if (name.rfind("read_serialize/", 0) != 0)
+            continue;
+        const std::string size = name.substr(name.rfind('/') + 1);
+        const auto baseline = rates.find("memcpy/" + size);
+        if (baseline == rates.end())
+            continue;
+        const bool big = name.find("/BE/") != std::string::npos;
+        std::printf("%-36s %12.0f %12.0f %8.3f %8s\n", name.c_str(), rate / 1e6, baseline->second / 1e6,
+                    rate / baseline->second, big ? "1/6" : "1/3");
     }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-36s %12s %12s %8s %8s\n", "read+serialize", "MB/s", "memcpy MB/s", "ratio", "target");
-        for (const auto &[name, rate] : rates_) {
-            if (name.rfind("read_serialize/", 0) != 0)
-                continue;
-            const std::string size = name.substr(name.rfind('/') + 1);
-            const auto baseline = rates_.find("memcpy/" + size);
-            if (baseline == rates_.end())
-                continue;
-            const bool big = name.find("/BE/") != std::string::npos;
-            std::printf("%-36s %12.0f %12.0f %8.3f %8s\n", name.c_str(), rate / 1e6, baseline->second / 1e6,
-                        rate / baseline->second, big ? "1/6" : "1/3");
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
+}
 
 // Unless --cold_heap is given, freed blocks stay with the C library's heap,
 // so that large runs measure the copies and byte swaps rather than the
@@ -187,9 +169,5 @@ int main(int argc, char **argv)
             }
         }
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(&argc, argv, print_ratios);
 }

@@ -9,11 +9,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench_documents.h"
+#include "ratio_reporter.h"
 #include "rtf_converter.h"
 #include "rtf_to_html.h"
 #include "rtf_to_text.h"
@@ -92,47 +92,36 @@ void Render(benchmark::State &state, const std::string &document) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
-// Prints, after the usual table, each conversion's MB/s beside its baselines.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs) {
-      const auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
-    }
+// Each conversion's MB/s beside its baselines.
+void PrintRatios(const BenchmarkRates &rates) {
+  const auto rateOf = [&rates](const std::string &name) {
+    const auto found = rates.find(name);
+    return found != rates.end() ? found->second : 0.0;
+  };
+  std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s\n", "document", "convert MB/s", "memcpy MB/s",
+              "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s", "html/text");
+  for (const auto &[name, rate] : rates) {
+    if (name.rfind("ConvertRtf/", 0) != 0) continue;
+    const std::string document = name.substr(std::strlen("ConvertRtf/"));
+    const double memcpyRate = rateOf("Memcpy/" + document);
+    const double countRate = rateOf("CountSpecials/" + document);
+    const double textRate = rateOf("RtfToText/" + document);
+    const double htmlRate = rateOf("RtfToHtml/" + document);
+    std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f\n", document.c_str(),
+                rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
+                rate / textRate, htmlRate / 1e6, textRate / htmlRate);
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s\n", "document", "convert MB/s", "memcpy MB/s",
-                "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s", "html/text");
-    for (const auto &[name, rate] : rates_) {
-      if (name.rfind("ConvertRtf/", 0) != 0) continue;
-      const std::string document = name.substr(std::strlen("ConvertRtf/"));
-      const double memcpyRate = rates_["Memcpy/" + document];
-      const double countRate = rates_["CountSpecials/" + document];
-      const double textRate = rates_["RtfToText/" + document];
-      const double htmlRate = rates_["RtfToHtml/" + document];
-      std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f\n", document.c_str(),
-                  rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
-                  rate / textRate, htmlRate / 1e6, textRate / htmlRate);
-    }
-    // Code-page text against single-byte code-page text of the same size.
-    std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
-    for (const auto &[name, rate] : rates_) {
-      if (name.rfind("RtfToText/cp", 0) != 0) continue;
-      const std::string document = name.substr(std::strlen("RtfToText/"));
-      const bool raw = document.find("_raw/") != std::string::npos;
-      const std::string size = document.substr(document.rfind('/'));
-      const double baseline = rates_[std::string("RtfToText/cp1251") + (raw ? "_raw" : "_escapes") + size];
-      std::printf("%-32s %12.0f %14.2f\n", document.c_str(), rate / 1e6, baseline / rate);
-    }
+  // Code-page text against single-byte code-page text of the same size.
+  std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
+  for (const auto &[name, rate] : rates) {
+    if (name.rfind("RtfToText/cp", 0) != 0) continue;
+    const std::string document = name.substr(std::strlen("RtfToText/"));
+    const bool raw = document.find("_raw/") != std::string::npos;
+    const std::string size = document.substr(document.rfind('/'));
+    const double baseline = rateOf(std::string("RtfToText/cp1251") + (raw ? "_raw" : "_escapes") + size);
+    std::printf("%-32s %12.0f %14.2f\n", document.c_str(), rate / 1e6, baseline / rate);
   }
-
- private:
-  std::map<std::string, double> rates_;
-};
+}
 
 }  // namespace
 
@@ -158,9 +147,5 @@ int main(int argc, char **argv) {
       benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatios(&argc, argv, PrintRatios);
 }

@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "byte_scan.h"
+#include "cut_suffix.h"
+#include "hex_digits.h"
+#include "keyword_index.h"
 #include "rtf_converter.h"
 #include "rtf_emit.h"
 #include "rtf_keywords.h"
@@ -23,9 +24,11 @@
 
 namespace {
 
+using rtf_common::HexDigitValue;
+using rtf_common::kCutSuffix;
+using rtf_common::kCutSuffixLength;
+
 constexpr std::uint64_t outputRoom = 5;  // suffix " ..." and the zero byte
-constexpr char limitSuffix[] = " ...";
-constexpr std::size_t limitSuffixLength = sizeof limitSuffix - 1;
 
 enum ByteClass : std::uint8_t { plainByte, openBrace, closeBrace, lineBreak, backslash };
 
@@ -67,21 +70,6 @@ constexpr std::int64_t saturationThreshold = (INT64_MAX - 9) / 10;
 std::int64_t saturatedValue(std::int64_t value, int digit) {
   return value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
 }
-
-// Digit values of hex escapes, -1 for other bytes; a table, because the
-// digits of real escapes mix letters and numbers unpredictably.
-constexpr auto hexDigitValues = [] {
-  struct Table {
-    std::int8_t of[256];
-  } table{};
-  for (auto &value : table.of) value = -1;
-  for (int c = '0'; c <= '9'; ++c) table.of[c] = static_cast<std::int8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) table.of[c] = static_cast<std::int8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) table.of[c] = static_cast<std::int8_t>(c - 'A' + 10);
-  return table;
-}();
-
-inline int hexDigitValue(unsigned char byte) { return hexDigitValues.of[byte]; }
 
 // Length of `text` without a trailing UTF-8 sequence whose lead byte promises
 // more continuation bytes than follow it.
@@ -160,11 +148,6 @@ constexpr std::size_t framesPerByte = 4;
 // Frames kept in the tokenizer itself before the stack takes host memory.
 constexpr std::size_t inlineStackBytes = 64;
 
-// The bytes of `word` below `count` (at most 8), the others cleared.
-constexpr std::uint64_t firstBytes(std::uint64_t word, std::size_t count) {
-  return count >= 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
-}
-
 // The lookup key of the `length` letters at `letters` (1 to 16 of them). Two
 // whole words are loaded and masked when 16 bytes of input are there to load;
 // the byte order of the load is the key's only on little-endian machines.
@@ -174,18 +157,9 @@ RtfKeywordKey keyOfLetters(const unsigned char *letters, std::size_t length, con
     std::uint64_t high;
     std::memcpy(&low, letters, sizeof low);
     std::memcpy(&high, letters + 8, sizeof high);
-    return {firstBytes(low, length), length > 8 ? firstBytes(high, length - 8) : 0};
+    return {rtf_common::LowBytes(low, length), length > 8 ? rtf_common::LowBytes(high, length - 8) : 0};
   }
-  RtfKeywordKey key{0, 0};
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<std::uint64_t>(letters[i]);
-    if (i < 8) {
-      key.low |= byte << (8 * i);
-    } else {
-      key.high |= byte << (8 * (i - 8));
-    }
-  }
-  return key;
+  return RtfKeywordKeyOf(letters, length);
 }
 
 // One conversion's walk over the input. `stopCount` is the character count
@@ -356,18 +330,9 @@ class Tokenizer {
   // run's end: the output never passes the input, so they stay in the area.
   static const unsigned char *plainRunEnd(const unsigned char *from, const unsigned char *runEnd, char *out) {
 #if defined(__SSE2__)
-    const __m128i openBraces = _mm_set1_epi8('{');
-    const __m128i closeBraces = _mm_set1_epi8('}');
-    const __m128i backslashes = _mm_set1_epi8('\\');
-    const __m128i carriageReturns = _mm_set1_epi8('\r');
-    const __m128i lineFeeds = _mm_set1_epi8('\n');
     while (runEnd - from >= 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-      const __m128i specials =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, openBraces), _mm_cmpeq_epi8(block, closeBraces)),
-                       _mm_or_si128(_mm_cmpeq_epi8(block, backslashes),
-                                    _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturns), _mm_cmpeq_epi8(block, lineFeeds))));
-      const int specialMask = _mm_movemask_epi8(specials);
+      const __m128i block = rtf_common::LoadBlock(from);
+      const int specialMask = rtf_common::ByteSetMask<'{', '}', '\\', '\r', '\n'>(block);
       if (out != nullptr) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
         out += 16;
@@ -459,7 +424,7 @@ class Tokenizer {
   }
 
   std::int32_t takeHexDigit() {
-    const int digit = hexDigitValue(*cursor_);
+    const int digit = HexDigitValue(*cursor_);
     if (digit < 0) return ecBadHexDigit;
     ++cursor_;
     hexValue_ = hexValue_ * 16 + digit;
@@ -484,8 +449,8 @@ class Tokenizer {
   // machines only.
   [[gnu::always_inline]] bool startsText() const {
     return std::endian::native == std::endian::little && end_ - cursor_ >= 4 && cursor_[1] == '\'' && rds_ == destNormal && ris_ == inputNormal &&
-           hexDigitsLeft_ == 2 && (hexDigitValue(cursor_[2]) | hexDigitValue(cursor_[3])) >= 0 &&
-           representable(forms().of[static_cast<unsigned char>(hexDigitValue(cursor_[2]) * 16 + hexDigitValue(cursor_[3]))]);
+           hexDigitsLeft_ == 2 && (HexDigitValue(cursor_[2]) | HexDigitValue(cursor_[3])) >= 0 &&
+           representable(forms().of[static_cast<unsigned char>(HexDigitValue(cursor_[2]) * 16 + HexDigitValue(cursor_[3]))]);
   }
 
   // Accented text: plain bytes and whole hex escapes, one per step, with the
@@ -504,8 +469,8 @@ class Tokenizer {
     const RtfCharacterForm *const escapeForms = forms().of;
     while (text < lastStart && steps < room) {
       const unsigned char first = text[0];
-      const int high = hexDigitValue(text[2]);
-      const int low = hexDigitValue(text[3]);
+      const int high = HexDigitValue(text[2]);
+      const int low = HexDigitValue(text[3]);
       const RtfCharacterForm &form = escapeForms[static_cast<unsigned char>(high * 16 + low)];
       // rtfNoForm is negative as a signed length, as a digit's -1 is.
       const int missing = hostForms ? static_cast<std::int32_t>(form.length) : 0;
@@ -532,8 +497,8 @@ class Tokenizer {
   // neither step before the emission can reach the limit.
   [[gnu::always_inline]] bool takeWholeHexEscape() {
     if (rds_ != destNormal || hexDigitsLeft_ != 2 || end_ - cursor_ < 3) return false;
-    const int high = hexDigitValue(cursor_[1]);
-    const int low = hexDigitValue(cursor_[2]);
+    const int high = HexDigitValue(cursor_[1]);
+    const int low = HexDigitValue(cursor_[2]);
     if ((high | low) < 0 || !representable(forms().of[high * 16 + low])) return false;
     skipIfUnknown_ = false;
     out_ = writeHexForm(out_, forms(), high * 16 + low);
@@ -550,12 +515,7 @@ class Tokenizer {
   [[gnu::always_inline]] const unsigned char *asciiLettersEnd(const unsigned char *from) const {
 #if defined(__SSE2__)
     if (end_ - from >= 16) {
-      const __m128i folded =
-          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), _mm_set1_epi8(0x20));
-      // Signed compares: bytes from 0x80 up are negative, so never letters here.
-      const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                            _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
-      const auto notLetters = static_cast<unsigned>(~_mm_movemask_epi8(letters));
+      const auto notLetters = static_cast<unsigned>(~rtf_common::AsciiLetterMask(rtf_common::LoadBlock(from)));
       return from + __builtin_ctz(notLetters | 0x10000u);
     }
 #endif
@@ -711,7 +671,7 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
   // 64-bit arithmetic: limit + 5 cannot overflow near INT32_MAX.
   const bool limited = limit >= 0;
   const std::uint64_t limitCount = limited ? static_cast<std::uint64_t>(limit) : 0;
-  const std::uint64_t stopCount = limited ? limitCount + limitSuffixLength + 1 : UINT64_MAX;
+  const std::uint64_t stopCount = limited ? limitCount + kCutSuffixLength + 1 : UINT64_MAX;
 
   const auto *input = reinterpret_cast<const unsigned char *>(buffer);
   std::int32_t code = host.escapeForms != nullptr
@@ -733,8 +693,8 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
     }
     std::memcpy(buffer, text, textLength);
     if (withSuffix) {
-      std::memcpy(buffer + textLength, limitSuffix, limitSuffixLength);
-      textLength += limitSuffixLength;
+      std::memcpy(buffer + textLength, kCutSuffix, kCutSuffixLength);
+      textLength += kCutSuffixLength;
     }
     buffer[textLength] = '\0';
   }

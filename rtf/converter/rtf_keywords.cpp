@@ -93,41 +93,23 @@ namespace {
 // Documents are full of control words, so the table is reached through a
 // collision-free hash index built at compile time instead of a scan of all
 // rows; it finds exactly the row a scan would.
-constexpr RtfKeywordKey packedKey(const char *keyword, std::size_t length) {
-  RtfKeywordKey key{0, 0};
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(keyword[i]));
-    if (i < 8) {
-      key.low |= byte << (8 * i);
-    } else {
-      key.high |= byte << (8 * (i - 8));
-    }
-  }
-  return key;
-}
-
 constexpr std::size_t keywordLength(const char *keyword) {
   std::size_t length = 0;
   while (keyword[length] != '\0') ++length;
   return length;
 }
 
-constexpr bool everyKeywordHasASlotOfItsOwn() {
-  bool taken[rtf_keyword_index::slotCount] = {};
-  for (const RtfSymbol &row : rgsymRtf) {
-    const std::size_t slot = rtf_keyword_index::SlotOf(packedKey(row.keyword, keywordLength(row.keyword)));
-    if (taken[slot]) return false;
-    taken[slot] = true;
-  }
-  return true;
-}
-static_assert(everyKeywordHasASlotOfItsOwn(), "pick another multiplier for the keyword index");
+constexpr RtfKeywordKey keyOfRow(const RtfSymbol &row) { return RtfKeywordKeyOf(row.keyword, keywordLength(row.keyword)); }
+
+constexpr auto indexLayout = rtf_common::LayOutKeywordIndex<rtf_keyword_index::slotCount>(
+    rgsymRtf, [](const RtfSymbol &row) { return rtf_keyword_index::SlotOf(keyOfRow(row)); });
+static_assert(indexLayout.longestProbe == 0, "pick another multiplier for the keyword index");
 
 constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> buildSlots() {
   std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> slots{};
-  for (const RtfSymbol &row : rgsymRtf) {
-    const RtfKeywordKey key = packedKey(row.keyword, keywordLength(row.keyword));
-    slots[rtf_keyword_index::SlotOf(key)] = {key, &row};
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    const int row = indexLayout.rowAt[slot];
+    if (row >= 0) slots[slot] = {keyOfRow(rgsymRtf[row]), &rgsymRtf[row]};
   }
   return slots;
 }
@@ -158,7 +140,7 @@ extern constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCoun
 const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept {
   const std::size_t length = keywordLength(keyword);
   if (length == 0 || length > rtfKeywordKeyBytes) return nullptr;
-  return FindRtfKeyword(packedKey(keyword, length));
+  return FindRtfKeyword(RtfKeywordKeyOf(keyword, length));
 }
 
 std::int32_t ecTranslateKeyword(const char *keyword, [[maybe_unused]] std::int32_t parameter,

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "keyword_index.h"
+
 enum RtfSymbolKind : std::int32_t {
   symChar = 0,     // emit `code`
   symDest = 1,     // skip the rest of the group
@@ -40,6 +42,12 @@ struct RtfKeywordKey {
 };
 
 inline constexpr std::size_t rtfKeywordKeyBytes = 16;
+
+// The key of `length` keyword bytes (1 to rtfKeywordKeyBytes).
+template <typename Byte>
+constexpr RtfKeywordKey RtfKeywordKeyOf(const Byte *bytes, std::size_t length) {
+  return {rtf_common::PackBytes(bytes, length), length > 8 ? rtf_common::PackBytes(bytes + 8, length - 8) : 0};
+}
 
 namespace rtf_keyword_index {
 

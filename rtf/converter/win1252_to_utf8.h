@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "utf8.h"
 
 using Win1252Utf8Row = std::array<std::int32_t, 3>;
 
@@ -19,21 +22,19 @@ inline constexpr std::uint32_t upperControlRange[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-constexpr Win1252Utf8Row EncodeUtf8(std::uint32_t codePoint) {
-  if (codePoint == 0) return {0, 0, 0};
-  if (codePoint < 0x800) {
-    return {static_cast<std::int32_t>(0xC0 | (codePoint >> 6)),
-            static_cast<std::int32_t>(0x80 | (codePoint & 0x3F)), 0};
-  }
-  return {static_cast<std::int32_t>(0xE0 | (codePoint >> 12)),
-          static_cast<std::int32_t>(0x80 | ((codePoint >> 6) & 0x3F)),
-          static_cast<std::int32_t>(0x80 | (codePoint & 0x3F))};
+constexpr Win1252Utf8Row EncodeRow(std::uint32_t codePoint) {
+  Win1252Utf8Row row{0, 0, 0};
+  if (codePoint == 0) return row;
+  char bytes[4] = {};
+  const std::size_t length = rtf_common::EncodeUtf8(codePoint, bytes);
+  for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(bytes[i]);
+  return row;
 }
 
 constexpr std::array<Win1252Utf8Row, 128> BuildTable() {
   std::array<Win1252Utf8Row, 128> table{};
   for (std::uint32_t code = 0x80; code <= 0xFF; ++code) {
-    table[code - 0x80] = EncodeUtf8(code < 0xA0 ? upperControlRange[code - 0x80] : code);
+    table[code - 0x80] = EncodeRow(code < 0xA0 ? upperControlRange[code - 0x80] : code);
   }
   return table;
 }

@@ -1,9 +1,10 @@
 #include "html_keywords.h"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <iterator>
 
+#include "keyword_index.h"
 #include "text_keywords.h"
 
 namespace rtf_html {
@@ -48,50 +49,43 @@ constexpr Entry kEntries[] = {
     {"nonshppict", kDropped}, {"nonesttables", kDropped},
 };
 
-struct Sorted {
-  std::uint64_t packed;
-  std::string_view name;
-  FormatWord word;
+// Open addressing over the entries, laid out when compiling; a quarter
+// full, so that an unknown word (most words of real documents) ends after a
+// probe or two.
+constexpr std::size_t kSlotCount = 512;
+static_assert(std::size(kEntries) * 4 <= kSlotCount);
+
+constexpr std::size_t SlotOf(std::uint64_t packed, std::size_t length) {
+  return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 55) % kSlotCount;
+}
+
+struct Slot {
+  std::uint64_t packed = 0;
+  std::int16_t entry = -1;
 };
 
-// Sorted by the packed letters when compiling, for a binary search.
-constexpr auto kSorted = [] {
-  std::array<Sorted, std::size(kEntries)> sorted{};
-  for (std::size_t i = 0; i < std::size(kEntries); ++i) {
-    sorted[i] = Sorted{rtf_text::PackKeyword(kEntries[i].name), kEntries[i].name, kEntries[i].word};
+constexpr std::array<Slot, kSlotCount> kSlots = [] {
+  constexpr auto layout = rtf_common::LayOutKeywordIndex<kSlotCount>(
+      kEntries, [](const Entry &entry) { return SlotOf(rtf_text::PackKeyword(entry.name), entry.name.size()); });
+  // Every slot is assigned, empty ones as Slot{} (see the text reader's table).
+  std::array<Slot, kSlotCount> slots;
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    const std::int16_t entry = layout.rowAt[slot];
+    slots[slot] = entry >= 0 ? Slot{rtf_text::PackKeyword(kEntries[entry].name), entry} : Slot{};
   }
-  std::sort(sorted.begin(), sorted.end(), [](const Sorted &a, const Sorted &b) {
-    return a.packed != b.packed ? a.packed < b.packed : a.name < b.name;
-  });
-  return sorted;
-}();
-
-// Most control words of a document are none of these: a bit per hash of
-// the packed letters turns nearly all of them away before the search.
-constexpr std::size_t kFilterBits = 1024;
-constexpr std::size_t FilterBit(std::uint64_t packed) {
-  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 54) % kFilterBits;
-}
-constexpr auto kFilter = [] {
-  std::array<std::uint64_t, kFilterBits / 64> filter{};
-  for (const Sorted &entry : kSorted) filter[FilterBit(entry.packed) / 64] |= std::uint64_t{1} << (FilterBit(entry.packed) % 64);
-  return filter;
+  return slots;
 }();
 
 }  // namespace
 
 bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept {
-  const std::size_t bit = FilterBit(packed);
-  if ((kFilter[bit / 64] >> (bit % 64) & 1u) == 0) return false;
-  auto entry = std::lower_bound(kSorted.begin(), kSorted.end(), packed,
-                                [](const Sorted &candidate, std::uint64_t key) { return candidate.packed < key; });
-  for (; entry != kSorted.end() && entry->packed == packed; ++entry) {
-    if (entry->name == name) {
-      *word = entry->word;
-      return true;
-    }
+  for (std::size_t slot = SlotOf(packed, name.size());; slot = (slot + 1) % kSlotCount) {
+    const Slot &candidate = kSlots[slot];
+    if (candidate.entry < 0) return false;
+    if (candidate.packed != packed || kEntries[candidate.entry].name != name) continue;
+    *word = kEntries[candidate.entry].word;
+    return true;
   }
-  return false;
 }
 
 }  // namespace rtf_html

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "html_link.h"
-#include "text_utf8.h"
+#include "hex_digits.h"
+#include "utf8.h"
 
 namespace rtf_html {
 
@@ -66,7 +67,7 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length) {
 void HtmlOutput::CodePoint(char32_t code_point) {
   if (code_point == 0) return;
   char encoded[4];
-  const std::size_t length = rtf_text::EncodeUtf8(code_point, encoded);
+  const std::size_t length = rtf_common::EncodeUtf8(code_point, encoded);
   Deliver(encoded, length);
 }
 
@@ -197,8 +198,8 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length) {
 void HtmlOutput::PictureText(const char *text, std::size_t length) {
   if (!in_picture_) return;
   for (std::size_t i = 0; i < length; ++i) {
-    const std::uint8_t nibble = rtf_text::kHexValues[static_cast<unsigned char>(text[i])];
-    if (nibble == rtf_text::kNotHex) continue;
+    const int nibble = rtf_common::HexDigitValue(static_cast<unsigned char>(text[i]));
+    if (nibble < 0) continue;
     if (picture_.pending_nibble < 0) {
       picture_.pending_nibble = nibble;
     } else {

@@ -7,7 +7,7 @@
 #include "html_output.h"
 #include "html_writer.h"
 #include "text_reader.h"
-#include "text_utf8.h"
+#include "utf8.h"
 
 namespace rtf_html {
 
@@ -46,7 +46,7 @@ bool RenderPlainText(const unsigned char *p, const unsigned char *end, HtmlWrite
         ++p;
         continue;
       }
-      const std::size_t sequence = rtf_text::Utf8SequenceLength(p, end);
+      const std::size_t sequence = rtf_common::Utf8SequenceLength(p, end);
       if (sequence != 0) {
         piece.append(reinterpret_cast<const char *>(p), sequence);
         p += sequence;

@@ -2,10 +2,11 @@
 
 #include <new>
 
+#include "cut_suffix.h"
 #include "text_codepage.h"
 #include "text_reader.h"
 #include "text_sink.h"
-#include "text_utf8.h"
+#include "utf8.h"
 
 namespace rtf_text {
 
@@ -50,8 +51,8 @@ void CopyPlainText(const unsigned char *p, const unsigned char *end, TextSink &s
 }  // namespace rtf_text
 
 std::size_t RtfToTextBound(std::size_t input_length) noexcept {
-  if (input_length > (SIZE_MAX - rtf_text::kCutSuffixLength) / 3) return SIZE_MAX;
-  return 3 * input_length + rtf_text::kCutSuffixLength;
+  if (input_length > (SIZE_MAX - rtf_common::kCutSuffixLength) / 3) return SIZE_MAX;
+  return 3 * input_length + rtf_common::kCutSuffixLength;
 }
 
 RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output,

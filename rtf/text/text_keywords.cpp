@@ -127,12 +127,15 @@ struct Slot {
 };
 
 constexpr std::array<Slot, kSlotCount> kSlots = [] {
-  std::array<Slot, kSlotCount> slots{};
-  for (std::size_t entry = 0; entry < std::size(kKeywords); ++entry) {
-    const std::string_view name = kKeywords[entry].name;
-    std::size_t slot = SlotOf(PackKeyword(name), name.size());
-    while (slots[slot].entry >= 0) slot = (slot + 1) % kSlotCount;
-    slots[slot] = Slot{PackKeyword(name), static_cast<std::int16_t>(entry)};
+  constexpr auto layout = rtf_common::LayOutKeywordIndex<kSlotCount>(
+      kKeywords, [](const Keyword &keyword) { return SlotOf(PackKeyword(keyword.name), keyword.name.size()); });
+  // Every slot is assigned: g++ 12 writes the slots of a value-initialized
+  // array that the evaluation left alone as zero bytes, not as Slot{}, so
+  // lookups would probe on through them.
+  std::array<Slot, kSlotCount> slots;
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    const std::int16_t entry = layout.rowAt[slot];
+    slots[slot] = entry >= 0 ? Slot{PackKeyword(kKeywords[entry].name), entry} : Slot{};
   }
   return slots;
 }();

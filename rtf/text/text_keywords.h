@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "keyword_index.h"
+
 namespace rtf_text {
 
 enum class KeywordAction : std::uint8_t {
@@ -39,15 +41,9 @@ struct Keyword {
   bool chooses_code_page = false;
 };
 
-// The first eight letters of a name, the first one lowest, zero-padded: the
-// same integer that the reader packs from the input.
-constexpr std::uint64_t PackKeyword(std::string_view name) {
-  std::uint64_t packed = 0;
-  for (std::size_t index = 0; index < name.size() && index < 8; ++index) {
-    packed |= std::uint64_t{static_cast<unsigned char>(name[index])} << (8 * index);
-  }
-  return packed;
-}
+// The first eight letters of a name packed as the reader packs them from
+// the input.
+constexpr std::uint64_t PackKeyword(std::string_view name) { return rtf_common::PackBytes(name.data(), name.size()); }
 
 // The entry for a control word's letters, given with their PackKeyword, or
 // nullptr.

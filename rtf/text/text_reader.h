@@ -14,15 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_scan.h"
+#include "hex_digits.h"
 #include "rtf_to_text.h"
 #include "text_codepage.h"
 #include "text_control_word.h"
 #include "text_keywords.h"
 #include "text_scan.h"
 #include "text_sink.h"
-#include "text_utf8.h"
+#include "utf8.h"
 
 namespace rtf_text {
+
+using rtf_common::HexDigitValue;
+using rtf_common::IsAsciiLetter;
+using rtf_common::kReplacementCharacter;
+using rtf_common::Utf8SequenceLength;
 
 // What a formatting Output makes of a control word it was offered.
 enum class WordOutcome : std::uint8_t {
@@ -33,19 +40,6 @@ enum class WordOutcome : std::uint8_t {
 };
 
 inline bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-
-// The value of each hex digit; kNotHex for every other byte.
-inline constexpr std::uint8_t kNotHex = 0xFF;
-inline constexpr std::array<std::uint8_t, 256> kHexValues = [] {
-  std::array<std::uint8_t, 256> values{};
-  values.fill(kNotHex);
-  for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::uint8_t>(digit);
-  for (int digit = 0; digit < 6; ++digit) {
-    values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
-    values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
-  }
-  return values;
-}();
 
 // The code pages the document names: its own page, the page of each font of
 // the font table, and the default font; and the decoder for the text under
@@ -282,9 +276,9 @@ class Reader {
         ++p;
         continue;
       } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-        const std::uint8_t high = kHexValues[p[2]];
-        const std::uint8_t low = kHexValues[p[3]];
-        if ((high | low) == kNotHex) break;
+        const int high = HexDigitValue(p[2]);
+        const int low = HexDigitValue(p[3]);
+        if ((high | low) < 0) break;
         const auto byte = static_cast<unsigned char>(high << 4 | low);
         if (byte == 0) break;
         if (decoder == nullptr) decoder = &CurrentDecoder();
@@ -350,9 +344,9 @@ class Reader {
     std::size_t length = 1;
     const ByteClass byte_class = kByteClasses[*p];
     if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-      const std::uint8_t high = kHexValues[p[2]];
-      const std::uint8_t low = kHexValues[p[3]];
-      if ((high | low) == kNotHex || (high | low) == 0) return {nullptr, 0};
+      const int high = HexDigitValue(p[2]);
+      const int low = HexDigitValue(p[3]);
+      if ((high | low) <= 0) return {nullptr, 0};  // not two hex digits, or the zero byte
       trail = static_cast<unsigned char>(high << 4 | low);
       length = 4;
     } else if (byte_class != kTextByte && byte_class != kHighByte) {
@@ -439,9 +433,9 @@ class Reader {
   // A complete \'xx, the commonest escape of all, is read here in one step.
   void Backslash() {
     if (end_ - p_ >= 4 && p_[1] == '\'') {
-      const std::uint8_t high = kHexValues[p_[2]];
-      const std::uint8_t low = kHexValues[p_[3]];
-      if ((high | low) != kNotHex) {
+      const int high = HexDigitValue(p_[2]);
+      const int low = HexDigitValue(p_[3]);
+      if ((high | low) >= 0) {
         p_ += 4;
         HexByte(static_cast<unsigned char>(high << 4 | low));
         return;
@@ -661,8 +655,8 @@ class Reader {
   void HexEscape() {
     int value = 0;
     for (int digit = 0; digit < 2; ++digit) {
-      const std::uint8_t nibble = p_ < end_ ? kHexValues[*p_] : kNotHex;
-      if (nibble == kNotHex) return;
+      const int nibble = p_ < end_ ? HexDigitValue(*p_) : -1;
+      if (nibble < 0) return;
       value = value * 16 + nibble;
       ++p_;
     }

@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "byte_scan.h"
 
 namespace rtf_text {
 
@@ -27,21 +25,12 @@ inline constexpr std::array<ByteClass, 256> kByteClasses = [] {
 
 inline bool IsMarkup(unsigned char byte) { return byte == '\\' || byte == '{' || byte == '}'; }
 
-#if defined(__SSE2__)
-inline int MarkupMask(__m128i block) {
-  const __m128i markup = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(block, _mm_set1_epi8('{'))),
-      _mm_cmpeq_epi8(block, _mm_set1_epi8('}')));
-  return _mm_movemask_epi8(markup);
-}
-#endif
-
 // The first backslash or brace from p on, or end: the only bytes that
 // matter inside a destination whose text is dropped.
 inline const unsigned char *FindMarkup(const unsigned char *p, const unsigned char *end) {
 #if defined(__SSE2__)
   while (end - p >= 16) {
-    const int mask = MarkupMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    const int mask = rtf_common::ByteSetMask<'\\', '{', '}'>(rtf_common::LoadBlock(p));
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
@@ -55,12 +44,9 @@ inline const unsigned char *FindMarkup(const unsigned char *p, const unsigned ch
 inline const unsigned char *FindTextRunEnd(const unsigned char *p, const unsigned char *end) {
 #if defined(__SSE2__)
   while (end - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i ignored =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()), _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))),
-                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
-    // The high bit of each byte marks the bytes from 0x80 up.
-    const int mask = MarkupMask(block) | _mm_movemask_epi8(_mm_or_si128(ignored, block));
+    const __m128i block = rtf_common::LoadBlock(p);
+    const int mask =
+        rtf_common::ByteSetMask<'\\', '{', '}', '\0', '\r', '\n'>(block) | rtf_common::HighByteMask(block);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }

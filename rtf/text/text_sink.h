@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_utf8.h"
+#include "cut_suffix.h"
+#include "utf8.h"
 
 namespace rtf_text {
-
-inline constexpr char kCutSuffix[] = " ...";
-inline constexpr std::size_t kCutSuffixLength = sizeof kCutSuffix - 1;
 
 // memcpy for the short runs between control words, without a call: two
 // overlapping fixed-size copies cover any length up to twice their size.
@@ -40,7 +38,7 @@ class TextSink {
   TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept
       : begin_(out),
         out_(out),
-        text_end_(out + (capacity > kCutSuffixLength ? capacity - kCutSuffixLength : 0)),
+        text_end_(out + (capacity > rtf_common::kCutSuffixLength ? capacity - rtf_common::kCutSuffixLength : 0)),
         chars_left_(max_chars > 0 ? static_cast<std::size_t>(max_chars) : SIZE_MAX) {}
 
   // Set once the limit is reached and more text was offered: nothing more
@@ -123,7 +121,7 @@ class TextSink {
     }
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
       if (pending_high_surrogate_ == 0) {
-        PutCodePoint(kReplacementCharacter);
+        PutCodePoint(rtf_common::kReplacementCharacter);
         return;
       }
       const char32_t high = pending_high_surrogate_;
@@ -166,8 +164,8 @@ class TextSink {
   std::size_t Finish() noexcept {
     if (pending_high_surrogate_ != 0) FlushHighSurrogate();
     if (cut_ && !overflowed_) {
-      std::memcpy(out_, kCutSuffix, kCutSuffixLength);
-      out_ += kCutSuffixLength;
+      std::memcpy(out_, rtf_common::kCutSuffix, rtf_common::kCutSuffixLength);
+      out_ += rtf_common::kCutSuffixLength;
     }
     return static_cast<std::size_t>(out_ - begin_);
   }
@@ -184,13 +182,13 @@ class TextSink {
 
   void FlushHighSurrogate() noexcept {
     pending_high_surrogate_ = 0;
-    PutCodePoint(kReplacementCharacter);
+    PutCodePoint(rtf_common::kReplacementCharacter);
   }
 
   void PutCodePoint(char32_t code_point) noexcept {
     if (code_point == 0) return;  // text values cannot hold a zero byte
     char encoded[4];
-    Put(encoded, EncodeUtf8(code_point, encoded));
+    Put(encoded, rtf_common::EncodeUtf8(code_point, encoded));
   }
 
   void Put(const char *bytes, std::size_t length) noexcept {

@@ -3,28 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "fuzz_support.h"
 #include "smb_parser.h"
 
-namespace {
-
-std::unique_ptr<ScratchFile> config;
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    SilenceTargetOutput(argc, argv);
-    config = std::make_unique<ScratchFile>();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    config->write(data, size);
-    smb::SmbConfParser parser(config->path());
+    ScratchConfig().write(data, size);
+    smb::SmbConfParser parser(ScratchConfig().path());
     if (!parser.parse())
         std::abort();
 

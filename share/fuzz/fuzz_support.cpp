@@ -4,20 +4,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
 std::string scratchDirectory;
 std::string scratchPath;
+std::unique_ptr<ScratchFile> scratchConfig;
 
 void RemoveScratch()
 {
     unlink(scratchPath.c_str());
     rmdir(scratchDirectory.c_str());
 }
-
-}  // namespace
 
 void SilenceTargetOutput(int *argc, char ***argv)
 {
@@ -28,6 +28,20 @@ void SilenceTargetOutput(int *argc, char ***argv)
     arguments.push_back(nullptr);
     *argc = static_cast<int>(arguments.size() - 1);
     *argv = arguments.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    SilenceTargetOutput(argc, argv);
+    scratchConfig = std::make_unique<ScratchFile>();
+    return 0;
+}
+
+const ScratchFile &ScratchConfig()
+{
+    return *scratchConfig;
 }
 
 ScratchFile::ScratchFile()

@@ -1,14 +1,10 @@
-// Helpers shared by the fuzz drivers of the share path resolution.
+// What the fuzz drivers of the share path resolution share: both write
+// their input to a configuration file and read it back.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// Adds -close_fd_mask=3 in front of the command line, so the code under test
-// writes its log lines to /dev/null while libFuzzer keeps its own output.
-// A -close_fd_mask given on the command line still wins, as it comes later.
-void SilenceTargetOutput(int *argc, char ***argv);
 
 // A scratch file in a private directory under /tmp, removed at exit.
 class ScratchFile {
@@ -20,3 +16,10 @@ public:
 private:
     std::string filePath;
 };
+
+// The drivers' configuration file, made by LLVMFuzzerInitialize (defined
+// with it), which also adds -close_fd_mask=3 in front of the command line:
+// the code under test writes its log lines to /dev/null while libFuzzer
+// keeps its own output. A -close_fd_mask given on the command line still
+// wins, as it comes later.
+const ScratchFile &ScratchConfig();

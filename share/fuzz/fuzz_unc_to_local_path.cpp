@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr int kPreset = 12345;
-
-std::unique_ptr<ScratchFile> config;
 
 // Whether a further component of a well-formed UNC path holds a ".." segment.
 bool ClimbsOut(const std::string &unc)
@@ -33,23 +30,16 @@ bool ClimbsOut(const std::string &unc)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    SilenceTargetOutput(argc, argv);
-    config = std::make_unique<ScratchFile>();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const auto *bytes = reinterpret_cast<const char *>(data);
     const auto *zero = static_cast<const char *>(std::memchr(bytes, '\0', size));
     const std::size_t configSize = zero == nullptr ? 0 : static_cast<std::size_t>(zero - bytes);
     const std::string unc = zero == nullptr ? std::string(bytes, size) : std::string(zero + 1, bytes + size);
-    config->write(data, configSize);
+    ScratchConfig().write(data, configSize);
 
     int status = kPreset;
-    const char *result = ShareToPathUsing(unc.c_str(), &status, config->path().c_str());
+    const char *result = ShareToPathUsing(unc.c_str(), &status, ScratchConfig().path().c_str());
     // The text as the C caller sees it ends at the first zero byte.
     const std::string seen(unc.c_str());
     switch (status) {

@@ -10,6 +10,11 @@
 
 namespace {
 
+using console_logger::Level;
+using console_logger::Log;
+using console_logger::LogError;
+using console_logger::LogInfo;
+
 const std::regex kLinePattern(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\] \[([A-Z]+)\] ([^]*)\n)");
 
 std::string LocalTimestamp(std::time_t when)

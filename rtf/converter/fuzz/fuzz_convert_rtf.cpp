@@ -7,46 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "byte_at_a_time_conversion.h"
 #include "rtf_converter.h"
+#include "utf8_check.h"
 
 namespace {
 
 constexpr unsigned char roomMarker = 0xA5;
 
-bool IsValidUtf8(const unsigned char *text, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length) {
-    const unsigned char lead = text[i];
-    std::size_t size = 1;
-    std::uint32_t codePoint = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      size = 4;
-      codePoint = lead & 0x07;
-    } else if ((lead & 0xF0) == 0xE0) {
-      size = 3;
-      codePoint = lead & 0x0F;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      size = 2;
-      codePoint = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (length - i < size) return false;
-    for (std::size_t k = 1; k < size; ++k) {
-      if ((text[i + k] & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (text[i + k] & 0x3F);
-    }
-    if ((size == 3 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
-        (size == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF))) {
-      return false;
-    }
-    i += size;
-  }
-  return true;
+std::string_view AsText(const unsigned char *bytes, std::size_t length) {
+  return {reinterpret_cast<const char *>(bytes), length};
 }
 
 // Served interrupts, counted: each check finds one pending and serves it.
@@ -124,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // valid input, and changes nothing where no such symbol is.
   const RtfConversionHost utf8Host{{nullptr, nullptr, 0}, {nullptr, nullptr, nullptr}, &rtfUtf8Encoding, nullptr};
   const auto [utf8Code, utf8Text] = Convert(document, length, limit, utf8Host);
-  const bool validInput = IsValidUtf8(document, length);
+  const bool validInput = IsValidUtf8(AsText(document, length));
   if (validInput && utf8Code == ecSuccess &&
-      !IsValidUtf8(reinterpret_cast<const unsigned char *>(utf8Text.data()), utf8Text.size())) {
+      !IsValidUtf8(utf8Text)) {
     std::abort();
   }
   if (!HasBackslashBeforeNonAscii(document, length) && std::make_pair(utf8Code, utf8Text) != std::make_pair(code, text)) {

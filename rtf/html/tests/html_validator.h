@@ -12,58 +12,29 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8_check.h"
+
 namespace html_validator {
 
+// Valid UTF-8 (the shared check), and none of the characters an HTML parser
+// reports: controls other than white space, C1 controls, noncharacters.
 inline bool IsValidUtf8WithoutControls(std::string_view text, std::string *error) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      const bool control = (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') || lead == 0x7F;
-      if (control) {
-        *error = "control character at byte " + std::to_string(i);
-        return false;
-      }
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      value = lead & 0x07;
-    } else {
-      *error = "invalid UTF-8 lead byte at " + std::to_string(i);
+  if (!IsValidUtf8(text)) {
+    *error = "not valid UTF-8";
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    const bool control = (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r') || byte == 0x7F;
+    const bool c1 = byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F;
+    const bool noncharacter = (byte == 0xEF && next(1) == 0xB7 && next(2) >= 0x90 && next(2) <= 0xAF) ||
+                              (byte == 0xEF && next(1) == 0xBF && next(2) >= 0xBE) ||
+                              (byte >= 0xF0 && (next(1) & 0x0F) == 0x0F && next(2) == 0xBF && next(3) >= 0xBE);
+    if (control || c1 || noncharacter) {
+      *error = "control or noncharacter at byte " + std::to_string(i);
       return false;
     }
-    if (i + length > text.size()) {
-      *error = "UTF-8 sequence cut at the end";
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      if ((byte & 0xC0) != 0x80) {
-        *error = "invalid UTF-8 continuation at " + std::to_string(i + k);
-        return false;
-      }
-      value = (value << 6) | (byte & 0x3F);
-    }
-    const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < minimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      *error = "invalid UTF-8 value at " + std::to_string(i);
-      return false;
-    }
-    if ((value >= 0x80 && value <= 0x9F) || (value >= 0xFDD0 && value <= 0xFDEF) || (value & 0xFFFE) == 0xFFFE) {
-      *error = "control or noncharacter at " + std::to_string(i);
-      return false;
-    }
-    i += length;
   }
   return true;
 }

@@ -17,54 +17,20 @@
 
 #include "rtf_to_text.h"
 #include "text_codepage.h"
+#include "utf8_check.h"
 
 namespace {
 
-// The length of the well-formed UTF-8 character at p (zero bytes are not
-// allowed), or 0.
-std::size_t CharacterLength(const unsigned char *p, std::size_t left) {
-  const unsigned char lead = p[0];
-  if (lead == 0) return 0;
-  if (lead < 0x80) return 1;
-  std::size_t size = 0;
-  std::uint32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    value = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (size > left) return 0;
-  for (std::size_t k = 1; k < size; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (p[k] & 0x3F);
-  }
-  const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < minimum[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return size;
-}
-
-bool IsValidUtf8(std::string_view text) {
-  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t size = CharacterLength(p + i, text.size() - i);
-    if (size == 0) return false;
-    i += size;
-  }
-  return true;
-}
+// What a text value may hold: UTF-8 without zero bytes.
+bool IsValidText(std::string_view text) { return IsValidUtf8(text) && text.find('\0') == std::string_view::npos; }
 
 // The first `count` characters of valid UTF-8 text, or all of it.
 std::string_view FirstCharacters(std::string_view text, std::size_t count) {
-  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   std::size_t i = 0;
-  for (; i < text.size() && count > 0; --count) i += CharacterLength(p + i, text.size() - i);
+  for (; i < text.size() && count > 0; --count) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
   return text.substr(0, i);
 }
 
@@ -81,7 +47,7 @@ std::string Extract(std::string_view input, std::int32_t max_chars, const RtfToT
   if (result.status != RtfToTextStatus::kOk) std::abort();
   if (result.length > bound) std::abort();
   std::string text(output.data(), result.length);
-  if (!IsValidUtf8(text)) std::abort();
+  if (!IsValidText(text)) std::abort();
   return text;
 }
 
@@ -101,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string expected = kept.size() == full.size() ? full : std::string(kept) + " ...";
     if (limited != expected) std::abort();
   }
-  if (!IsRtf(input) && IsValidUtf8(input) && full != input) std::abort();
+  if (!IsRtf(input) && IsValidText(input) && full != input) std::abort();
 
   rtf_text::CodePageTable fresh(1);
   RtfToTextOptions with_fresh = options;

@@ -1,16 +1,17 @@
-// UTF-8 encoding and validation used by the text extractor.
+// UTF-8 encoding and validation of the RTF readers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace rtf_text {
+namespace rtf_common {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Writes the UTF-8 form of a Unicode scalar value (surrogates and values past
 // U+10FFFF must have been replaced by the caller) and returns its length.
-inline std::size_t EncodeUtf8(char32_t code_point, char *out) noexcept {
+// Usable at compile time, where the readers build their code page tables.
+constexpr std::size_t EncodeUtf8(char32_t code_point, char *out) noexcept {
   if (code_point < 0x80) {
     out[0] = static_cast<char>(code_point);
     return 1;
@@ -58,4 +59,4 @@ inline std::size_t Utf8SequenceLength(const unsigned char *p, const unsigned cha
   return 0;
 }
 
-}  // namespace rtf_text
+}  // namespace rtf_common
