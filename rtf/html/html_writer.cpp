@@ -346,6 +346,9 @@ std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &t
     bool have_left = false;
     std::int32_t left = 0;
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      // An empty cell past those the row defines (LibreOffice ends a row
+      // that holds a nested table with one) is no cell of the table.
+      if (!definition.empty() && c >= definition.size() && row.cells[c].html.empty()) continue;
       std::uint32_t span = 1;
       std::uint8_t merge = 0;
       if (c < definition.size()) {

@@ -76,6 +76,13 @@ TEST(RtfToHtmlFidelity, LibreOfficeListsTablesAndAlignment) {
   ExpectContains(blocks, "<p style=\"text-align:center\">Café", "libreoffice");
 }
 
+TEST(RtfToHtmlFidelity, LibreOfficeNestedTable) {
+  ExpectContains(Render(ReadFixture("html_nested_libreoffice.rtf")),
+                 "<table><tr><td><p>Outer one</p><table><tr><td><p>Inner a</p></td><td><p>Inner b</p></td></tr></table>"
+                 "<p>After inner</p></td><td><p>Outer two</p></td></tr></table><p>Below</p>",
+                 "libreoffice nested");
+}
+
 // pandoc writes list items as paragraphs with their bullet or number as
 // text, and tables without merged cells.
 TEST(RtfToHtmlFidelity, PandocListsAndTables) {

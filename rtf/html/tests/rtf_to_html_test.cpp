@@ -133,6 +133,8 @@ const Case kTables[] = {
     {"ListInsideACell",
      R"({\rtf1\trowd\cellx4000\pard\intbl{\pntext\'b7\tab}{\*\pn\pnlvlblt}x\par\pard\intbl y\cell\row})",
      "<table><tr><td><ul><li>x</li></ul><p>y</p></td></tr></table>"},
+    {"EmptyCellPastTheDefinedOnes", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\cell\row\trowd\cellx1000\pard\intbl b\cell c\cell\row})",
+     "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td><td><p>c</p></td></tr></table>"},
     {"UnendedRowAtTheEnd", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell b})",
      "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
 };
