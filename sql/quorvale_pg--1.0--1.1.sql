@@ -39,6 +39,13 @@ LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 COMMENT ON FUNCTION rtf_to_text(bytea, int4) IS 'Plain text of an RTF document stored as bytes, its raw bytes read in the code page it names; optionally cut after max_chars characters with " ..."';
 
+CREATE FUNCTION rtf_to_html(doc text)
+RETURNS text
+AS 'MODULE_PATHNAME', 'rtf_to_html'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_to_html(text) IS 'A safe HTML fragment rendering an RTF document: paragraphs, headings, bold, italic, underline, strike, super- and subscript, links with http, https, mailto or relative targets, lists, tables, PNG and JPEG pictures and footnotes; every character of its text escaped';
+
 -- What an RTF document says about itself, as jsonb: its \info group, code
 -- page, default language, counts of pictures, tables, fields and links,
 -- whether it is complete and whether convert_rtf1 would convert it. Never an

@@ -23,6 +23,7 @@ const std::set<std::string> kExportedSymbols = {
     "raster_to_wkb", "pg_finfo_raster_to_wkb",
     "rtf_to_text", "pg_finfo_rtf_to_text",
     "rtf_to_text_bytea", "pg_finfo_rtf_to_text_bytea",
+    "rtf_to_html", "pg_finfo_rtf_to_html",
     "rtf_info", "pg_finfo_rtf_info",
     "rtf_info_bytea", "pg_finfo_rtf_info_bytea",
 };

@@ -3,7 +3,8 @@
 // conversion includes refilling its buffer with the document (the callers
 // copy the document too), so "ratio_memcpy" compares against that copy alone.
 // The Unicode-faithful extractor RtfToText runs on the same documents, and
-// "text/convert" is its time over ConvertRtf's.
+// "text/convert" is its time over ConvertRtf's; the HTML renderer RtfToHtml,
+// on the same reader, too, and "html/text" is its time over RtfToText's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "bench_documents.h"
 #include "ratio_reporter.h"
 #include "rtf_converter.h"
+#include "rtf_to_html.h"
 #include "rtf_to_text.h"
 
 namespace {
@@ -70,23 +72,44 @@ void Extract(benchmark::State &state, const std::string &document, RtfToTextInpu
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
+// The result's room is allocated once, as the SQL layer's palloc would be.
+void Render(benchmark::State &state, const std::string &document) {
+  std::vector<char> room(RtfToHtmlLimit(document.size()));
+  auto allocate = [](void *context, std::size_t length) -> char * {
+    auto *buffer = static_cast<std::vector<char> *>(context);
+    return length <= buffer->size() ? buffer->data() : nullptr;
+  };
+  const RtfToHtmlCallbacks callbacks{nullptr, allocate, &room};
+  for (auto _ : state) {
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
+    if (result.status != RtfToHtmlStatus::kOk) {
+      state.SkipWithError("rendering failed");
+      break;
+    }
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
 // Each conversion's MB/s beside its baselines.
 void PrintRatios(const BenchmarkRates &rates) {
   const auto rateOf = [&rates](const std::string &name) {
     const auto found = rates.find(name);
     return found != rates.end() ? found->second : 0.0;
   };
-  std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s\n", "document", "convert MB/s", "memcpy MB/s",
-              "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert");
+  std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s\n", "document", "convert MB/s", "memcpy MB/s",
+              "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s", "html/text");
   for (const auto &[name, rate] : rates) {
     if (name.rfind("ConvertRtf/", 0) != 0) continue;
     const std::string document = name.substr(std::strlen("ConvertRtf/"));
     const double memcpyRate = rateOf("Memcpy/" + document);
     const double countRate = rateOf("CountSpecials/" + document);
     const double textRate = rateOf("RtfToText/" + document);
-    std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f\n", document.c_str(), rate / 1e6,
-                memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
-                rate / textRate);
+    const double htmlRate = rateOf("RtfToHtml/" + document);
+    std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f\n", document.c_str(),
+                rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
+                rate / textRate, htmlRate / 1e6, textRate / htmlRate);
   }
   // Code-page text against single-byte code-page text of the same size.
   std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
@@ -114,6 +137,7 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
     benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
     benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf, RtfToTextInput::kText);
+    benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
   }
   for (const Sizes &size : sizes) {
     for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {

@@ -28,8 +28,6 @@ void InfoCollector::GroupClosed() {
   }
   if (depth_ == alternate_picture_depth_) alternate_picture_depth_ = -1;
   if (depth_ == starred_depth_) starred_depth_ = -1;
-  if (depth_ == unicode_alternate_depth_) unicode_alternate_depth_ = -1;
-  if (depth_ == ansi_alternate_depth_) ansi_alternate_depth_ = -1;
   if (depth_ == info_depth_) info_depth_ = -1;
   --depth_;
   if (depth_ == 0) complete_ = true;
@@ -108,8 +106,6 @@ enum class Word : std::uint8_t {
   kDocumentCodePage,
   kFixedCodePage,
   kDefaultLanguage,
-  kAnsiAlternate,     // \upr
-  kUnicodeAlternate,  // \ud
   kAlternatePicture,  // \nonshppict
   kPicture,
   kPictureKind,
@@ -118,6 +114,7 @@ enum class Word : std::uint8_t {
   kNestingLevel, // \itap
   kParagraphDefaults,
   kParagraphEnd,
+  kContent,  // a destination of document content: headers, footers, notes
 };
 
 struct InfoKeyword {
@@ -152,7 +149,16 @@ constexpr InfoKeyword kInfoKeywords[] = {
     {"emfblip", Word::kPictureKind, 3},
     {"field", Word::kField, 0},
     {"fldinst", Word::kFieldInstruction, 0},
+    {"footer", Word::kContent, 0},
+    {"footerf", Word::kContent, 0},
+    {"footerl", Word::kContent, 0},
+    {"footerr", Word::kContent, 0},
+    {"footnote", Word::kContent, 0},
     {"generator", Word::kGenerator, 0},
+    {"header", Word::kContent, 0},
+    {"headerf", Word::kContent, 0},
+    {"headerl", Word::kContent, 0},
+    {"headerr", Word::kContent, 0},
     {"hlinkbase", Word::kText, kHyperlinkBase},
     {"hr", Word::kDateField, 3},
     {"id", Word::kNumber, 7},
@@ -182,11 +188,10 @@ constexpr InfoKeyword kInfoKeywords[] = {
     {"printim", Word::kTime, kPrinted},
     {"revtim", Word::kTime, kRevised},
     {"sec", Word::kDateField, 5},
+    {"shppict", Word::kContent, 0},
     {"subject", Word::kText, kSubject},
     {"title", Word::kText, kTitle},
     {"trowd", Word::kRowDefaults, 0},
-    {"ud", Word::kUnicodeAlternate, 0},
-    {"upr", Word::kAnsiAlternate, 0},
     {"vern", Word::kNumber, 1},
     {"version", Word::kNumber, 0},
     {"wbitmap", Word::kPictureKind, 7},
@@ -234,47 +239,46 @@ const InfoKeyword *FindInfoKeyword(std::string_view name) {
 
 }  // namespace
 
-void InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred) {
+bool InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred) {
   if (starred && starred_depth_ < 0) starred_depth_ = depth_;
   const InfoKeyword *keyword = FindInfoKeyword(name);
-  if (keyword == nullptr) return;
+  if (keyword == nullptr) return false;
   const bool in_info = info_depth_ >= 0;
   switch (keyword->word) {
     case Word::kNumber:
       // Written inside \info, but taken wherever a writer put them.
       if (has_parameter) info_.*kNumbers[keyword->value] = parameter;
-      return;
-    case Word::kAnsiAlternate:
-      if (ansi_alternate_depth_ < 0) ansi_alternate_depth_ = depth_;
-      return;
-    case Word::kUnicodeAlternate:
-      if (ansi_alternate_depth_ >= 0 && unicode_alternate_depth_ < 0) unicode_alternate_depth_ = depth_;
-      return;
+      return false;
     case Word::kText:
-      // Of \upr, only the Unicode form in \ud.
-      if (in_info && (ansi_alternate_depth_ < 0 || unicode_alternate_depth_ >= 0)) {
-        StartCapture(static_cast<CaptureTarget>(keyword->value));
-      }
-      return;
+      // Of \upr, the reader reads only the Unicode form in \ud.
+      if (in_info) StartCapture(static_cast<CaptureTarget>(keyword->value));
+      return in_info;
     case Word::kTime:
       if (in_info && time_target_ == kNoTime) {
         time_target_ = static_cast<TimeTarget>(keyword->value);
         time_depth_ = depth_;
         time_ = RtfDateTime{};
       }
-      return;
+      return in_info;
     case Word::kDateField:
       if (time_target_ != kNoTime && has_parameter) time_.*kDateFields[keyword->value] = parameter;
-      return;
+      return false;
     default:
       break;
   }
   // The rest of the words mean nothing inside \info.
-  if (in_info) return;
+  if (in_info) return false;
   switch (keyword->word) {
-    case Word::kInfo: info_depth_ = depth_; break;
-    case Word::kGenerator: StartCapture(kGenerator); break;
-    case Word::kFieldInstruction: StartCapture(kFieldInstruction); break;
+    case Word::kInfo:
+      info_depth_ = depth_;
+      return true;
+    case Word::kGenerator:
+      StartCapture(kGenerator);
+      return true;
+    case Word::kFieldInstruction:
+      StartCapture(kFieldInstruction);
+      return true;
+    case Word::kContent: return true;
     case Word::kField: ++info_.fields; break;
     case Word::kDocumentCodePage:
       if (has_parameter && parameter > 0 && parameter <= 0xFFFF) info_.code_page = static_cast<std::int32_t>(parameter);
@@ -295,7 +299,7 @@ void InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, b
         picture_depth_ = depth_;
         picture_kind_ = 0;
       }
-      break;
+      return true;
     case Word::kPictureKind:
       if (picture_depth_ == depth_ && picture_kind_ == 0) picture_kind_ = static_cast<std::size_t>(keyword->value);
       break;
@@ -305,7 +309,7 @@ void InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, b
   // A table is a run of rows: it begins with a row (\trowd, or a paragraph
   // in a table) outside a table, and ends at a paragraph mark outside one.
   // The rows of a nested table are in a starred group.
-  if (starred_depth_ >= 0) return;
+  if (starred_depth_ >= 0) return false;
   const bool starts_row = keyword->word == Word::kRowDefaults || keyword->word == Word::kInTable ||
                           (keyword->word == Word::kNestingLevel && parameter > 0);
   if (starts_row) {
@@ -319,6 +323,7 @@ void InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, b
   } else if (keyword->word == Word::kParagraphEnd && !paragraph_in_table_) {
     in_table_ = false;
   }
+  return false;
 }
 
 void InfoCollector::Finish(RtfInfo &info) {

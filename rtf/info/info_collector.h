@@ -1,5 +1,6 @@
-// Gathers what a document says about itself from the reader's events: its
-// groups, its control words and the decoded text of the groups it asks for.
+// Gathers what a document says about itself from what the text extractor's
+// reader reads: its groups, its control words and the decoded text of the
+// groups it asks for.
 // Keeps a few markers rather than a frame per group, so that its memory does
 // not grow with the nesting, only with the texts it keeps.
 #pragma once
@@ -36,9 +37,11 @@ class InfoCollector {
  public:
   void GroupOpened();
   void GroupClosed();
-  // A control word the reader acted on (not one taken as a \uN fallback);
-  // `starred` when it follows \*.
-  void ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred);
+  // A control word in a group the reader reads (not one taken as a \uN
+  // fallback); `starred` when it follows \*. Returns whether the word begins
+  // a destination whose contents the collector wants read, even where the
+  // text of the document skips it.
+  bool ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred);
   // Whether the text of the current group is wanted: the reader decodes and
   // hands over text only then, in whatever destination it is.
   bool WantsText() const { return capture_.target != kNoCapture; }
@@ -65,10 +68,6 @@ class InfoCollector {
   std::int64_t alternate_picture_depth_ = -1;  // \nonshppict
   std::int64_t picture_depth_ = -1;
   std::int64_t time_depth_ = -1;
-  // \upr holds an ANSI form of its text and, in \*\ud, the Unicode form:
-  // texts are taken from the second only.
-  std::int64_t ansi_alternate_depth_ = -1;
-  std::int64_t unicode_alternate_depth_ = -1;
   struct Capture {
     CaptureTarget target = kNoCapture;
     std::int64_t depth = -1;

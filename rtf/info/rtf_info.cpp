@@ -6,25 +6,59 @@
 
 #include "info_collector.h"
 #include "rtf_converter.h"
-#include "text_events.h"
+#include "text_reader.h"
 
 namespace {
 
-// The reader's events, handed to the collector.
-class CollectorEvents final : public rtf_text::ReaderEvents {
+// The collector as an output of the text extractor's reader. Text goes
+// into the room of a TextSink, as the extractor writes it, and is handed on
+// (or dropped, outside the groups the collector asks for) before each group
+// and control word, so that the room holds one stretch of text at a time.
+class InfoOutput final : public rtf_text::TextSink {
  public:
-  explicit CollectorEvents(rtf_info::InfoCollector &collector) : collector_(collector) {}
-  void GroupOpened() override { collector_.GroupOpened(); }
-  void GroupClosed() override { collector_.GroupClosed(); }
-  void ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred) override {
-    collector_.ControlWord(name, parameter, has_parameter, starred);
+  static constexpr bool kReadsFormatting = true;
+
+  InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
+      : TextSink(room, capacity, 0), collector_(collector) {}
+
+  void OpenGroup() {
+    HandOnText();
+    collector_.GroupOpened();
   }
-  bool WantsText() const override { return collector_.WantsText(); }
-  void Text(std::string_view utf8) override { collector_.Text(utf8); }
+  void CloseGroup() {
+    HandOnText();
+    collector_.GroupClosed();
+  }
+  void Binary(const unsigned char *, std::size_t) {}
+  rtf_text::WordOutcome Word(std::string_view name, std::uint64_t, std::int64_t parameter, bool has_parameter,
+                             bool after_star) {
+    HandOnText();
+    return collector_.ControlWord(name, parameter, has_parameter, after_star) ? rtf_text::WordOutcome::kReadDestination
+                                                                             : rtf_text::WordOutcome::kNotMine;
+  }
+  void Finish() { HandOnText(); }
 
  private:
+  void HandOnText() {
+    const std::string_view text = TakeWritten();
+    if (!text.empty() && collector_.WantsText()) collector_.Text(text);
+  }
+
   rtf_info::InfoCollector &collector_;
 };
+
+// Reads the document into the collector; false when the interrupt check
+// stopped it.
+bool Collect(const unsigned char *document, const unsigned char *end, const RtfToTextOptions &options,
+             rtf_info::InfoCollector &collector) {
+  // The room commits memory only as far as one stretch of text is written.
+  const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
+  const std::unique_ptr<char[]> room(new char[capacity]);
+  InfoOutput output(room.get(), capacity, collector);
+  if (!rtf_text::Reader<InfoOutput>(document, end, output, options, rtf_text::ProcessCodePages()).Run()) return false;
+  output.Finish();
+  return true;
+}
 
 // The converter's verdict on the document as convert_rtf1 and convert_rtf2
 // hand it over: a copy that ends at the first zero byte, zeros after it.
@@ -66,15 +100,14 @@ RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm fo
                           RtfInfo &info) noexcept {
   try {
     info = RtfInfo{};
-    rtf_info::InfoCollector collector;
-    CollectorEvents events(collector);
     RtfToTextOptions options;
     options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
     options.interrupt = {host.interrupt_check.is_pending, host.interrupt_check.context};
-    switch (rtf_text::ReadRtfEvents(input, length, options, events)) {
-      case rtf_text::EventsRead::kNotRtf: break;
-      case rtf_text::EventsRead::kRead: collector.Finish(info); break;
-      case rtf_text::EventsRead::kInterrupted: return RtfInfoStatus::kInterrupted;
+    const auto *begin = reinterpret_cast<const unsigned char *>(input);
+    if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, begin + length)) {
+      rtf_info::InfoCollector collector;
+      if (!Collect(document, begin + length, options, collector)) return RtfInfoStatus::kInterrupted;
+      collector.Finish(info);
     }
     return JudgeConversion(input, length, host, info);
   } catch (const std::bad_alloc &) {

@@ -32,6 +32,8 @@ inline void CopyBytes(char *out, const char *in, std::size_t length) noexcept {
 
 class TextSink {
  public:
+  static constexpr bool kReadsFormatting = false;
+
   // capacity counts the bytes of text and suffix together; max_chars 0 or
   // less means no limit.
   TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept

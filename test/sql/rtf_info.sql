@@ -38,27 +38,28 @@ FROM (SELECT doc, rtf_info(doc) AS info
       FROM (VALUES ('{\rtf1 a}} b'), ('{\rtf1 \''4g}'), ('{\rtf1 {\b open'), ('{\rtf1 fine}')) AS t(doc)) AS s;
 
 -- An expression index on a key, which needs the function to be immutable.
-CREATE TABLE letters (id int, body text);
-INSERT INTO letters VALUES (1, :'word_style'), (2, :'libreoffice'), (3, 'not rtf');
-CREATE INDEX letters_author ON letters ((rtf_info(body) ->> 'author'));
+CREATE TABLE info_letters (id int, body text);
+INSERT INTO info_letters VALUES (1, :'word_style'), (2, :'libreoffice'), (3, 'not rtf');
+CREATE INDEX info_letters_author ON info_letters ((rtf_info(body) ->> 'author'));
 SET enable_seqscan = off;
-SELECT id FROM letters WHERE rtf_info(body) ->> 'author' = 'J. Smith';
+SELECT id FROM info_letters WHERE rtf_info(body) ->> 'author' = 'J. Smith';
 RESET enable_seqscan;
-SELECT id, rtf_info(body) ->> 'creatim' AS created, rtf_info(body) -> 'pictures' AS pictures FROM letters ORDER BY id;
+SELECT id, rtf_info(body) ->> 'creatim' AS created, rtf_info(body) -> 'pictures' AS pictures FROM info_letters ORDER BY id;
 
 -- An interrupt that the server serves without an error (here the check of
 -- the client connection, every 10 ms) costs that service only: the reading
 -- goes on where it was and gives the same answer.
-CREATE TABLE long_letter AS
+CREATE TABLE info_long_letter AS
 SELECT '{\rtf1{\info{\title long}}' || repeat('\b x\b0 {\field{\*\fldinst HYPERLINK "u"}}', 300000) || '}' AS body;
-CREATE TABLE long_letter_info AS SELECT rtf_info(body) AS info FROM long_letter;
+CREATE TABLE info_long_letter_answer AS SELECT rtf_info(body) AS info FROM info_long_letter;
 SET client_connection_check_interval = '10ms';
 SET statement_timeout = '20s';
-SELECT rtf_info(body) = (SELECT info FROM long_letter_info) AS same_answer,
+SELECT rtf_info(body) = (SELECT info FROM info_long_letter_answer) AS same_answer,
        jsonb_array_length(rtf_info(body) -> 'hyperlinks') AS links
-FROM long_letter;
+FROM info_long_letter;
 RESET client_connection_check_interval;
 RESET statement_timeout;
+DROP TABLE info_letters, info_long_letter, info_long_letter_answer;
 
 -- In a database of another encoding the texts arrive in that encoding; a
 -- character it cannot hold becomes "?", never an error.

@@ -1,0 +1,107 @@
+// rtf_to_html: a safe HTML rendering of an RTF document, as text.
+//
+// The renderer works on the C++ heap and asks for the result's room only
+// when it is done, so the result is allocated once at its exact size. A
+// pending interrupt is served inside the interrupt check; an error it
+// raises (a cancel, a statement timeout) is caught there, the renderer
+// unwinds and frees its memory, and the error is raised again here. An
+// interrupt served without an error lets the rendering go on where it was.
+#include "postgres_headers.h"
+
+#include "cxx_boundary.h"
+#include "database_encoding.h"
+#include "rtf_to_html.h"
+
+namespace {
+
+struct RenderContext {
+    MemoryContext memory;
+    ErrorData *interrupt_error;
+    bool result_too_large;
+    std::size_t result_length;
+};
+
+bool ServeInterrupt(void *opaque)
+{
+    if (!INTERRUPTS_PENDING_CONDITION())
+        return false;
+    auto *context = static_cast<RenderContext *>(opaque);
+    volatile bool stop = false;
+    PG_TRY();
+    {
+        CHECK_FOR_INTERRUPTS();
+    }
+    PG_CATCH();
+    {
+        MemoryContextSwitchTo(context->memory);
+        context->interrupt_error = CopyErrorData();
+        FlushErrorState();
+        stop = true;
+    }
+    PG_END_TRY();
+    return stop;
+}
+
+// The result's room, or nullptr: the caller then raises the error, after
+// the renderer has given its memory back.
+char *AllocateResult(void *opaque, std::size_t length)
+{
+    auto *context = static_cast<RenderContext *>(opaque);
+    context->result_length = length;
+    if (length > MaxAllocSize - VARHDRSZ) {
+        context->result_too_large = true;
+        return nullptr;
+    }
+    auto *result = static_cast<text *>(
+        MemoryContextAllocExtended(context->memory, VARHDRSZ + length, MCXT_ALLOC_HUGE | MCXT_ALLOC_NO_OOM));
+    if (result == nullptr)
+        return nullptr;
+    SET_VARSIZE(result, VARHDRSZ + length);
+    return VARDATA(result);
+}
+
+}  // namespace
+
+extern "C" {
+
+PG_FUNCTION_INFO_V1(rtf_to_html);
+Datum rtf_to_html(PG_FUNCTION_ARGS)
+{
+    // Declared STRICT: the document is not NULL here.
+    const text *document = PG_GETARG_TEXT_PP(0);
+    const char *input = VARDATA_ANY(document);
+    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+
+    RenderContext context{CurrentMemoryContext, nullptr, false, 0};
+    const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
+    const RtfToHtmlResult rendered = CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks); });
+    switch (rendered.status) {
+    case RtfToHtmlStatus::kOk:
+        break;
+    case RtfToHtmlStatus::kInterrupted:
+        ReThrowError(context.interrupt_error);
+    case RtfToHtmlStatus::kNoResultRoom:
+        if (context.result_too_large)
+            ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                            errmsg("HTML of %zu bytes rendered by rtf_to_html exceeds the largest text value",
+                                   context.result_length)));
+        [[fallthrough]];
+    case RtfToHtmlStatus::kOutOfMemory:
+        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                        errdetail("rtf_to_html could not obtain its working memory.")));
+    case RtfToHtmlStatus::kInternalError:
+        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("rtf_to_html failed on an unexpected error")));
+    }
+    char *html = rendered.html;
+    text *result = reinterpret_cast<text *>(html - VARHDRSZ);
+
+    const int encoding = GetDatabaseEncoding();
+    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
+        text *converted = ToDatabaseEncoding(html, rendered.length);
+        pfree(result);
+        PG_RETURN_TEXT_P(converted);
+    }
+    PG_RETURN_TEXT_P(result);
+}
+
+}  // extern "C"

@@ -1,0 +1,201 @@
+// Small documents per rule of the rendering, the nesting cases where RTF's
+// group state and HTML's tree disagree, and hostile documents.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rtf_to_html.h"
+#include "rtf_to_html_test_support.h"
+
+namespace {
+
+struct Case {
+  const char *name;
+  const char *rtf;
+  const char *html;
+};
+
+
+class RenderTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RenderTable, Renders) {
+  const Case &c = GetParam();
+  EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
+
+const Case kBlocks[] = {
+    {"Paragraphs", R"({\rtf1 one\par two\par})", "<p>one</p><p>two</p>"},
+    {"Alignment", R"({\rtf1\pard\qc c\par\pard\qr r\par\pard\qj j\par\pard l})",
+     "<p style=\"text-align:center\">c</p><p style=\"text-align:right\">r</p>"
+     "<p style=\"text-align:justify\">j</p><p>l</p>"},
+    {"OutlineLevelHeadings", R"({\rtf1\pard\outlinelevel0 A\par\pard\outlinelevel5 F\par\pard\outlinelevel6 G\par})",
+     "<h1>A</h1><h6>F</h6><p>G</p>"},
+    {"StyleHeadingsAnyCase",
+     R"({\rtf1{\stylesheet{\s0 Normal;}{\s1\b HEADING 1;}{\s2 heading 3;}{\s3 Heading 10;}})"
+     R"(\pard\s1 T\par\pard\s2 S\par\pard\s3 N\par})",
+     "<h1>T</h1><h3>S</h3><p>N</p>"},
+    {"LineBreakPageAndSection", R"({\rtf1 a\line b\page c\sect d})", "<p>a<br>b</p><p>c</p><p>d</p>"},
+    {"EmptyParagraphsVanish", R"({\rtf1\par\par x\par\par})", "<p>x</p>"},
+};
+INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName);
+
+const Case kMarks[] = {
+    {"Each", R"({\rtf1 {\b b}{\i i}{\ul u}{\uldb d}{\ulwave w}{\strike s}{\striked1 t}{\super p}{\sub q}{\up6 r}{\dn4 n}})",
+     // Neighbouring groups with the same marks share one element.
+     "<p><b>b</b><i>i</i><u>udw</u><s>st</s><sup>p</sup><sub>q</sub><sup>r</sup><sub>n</sub></p>"},
+    {"OffWords", R"({\rtf1\b a\b0 b\ul c\ulnone d\ul e\ul0 f\super g\nosupersub h\striked1 i\striked0 j})",
+     "<p><b>a</b>b<u>c</u>d<u>e</u>f<sup>g</sup>h<s>i</s>j</p>"},
+    {"BoldAcrossTheEndOfAnItalicGroup", R"({\rtf1 {\i x\b y}z\b w})",
+     "<p><i>x<b>y</b></i>z<b>w</b></p>"},
+    {"BoldEndsInsideItalic", R"({\rtf1\b a{\i b\b0 c}d})", "<p><b>a<i>b</i></b><i>c</i><b>d</b></p>"},
+    {"PlainResetsMarks", R"({\rtf1\b\i a\plain b})", "<p><b><i>a</i></b>b</p>"},
+    {"NoEmptyElements", R"({\rtf1 {\b}{\i\i0}x{\ul }{\strike\~}})", "<p>x<s>\xC2\xA0</s></p>"},
+    {"HiddenTextAndSkippedDestinations", R"({\rtf1 a{\v hidden}b{\*\unknown c}{\header h}d})", "<p>abd</p>"},
+    {"UnicodeAndCodePages", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\u1046?\uc2\u8364??\'e8})", "<p>ПрЖ€и</p>"},
+};
+INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName);
+
+const Case kLinks[] = {
+    {"Http", R"({\rtf1{\field{\*\fldinst{HYPERLINK "https://example.org/a?b=1&c=2"}}{\fldrslt{\ul site}}}})",
+     "<p><a href=\"https://example.org/a?b=1&amp;c=2\"><u>site</u></a></p>"},
+    {"MailtoAndRelative",
+     R"({\rtf1{\field{\*\fldinst HYPERLINK "MAILTO:a@b.c"}{\fldrslt m}} {\field{\*\fldinst HYPERLINK "docs/x.html"}{\fldrslt r}}})",
+     "<p><a href=\"MAILTO:a@b.c\">m</a> <a href=\"docs/x.html\">r</a></p>"},
+    {"BookmarkSwitch", R"({\rtf1{\field{\*\fldinst HYPERLINK \\l "part2" \\o "tip"}{\fldrslt go}}})",
+     "<p><a href=\"#part2\">go</a></p>"},
+    {"PlainInsideALinkKeepsTheLink", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt\b a\plain b}}c})",
+     "<p><a href=\"http://x.y\"><b>a</b>b</a>c</p>"},
+    {"OtherFieldsGiveTheirResult", R"({\rtf1{\field{\*\fldinst PAGE}{\fldrslt 3}}})", "<p>3</p>"},
+    {"UnclosedGroupInsideALink", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt {\b a)",
+     "<p><a href=\"http://x.y\"><b>a</b></a></p>"},
+};
+INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName);
+
+// Targets that must give the text without a link.
+TEST(RtfToHtml, RefusesHostileLinkTargets) {
+  for (const char *target : {"javascript:alert(1)", "JavaScript:alert(1)", " javascript:x", "java\\tscript:x",
+                             "java script:x", "data:text/html,x", "vbscript:x", "file:///etc/passwd",
+                             "\\'01javascript:x", "jav\\u9?ascript:x", "\\u106?avascript:x"}) {
+    const std::string rtf = std::string(R"({\rtf1{\field{\*\fldinst HYPERLINK ")") + target + R"("}{\fldrslt t}}})";
+    EXPECT_EQ(Render(rtf), "<p>t</p>") << target;
+  }
+}
+
+const Case kSafety[] = {
+    {"MarkupInText", R"({\rtf1 <script>alert("x")</script> & 'q'})",
+     "<p>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;q&#39;</p>"},
+    {"EscapesThatMakeMarkup", R"({\rtf1 \'3cb\'3e\u60?i\u62?})", "<p>&lt;b&gt;&lt;i&gt;</p>"},
+    {"ControlsLeftOut", R"({\rtf1 a\'01\'7f\u128?b})", "<p>ab</p>"},
+    {"NothingButControlsOpensNothing", R"({\rtf1 {\b\'01}\par{\i\u128?}})", ""},
+    {"MarkupInALinkTarget", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x/\u34?><img src=x>"}{\fldrslt t}}})",
+     "<p><a href=\"http://x/\">t</a></p>"},
+    {"PlainText", "a <b> & c\nnext line\n\n\nnew paragraph\r\n",
+     "<p>a &lt;b&gt; &amp; c<br>next line</p><p>new paragraph</p>"},
+    {"PlainTextInvalidUtf8", "caf\xE9", "<p>caf\xEF\xBF\xBD</p>"},
+    {"Empty", "", ""},
+    {"TruncatedInAnEscape", R"({\rtf1 a\'4)", "<p>a</p>"},
+};
+INSTANTIATE_TEST_SUITE_P(Safety, RenderTable, ::testing::ValuesIn(kSafety), CaseName);
+
+const Case kLists[] = {
+    {"ListTable",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\u8226 ?;}}{\listlevel\levelnfc0{\leveltext\'02\'01.;}}\listid7}})"
+     R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}})"
+     R"(\pard\ls1\ilvl0{\listtext \u8226 ?\tab}a\par\pard\ls1\ilvl1{\listtext 1.\tab}b\par\pard\ls1\ilvl1{\listtext 2.\tab}c\par)"
+     R"(\pard\ls1 d\par\pard e\par})",
+     "<ul><li>a<ol><li>b</li><li>c</li></ol></li><li>d</li></ul><p>e</p>"},
+    {"ParagraphNumbering",
+     R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}a\par{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}\pard b\par})",
+     "<ul><li>a</li></ul><p>b</p>"},
+    {"NumberedBody", R"({\rtf1\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}a\par\pard{\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}b\par})",
+     "<ol><li>a</li><li>b</li></ol>"},
+};
+INSTANTIATE_TEST_SUITE_P(Lists, RenderTable, ::testing::ValuesIn(kLists), CaseName);
+
+const Case kTables[] = {
+    {"Simple", R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl a\cell b\cell\row\pard after})",
+     "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table><p>after</p>"},
+    {"HorizontalAndVerticalMerges",
+     R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000\pard\intbl a\cell\cell b\cell\row)"
+     R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\pard\intbl c\cell d\cell\cell\row})",
+     "<table><tr><td colspan=\"2\"><p>a</p></td><td rowspan=\"2\"><p>b</p></td></tr>"
+     "<tr><td><p>c</p></td><td><p>d</p></td></tr></table>"},
+    {"WidthSpanningSeveralEdges",
+     R"({\rtf1\trowd\cellx1000\cellx2000\cellx3000\pard\intbl a\cell b\cell c\cell\row\trowd\cellx2000\cellx3000\pard\intbl w\cell x\cell\row})",
+     "<table><tr><td><p>a</p></td><td><p>b</p></td><td><p>c</p></td></tr>"
+     "<tr><td colspan=\"2\"><p>w</p></td><td><p>x</p></td></tr></table>"},
+    {"Nested",
+     R"({\rtf1\trowd\cellx4000\pard\intbl outer\par\pard\intbl\itap2 in1\nestcell in2\nestcell)"
+     R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\pard\intbl tail\cell\row})",
+     "<table><tr><td><p>outer</p><table><tr><td><p>in1</p></td><td><p>in2</p></td></tr></table><p>tail</p></td></tr></table>"},
+    {"ListInsideACell",
+     R"({\rtf1\trowd\cellx4000\pard\intbl{\pntext\'b7\tab}{\*\pn\pnlvlblt}x\par\pard\intbl y\cell\row})",
+     "<table><tr><td><ul><li>x</li></ul><p>y</p></td></tr></table>"},
+    {"EmptyCellPastTheDefinedOnes", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\cell\row\trowd\cellx1000\pard\intbl b\cell c\cell\row})",
+     "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td><td><p>c</p></td></tr></table>"},
+    {"UnendedRowAtTheEnd", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell b})",
+     "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
+};
+INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName);
+
+const Case kPicturesAndFootnotes[] = {
+    {"PngFromHex", R"({\rtf1{\pict\pngblip\picw10\pich10\picwgoal1500\pichgoal750 89504e47}})",
+     "<p><img src=\"data:image/png;base64,iVBORw==\" alt=\"\" width=\"100\" height=\"50\"></p>"},
+    {"JpegFromBinInAShapePicture", "{\\rtf1{\\*\\shppict{\\pict\\jpegblip\\bin3 \xFF\xD8\xFF}}{\\nonshppict{\\pict\\wmetafile8 00}}}",
+     "<p><img src=\"data:image/jpeg;base64,/9j/\" alt=\"\"></p>"},
+    {"OtherKindsGiveNothing", R"({\rtf1 a{\pict\wmetafile8\picwgoal100 0102}b{\pict\emfblip 01}})", "<p>ab</p>"},
+    {"Footnotes",
+     R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} First {\i note}.}more{\super\chftn}{\*\footnote\chftn Second.}\par})",
+     "<p>Text<sup><a href=\"#fn1\" id=\"fnref1\">1</a></sup>more<sup><a href=\"#fn2\" id=\"fnref2\">2</a></sup></p>"
+     "<ol><li id=\"fn1\"><p> First <i>note</i>.</p></li><li id=\"fn2\"><p>Second.</p></li></ol>"},
+};
+INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName);
+
+TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded) {
+  const std::string deep_groups = "{\\rtf1 " + std::string(100000, '{') + "\\b x" + std::string(50000, '}');
+  const std::string toggles = [] {
+    std::string rtf = "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://" + std::string(4000, 'h') + "\"}{\\fldrslt ";
+    for (int i = 0; i < 20000; ++i) rtf += "{\\i\\ul\\strike\\super a}\\b0x\\b y\\par ";
+    return rtf;
+  }();
+  const std::string deep_tables = "{\\rtf1\\pard\\intbl\\itap999 x\\nestcell\\nestrow\\itap1 y\\cell\\row}";
+  const std::string deep_lists = "{\\rtf1\\ls1\\ilvl200 a\\par\\ilvl0 b\\par\\ilvl8 c}";
+  const std::string cells = "{\\rtf1\\intbl" + [] {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "\\cell";
+    return many;
+  }() + "\\row}";
+  for (const std::string *document : {&deep_groups, &toggles, &deep_tables, &deep_lists, &cells}) {
+    const std::string html = Render(*document);
+    EXPECT_FALSE(html.empty());
+  }
+}
+
+TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo) {
+  std::string document = "{\\rtf1 ";
+  for (int i = 0; i < 100000; ++i) document += "word {\\b bold} ";
+  int asked = 0;
+  auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
+  const RtfToHtmlCallbacks callbacks{stop_on_third, AllocateWithMalloc, &asked};
+  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
+  EXPECT_EQ(result.status, RtfToHtmlStatus::kInterrupted);
+  EXPECT_EQ(asked, 3);
+  // A check that never stops costs nothing: the result is the same.
+  int never = 0;
+  auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
+  const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {never_stop, AllocateWithMalloc, &never});
+  ASSERT_EQ(whole.status, RtfToHtmlStatus::kOk);
+  EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
+  EXPECT_GT(never, 3);
+  std::free(whole.html);
+}
+
+TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom) {
+  auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
+  const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {nullptr, no_room, nullptr});
+  EXPECT_EQ(result.status, RtfToHtmlStatus::kNoResultRoom);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Runs the renderer the way the SQL layer does, and checks every result
+// with the allow-list validator and against the size limit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "html_validator.h"
+#include "rtf_to_html.h"
+
+inline char *AllocateWithMalloc(void *, std::size_t length) {
+  return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
+}
+
+inline std::string Render(std::string_view document) {
+  const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
+  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
+  EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
+  std::string html(result.html, result.length);
+  std::free(result.html);
+  EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
+  EXPECT_EQ(html_validator::Validate(html), "") << html;
+  return html;
+}

@@ -1,0 +1,37 @@
+SET client_min_messages = warning;
+CREATE EXTENSION IF NOT EXISTS quorvale_pg;
+RESET client_min_messages;
+\pset null '(null)'
+
+-- One document of each kind: blocks and marks, a link, a list, a table,
+-- a picture and a footnote.
+SELECT rtf_to_html('{\rtf1{\stylesheet{\s1 heading 1;}}\pard\s1 Title\par\pard\qc Some {\b bold {\i and}} \ul under\ulnone .\line Next\par}') AS blocks;
+SELECT rtf_to_html('{\rtf1{\field{\*\fldinst HYPERLINK "https://example.org/?a=1&b=2"}{\fldrslt site}} {\field{\*\fldinst HYPERLINK "javascript:alert(1)"}{\fldrslt no link}}}') AS links;
+SELECT rtf_to_html('{\rtf1{\pntext\''b7\tab}{\*\pn\pnlvlblt}one\par{\pntext\''b7\tab}{\*\pn\pnlvlblt}two\par\pard after\par}') AS list;
+SELECT rtf_to_html('{\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\cellx3000\pard\intbl wide\cell\cell x\cell\row}') AS table;
+SELECT rtf_to_html('{\rtf1{\pict\pngblip\picwgoal1500\pichgoal750 89504e47}}') AS picture;
+SELECT rtf_to_html('{\rtf1 Text{\super\chftn}{\footnote\pard\plain Note.}\par}') AS footnote;
+
+-- Markup in the document never becomes markup.
+SELECT rtf_to_html('{\rtf1 <script>alert(''x'')</script> \''3cb\''3e \u60?i\u62?}') AS escaped;
+
+-- Plain text, empty, malformed and NULL values are never errors.
+SELECT doc, rtf_to_html(doc) AS html
+FROM (VALUES (E'plain <text>\nline two\n\nparagraph'), (''), ('{\rtf1 unbalanced {\b open'), ('{\rtf1 a}} b'), (NULL)) AS t(doc);
+
+-- An expression index needs the function to be immutable.
+CREATE TABLE letters (id int, body text);
+INSERT INTO letters VALUES (1, '{\rtf1 {\b Dear} reader}'), (2, 'plain');
+CREATE INDEX letters_html ON letters (rtf_to_html(body));
+SELECT id, rtf_to_html(body) FROM letters ORDER BY id;
+
+-- In a database of another encoding the HTML arrives in that encoding; a
+-- character it cannot hold is the server's conversion error.
+CREATE DATABASE quorvale_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+\c quorvale_latin1
+SET client_encoding = 'UTF8';
+CREATE EXTENSION quorvale_pg;
+SELECT rtf_to_html('{\rtf1 caf\''e9 {\b \u252?ber}}') AS latin1_html, octet_length(rtf_to_html('{\rtf1 caf\''e9}')) AS bytes;
+SELECT rtf_to_html('{\rtf1 \u1046?}');
+\c quorvale_regression
+DROP DATABASE quorvale_latin1;
