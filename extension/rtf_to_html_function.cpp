@@ -60,21 +60,18 @@ char *AllocateResult(void *opaque, std::size_t length)
     return VARDATA(result);
 }
 
-}  // namespace
-
-extern "C" {
-
-PG_FUNCTION_INFO_V1(rtf_to_html);
-Datum rtf_to_html(PG_FUNCTION_ARGS)
+// The rendering of a text or a bytea document (declared STRICT: the
+// document is not NULL here); `form` says how raw bytes from 0x80 up are read.
+Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
 {
-    // Declared STRICT: the document is not NULL here.
-    const text *document = PG_GETARG_TEXT_PP(0);
+    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
     const char *input = VARDATA_ANY(document);
     const std::size_t length = VARSIZE_ANY_EXHDR(document);
 
     RenderContext context{CurrentMemoryContext, nullptr, false, 0};
     const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
-    const RtfToHtmlResult rendered = CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks); });
+    const RtfToHtmlResult rendered =
+        CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form); });
     switch (rendered.status) {
     case RtfToHtmlStatus::kOk:
         break;
@@ -102,6 +99,22 @@ Datum rtf_to_html(PG_FUNCTION_ARGS)
         PG_RETURN_TEXT_P(converted);
     }
     PG_RETURN_TEXT_P(result);
+}
+
+}  // namespace
+
+extern "C" {
+
+PG_FUNCTION_INFO_V1(rtf_to_html);
+Datum rtf_to_html(PG_FUNCTION_ARGS)
+{
+    return RenderDocument(fcinfo, RtfToTextInput::kText);
+}
+
+PG_FUNCTION_INFO_V1(rtf_to_html_bytea);
+Datum rtf_to_html_bytea(PG_FUNCTION_ARGS)
+{
+    return RenderDocument(fcinfo, RtfToTextInput::kBytes);
 }
 
 }  // extern "C"

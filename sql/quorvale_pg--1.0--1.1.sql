@@ -46,6 +46,15 @@ LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 COMMENT ON FUNCTION rtf_to_html(text) IS 'A safe HTML fragment rendering an RTF document: paragraphs, headings, bold, italic, underline, strike, super- and subscript, links with http, https, mailto or relative targets, lists, tables, PNG and JPEG pictures and footnotes; every character of its text escaped';
 
+-- The same for a document stored as bytes: raw bytes from 0x80 up are read
+-- as rtf_to_text(bytea) reads them, by the code page the document names.
+CREATE FUNCTION rtf_to_html(doc bytea)
+RETURNS text
+AS 'MODULE_PATHNAME', 'rtf_to_html_bytea'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_to_html(bytea) IS 'A safe HTML fragment rendering an RTF document stored as bytes, its raw bytes read in the code page it names';
+
 -- What an RTF document says about itself, as jsonb: its \info group, code
 -- page, default language, counts of pictures, tables, fields and links,
 -- whether it is complete and whether convert_rtf1 would convert it. Never an

@@ -24,6 +24,7 @@ const std::set<std::string> kExportedSymbols = {
     "rtf_to_text", "pg_finfo_rtf_to_text",
     "rtf_to_text_bytea", "pg_finfo_rtf_to_text_bytea",
     "rtf_to_html", "pg_finfo_rtf_to_html",
+    "rtf_to_html_bytea", "pg_finfo_rtf_to_html_bytea",
     "rtf_info", "pg_finfo_rtf_info",
     "rtf_info_bytea", "pg_finfo_rtf_info_bytea",
 };

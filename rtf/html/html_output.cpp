@@ -532,9 +532,10 @@ class LocalHtmlOutput final : public HtmlOutput {
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt) {
+               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form) {
   LocalHtmlOutput output(writer);
   RtfToTextOptions options;
+  options.input = form;
   options.interrupt = interrupt;
   if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run()) return false;
   output.Finish();

@@ -164,6 +164,6 @@ class HtmlOutput {
 // Reads the RTF document from begin (its opening brace) to end into the
 // writer, with the reader's interrupt check; false when that stopped it.
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt);
+               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form);
 
 }  // namespace rtf_html

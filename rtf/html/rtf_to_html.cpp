@@ -71,7 +71,8 @@ std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept {
   return kLimitPerByte * input_length + kLimitBase;
 }
 
-RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks) noexcept {
+RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks,
+                          RtfToTextInput form) noexcept {
   using namespace rtf_html;
   const RtfToTextInterruptCheck interrupt{callbacks.stop, callbacks.context};
   const auto *begin = reinterpret_cast<const unsigned char *>(input);
@@ -82,7 +83,7 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
       HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
       bool interrupted = false;
       if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-        interrupted = !RenderRtf(document, end, writer, interrupt);
+        interrupted = !RenderRtf(document, end, writer, interrupt, form);
       } else {
         interrupted = !RenderPlainText(begin, end, writer, interrupt);
       }

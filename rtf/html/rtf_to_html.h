@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rtf_to_text.h"
+
 // The most bytes RtfToHtml writes for an input of input_length bytes:
 // sixteen per input byte and 4 KiB. A document whose rendering would need
 // more (only a contrived one does) is rendered up to that point, with every
@@ -42,5 +44,8 @@ struct RtfToHtmlResult {
 // Renders length bytes of input. An input that does not begin with "{\rtf"
 // after leading white space is plain text: escaped, each line feed a <br>,
 // blank lines between paragraphs. Any document gives a result: malformed
-// RTF renders what was read.
-RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks) noexcept;
+// RTF renders what was read. `form` says how the reader takes raw bytes
+// from 0x80 up, as for RtfToText: kText for a document that is database
+// text, kBytes for one stored as bytes, read by the code page it names.
+RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks,
+                          RtfToTextInput form = RtfToTextInput::kText) noexcept;

@@ -25,6 +25,13 @@ INSERT INTO letters VALUES (1, '{\rtf1 {\b Dear} reader}'), (2, 'plain');
 CREATE INDEX letters_html ON letters (rtf_to_html(body));
 SELECT id, rtf_to_html(body) FROM letters ORDER BY id;
 
+-- A document stored as bytes: the same HTML as its text form where text can
+-- hold it; raw bytes of the code page it names, which text cannot hold,
+-- read by that page. NULL gives NULL.
+SELECT rtf_to_html(convert_to(body, 'UTF8')) = rtf_to_html(body) AS bytes_as_text FROM letters ORDER BY id;
+SELECT rtf_to_html('\x7b5c727466315c616e73695c616e736963706731323531207b5c6220cff0e8e2e5f27d7d'::bytea) AS raw_cp1251,
+       rtf_to_html(NULL::bytea) AS null_bytea, rtf_to_html('\xfffe00'::bytea) AS garbage;
+
 -- In a database of another encoding the HTML arrives in that encoding; a
 -- character it cannot hold is the server's conversion error.
 CREATE DATABASE quorvale_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;

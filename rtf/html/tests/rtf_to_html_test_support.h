@@ -15,9 +15,9 @@ inline char *AllocateWithMalloc(void *, std::size_t length) {
   return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-inline std::string Render(std::string_view document) {
+inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText) {
   const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
-  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
+  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
   EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
   std::string html(result.html, result.length);
   std::free(result.html);
