@@ -1,12 +1,10 @@
 // rtf_info: what an RTF document says about itself, as jsonb; never an error
 // on a document.
 //
-// The engine is C++ that holds strings and vectors while it reads, so no
-// server error may leave through it by longjmp. Its interrupt check serves a
-// pending interrupt in place, inside PG_TRY: one served without an error
-// costs only that service, and the reading goes on; one that raises an error
-// is caught, the engine stops and unwinds normally, and the error is raised
-// again once no C++ object is left. The JSON text is built inside the C++
+// The engine is C++ that holds strings and vectors while it reads; its
+// interrupt check serves interrupts in place and keeps the error one raises
+// (served_interrupt.h), which is raised again once the engine has unwound.
+// The JSON text is built inside the C++
 // boundary, copied into the call's memory context, and read by jsonb_in.
 // It calls only server functions that older servers have too, so that a
 // server of another major version still loads the library and refuses it by
@@ -22,6 +20,7 @@
 #include "info_json.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
+#include "served_interrupt.h"
 
 extern "C" {
 #include "catalog/namespace.h"
@@ -29,32 +28,6 @@ extern "C" {
 }
 
 namespace {
-
-struct InterruptOutcome {
-    ErrorData *error;  // the error that serving an interrupt raised, or null
-};
-
-bool ServeInterruptsCatchingError(void *context)
-{
-    auto *outcome = static_cast<InterruptOutcome *>(context);
-    if (outcome->error != nullptr)
-        return true;
-    if (!INTERRUPTS_PENDING_CONDITION())
-        return false;
-    const MemoryContext call_context = CurrentMemoryContext;
-    PG_TRY();
-    {
-        CHECK_FOR_INTERRUPTS();
-    }
-    PG_CATCH();
-    {
-        MemoryContextSwitchTo(call_context);
-        outcome->error = CopyErrorData();
-        FlushErrorState();
-    }
-    PG_END_TRY();
-    return outcome->error != nullptr;
-}
 
 struct JsonOutcome {
     RtfInfoStatus status;
@@ -102,10 +75,10 @@ char *InDatabaseEncoding(char *json)
 
 Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
 {
-    InterruptOutcome interrupt{nullptr};
+    ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
     const JsonOutcome outcome = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoHost host{{ServeInterruptsCatchingError, &interrupt}, DatabaseTextEncoding(), DatabaseEscapeForms()};
+        const RtfInfoHost host{{ServeInterruptKeepingError, &interrupt}, DatabaseTextEncoding(), DatabaseEscapeForms()};
         const RtfInfoStatus status = ReadRtfInfo(input, length, form, host, info);
         if (status != RtfInfoStatus::kOk)
             return JsonOutcome{status, nullptr};

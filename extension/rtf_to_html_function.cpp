@@ -2,45 +2,27 @@
 //
 // The renderer works on the C++ heap and asks for the result's room only
 // when it is done, so the result is allocated once at its exact size. A
-// pending interrupt is served inside the interrupt check; an error it
-// raises (a cancel, a statement timeout) is caught there, the renderer
-// unwinds and frees its memory, and the error is raised again here. An
-// interrupt served without an error lets the rendering go on where it was.
+// pending interrupt is served inside the interrupt check (served_interrupt.h);
+// an error it raises (a cancel, a statement timeout) is kept there, the
+// renderer unwinds and frees its memory, and the error is raised again here.
+// An interrupt served without an error lets the rendering go on where it was.
 #include "postgres_headers.h"
 
 #include "cxx_boundary.h"
 #include "database_encoding.h"
 #include "rtf_to_html.h"
+#include "served_interrupt.h"
 
 namespace {
 
 struct RenderContext {
     MemoryContext memory;
-    ErrorData *interrupt_error;
+    ServedInterrupt interrupt;
     bool result_too_large;
     std::size_t result_length;
 };
 
-bool ServeInterrupt(void *opaque)
-{
-    if (!INTERRUPTS_PENDING_CONDITION())
-        return false;
-    auto *context = static_cast<RenderContext *>(opaque);
-    volatile bool stop = false;
-    PG_TRY();
-    {
-        CHECK_FOR_INTERRUPTS();
-    }
-    PG_CATCH();
-    {
-        MemoryContextSwitchTo(context->memory);
-        context->interrupt_error = CopyErrorData();
-        FlushErrorState();
-        stop = true;
-    }
-    PG_END_TRY();
-    return stop;
-}
+bool ServeInterrupt(void *opaque) { return ServeInterruptKeepingError(&static_cast<RenderContext *>(opaque)->interrupt); }
 
 // The result's room, or nullptr: the caller then raises the error, after
 // the renderer has given its memory back.
@@ -68,7 +50,7 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
     const char *input = VARDATA_ANY(document);
     const std::size_t length = VARSIZE_ANY_EXHDR(document);
 
-    RenderContext context{CurrentMemoryContext, nullptr, false, 0};
+    RenderContext context{CurrentMemoryContext, {CurrentMemoryContext, nullptr}, false, 0};
     const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
     const RtfToHtmlResult rendered =
         CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form); });
@@ -76,7 +58,7 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
     case RtfToHtmlStatus::kOk:
         break;
     case RtfToHtmlStatus::kInterrupted:
-        ReThrowError(context.interrupt_error);
+        ReThrowError(context.interrupt.error);
     case RtfToHtmlStatus::kNoResultRoom:
         if (context.result_too_large)
             ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
