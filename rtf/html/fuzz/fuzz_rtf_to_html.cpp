@@ -4,6 +4,7 @@
 // balanced and nested as a parser takes them, no empty inline element).
 // The first input byte, when it is 'P', makes the rest plain text rather
 // than RTF; otherwise the rest is given a "{\rtf1 " header when it lacks one.
+// Each document is rendered in both input forms, text and bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,15 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (document.rfind("{\\rtf", 0) != 0) document.insert(0, "{\\rtf1 ");
   }
   const RtfToHtmlCallbacks callbacks{nullptr, Allocate, nullptr};
-  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-  if (result.status != RtfToHtmlStatus::kOk) std::abort();
-  if (result.length > RtfToHtmlLimit(document.size())) std::abort();
-  const std::string html(result.html, result.length);
-  std::free(result.html);
-  const std::string problem = html_validator::Validate(html);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "invalid HTML: %s\n%s\n", problem.c_str(), html.c_str());
-    std::abort();
+  for (const RtfToTextInput form : {RtfToTextInput::kText, RtfToTextInput::kBytes}) {
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
+    if (result.status != RtfToHtmlStatus::kOk) std::abort();
+    if (result.length > RtfToHtmlLimit(document.size())) std::abort();
+    const std::string html(result.html, result.length);
+    std::free(result.html);
+    const std::string problem = html_validator::Validate(html);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "invalid HTML: %s\n%s\n", problem.c_str(), html.c_str());
+      std::abort();
+    }
   }
   return 0;
 }
