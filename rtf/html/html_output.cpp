@@ -52,8 +52,8 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length) {
       }
       break;
     case Capture::kInstruction:
-      if (!fields_.empty() && fields_.back().instruction.size() <= kMaxLinkTarget) {
-        fields_.back().instruction.append(text, std::min(length, kMaxLinkTarget + 1));
+      if (!fields_.empty() && fields_.back().instruction.size() <= kMaxLinkInstruction) {
+        fields_.back().instruction.append(text, std::min(length, kMaxLinkInstruction + 1));
       }
       break;
     case Capture::kStylesheet: StyleNameText(text, length); break;
@@ -263,7 +263,7 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word) {
       if (!fields_.empty() && state_.link < 0) {
         Field &field = fields_.back();
         if (field.link == -2) {
-          const auto target = HyperlinkTarget(field.instruction);
+          const auto target = HyperlinkHref(field.instruction);
           field.link = target ? writer_.AddLink(*target) : -1;
           field.instruction.clear();
           field.instruction.shrink_to_fit();

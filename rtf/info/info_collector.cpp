@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "info_hyperlink.h"
+#include "hyperlink_instruction.h"
 #include "info_language.h"
 
 namespace rtf_info {
@@ -66,7 +66,9 @@ void InfoCollector::EndCapture() {
   capture_.target = kNoCapture;
   capture_.depth = -1;
   if (target == kFieldInstruction) {
-    if (std::optional<std::string> link = HyperlinkTarget(capture_.text)) info_.hyperlinks.push_back(std::move(*link));
+    if (std::optional<std::string> link = rtf_common::HyperlinkTarget(capture_.text)) {
+      info_.hyperlinks.push_back(std::move(*link));
+    }
     return;
   }
   if (target == kGenerator && !capture_.text.empty() && capture_.text.back() == ';') capture_.text.pop_back();

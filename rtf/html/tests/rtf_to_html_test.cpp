@@ -81,6 +81,9 @@ TEST(RtfToHtml, RefusesHostileLinkTargets) {
     const std::string rtf = std::string(R"({\rtf1{\field{\*\fldinst HYPERLINK ")") + target + R"("}{\fldrslt t}}})";
     EXPECT_EQ(Render(rtf), "<p>t</p>") << target;
   }
+  const std::string long_instruction = R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.example/" \\o ")" +
+                                       std::string(4096, 't') + R"("}{\fldrslt t}}})";
+  EXPECT_EQ(Render(long_instruction), "<p>t</p>");
 }
 
 const Case kSafety[] = {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "info_hyperlink.h"
 #include "info_json.h"
 #include "info_language.h"
 #include "info_time.h"
@@ -62,39 +62,6 @@ TEST(InfoLanguage, TagsForLcids) {
   for (const std::int64_t none : {std::int64_t{0}, std::int64_t{0x0400}, std::int64_t{0x0800}, std::int64_t{-1033},
                                   std::int64_t{0x10409}, std::int64_t{0xFFFF}}) {
     EXPECT_EQ(rtf_info::LanguageTagForLcid(none), "") << none;
-  }
-}
-
-TEST(InfoHyperlink, TargetsOfFieldInstructions) {
-  struct Case {
-    const char *instruction;
-    const char *target;  // nullptr: none
-  };
-  const std::vector<Case> cases = {
-      {R"(HYPERLINK "https://example.org/a b")", "https://example.org/a b"},
-      {R"( hyperlink  "x" )", "x"},
-      {R"(HYPERLINK http://unquoted.example)", "http://unquoted.example"},
-      {R"(HYPERLINK \l "_Toc123")", "#_Toc123"},
-      {R"(HYPERLINK "doc.rtf" \l "part")", "doc.rtf#part"},
-      {R"(HYPERLINK \o "a tip" \t "_blank" "after.html")", "after.html"},
-      {R"(HYPERLINK "C:\\Docs\\a \"b\".doc")", R"(C:\Docs\a "b".doc)"},
-      {R"(HYPERLINK \m "map.html" \n)", "map.html"},
-      {R"(HYPERLINK "unclosed)", "unclosed"},
-      {"HYPERLINK \\\u044f\u044f x", "\u044f"},  // a switch is a whole character
-      {R"(HYPERLINK)", nullptr},
-      {R"(HYPERLINK "")", nullptr},
-      {R"(HYPERLINK \o "tip only")", nullptr},
-      {R"(PAGE \* MERGEFORMAT)", nullptr},
-      {R"(HYPERLINKS "x")", nullptr},
-      {R"()", nullptr},
-  };
-  for (const Case &c : cases) {
-    const std::optional<std::string> target = rtf_info::HyperlinkTarget(c.instruction);
-    if (c.target == nullptr) {
-      EXPECT_FALSE(target.has_value()) << c.instruction << " gave " << *target;
-    } else {
-      EXPECT_EQ(target, c.target) << c.instruction;
-    }
   }
 }
 
