@@ -14,17 +14,9 @@
 #include "cxx_boundary.h"
 #include "database_encoding.h"
 #include "rtf_to_text.h"
+#include "served_interrupt.h"
 
 namespace {
-
-// Cancels, statement timeouts, terminations and a lost client: interrupts
-// that end the statement when served. Only those stop the extractor, which
-// cannot resume; every other interrupt waits for the call to end.
-bool StatementEndingInterruptPending(void *)
-{
-    return INTERRUPTS_PENDING_CONDITION() && INTERRUPTS_CAN_BE_PROCESSED() &&
-           (QueryCancelPending || ProcDiePending || ClientConnectionLost);
-}
 
 Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
 {
@@ -37,22 +29,20 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
     const std::size_t capacity = std::min<std::size_t>(RtfToTextBound(length), MaxAllocSize - VARHDRSZ);
     auto *result = static_cast<text *>(palloc(VARHDRSZ + capacity));
 
+    // Interrupts are served where the extraction is; one whose service raises
+    // an error stops it, and that error is raised again once it has unwound.
+    ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
     RtfToTextOptions options;
     options.input = input_kind;
     options.output_capacity = capacity;
-    options.interrupt.is_pending = StatementEndingInterruptPending;
-    RtfToTextResult extracted{};
-    for (;;) {
-        extracted = CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result), options); });
-        if (extracted.status != RtfToTextStatus::kInterrupted)
-            break;
-        // Raises the interrupt's error. Should it return, nothing was pending
-        // any more, and the extraction runs again.
-        CHECK_FOR_INTERRUPTS();
-    }
+    options.interrupt = {ServeInterruptKeepingError, &interrupt};
+    const RtfToTextResult extracted =
+        CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result), options); });
+    if (extracted.status == RtfToTextStatus::kInterrupted)
+        ReThrowError(interrupt.error);
     switch (extracted.status) {
         case RtfToTextStatus::kOk:
-        case RtfToTextStatus::kInterrupted:
+        case RtfToTextStatus::kInterrupted:  // raised above
             break;
         case RtfToTextStatus::kOutOfMemory:
             ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),

@@ -10,9 +10,6 @@
 extern "C" {
 SERVER_VARIABLE void *CurrentMemoryContext = nullptr;
 SERVER_VARIABLE volatile std::sig_atomic_t InterruptPending = 0;
-SERVER_VARIABLE volatile std::sig_atomic_t QueryCancelPending = 0;
-SERVER_VARIABLE volatile std::sig_atomic_t ProcDiePending = 0;
-SERVER_VARIABLE volatile std::sig_atomic_t ClientConnectionLost = 0;
 SERVER_VARIABLE volatile std::uint32_t InterruptHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t QueryCancelHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t CritSectionCount = 0;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs inside testbed.sh: an interrupt that the server serves without an
+# error (a request to log memory contexts) is served during a long call of
+# each reader that serves interrupts in place, which goes on where it was:
+# the same result, in about the same time. (Cancels and timeouts are cases
+# of check-cancel.sh.)
+set -euo pipefail
+psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+fail() { echo "$*" >&2; status=1; }
+status=0
+psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg"
+worker_output=$(mktemp)
+trap 'rm -f "$worker_output"' EXIT
+
+# About 290 MB of RTF, built by repeat() and ||, which take a good part of
+# each query's time.
+document="'{\\rtf1 ' || repeat('{\\b\\i x}\\par ', 24 * 1024 * 1024)"
+started=$(now_ms)
+psql -At -c "SELECT octet_length($document)" >/dev/null
+build_ms=$(( $(now_ms) - started ))
+echo "building the document takes ${build_ms} ms"
+
+# check_served FUNCTION QUERY: QUERY calls FUNCTION on the document.
+check_served() {
+  local function=$1 query=$2
+  local started expected full_ms
+  started=$(now_ms)
+  expected=$(psql -At -c "$query")
+  full_ms=$(( $(now_ms) - started ))
+  echo "$function: the whole query takes ${full_ms} ms"
+
+  local logged_before logged_after worker pid="" served_ms
+  logged_before=$(grep -c "logging memory contexts of PID" "$PG_SERVER_LOG" || true)
+  started=$(now_ms)
+  "$PSQL" -X -At -c "$query" >"$worker_output" 2>&1 &
+  worker=$!
+  for _ in $(seq 1 500); do
+    pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query = \$q\$$query\$q\$")
+    [[ -n $pid ]] && break
+    sleep 0.01
+  done
+  [[ -n $pid ]] || { fail "$function: the call did not start"; wait "$worker" || true; return; }
+  # Past the building of the document, a third into the reading.
+  sleep "$(awk -v build="$build_ms" -v ms="$full_ms" 'BEGIN { print (build + (ms - build) / 3) / 1000 }')"
+  for _ in 1 2 3; do
+    psql -At -c "SELECT pg_log_backend_memory_contexts($pid)" >/dev/null
+    sleep 0.05
+  done
+  wait "$worker" || true
+  served_ms=$(( $(now_ms) - started ))
+  logged_after=$(grep -c "logging memory contexts of PID" "$PG_SERVER_LOG" || true)
+  echo "$function: with three memory-context requests during it the query took ${served_ms} ms"
+  [[ $(cat "$worker_output") == "$expected" ]] ||
+    fail "$function: the result with served interrupts differs: $(head -c 300 "$worker_output")"
+  (( logged_after >= logged_before + 3 )) || fail "$function: the requests were not served during the call"
+  (( served_ms < full_ms * 3 / 2 + 500 )) || fail "$function: serving interrupts made the call start over"
+}
+
+check_served rtf_to_html "SELECT md5(rtf_to_html($document))"
+check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
+check_served rtf_info "SELECT rtf_info($document)->>'complete'"
+exit "$status"
