@@ -49,4 +49,51 @@ constexpr KeywordIndexLayout<SlotCount> LayOutKeywordIndex(const Row (&rows)[Row
   return layout;
 }
 
+// An index over a keyword table keyed by a name's packed first eight letters
+// and its length, hashed into one of SlotCount slots (a power of two of at
+// most 512); the readers' tables are a quarter full, so that an unknown word
+// (most words of real documents) ends after a probe or two.
+struct PackedKeywordSlot {
+  std::uint64_t packed = 0;
+  std::int16_t row = -1;  // -1 for an empty slot
+};
+
+template <std::size_t SlotCount>
+constexpr std::size_t PackedKeywordHome(std::uint64_t packed, std::size_t length) {
+  static_assert(SlotCount <= 512 && (SlotCount & (SlotCount - 1)) == 0);
+  return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 55) % SlotCount;
+}
+
+// The index of `rows`, whose names nameOf(row) gives as string views.
+template <std::size_t SlotCount, typename Row, std::size_t RowCount, typename NameOf>
+constexpr std::array<PackedKeywordSlot, SlotCount> BuildPackedKeywordIndex(const Row (&rows)[RowCount], NameOf nameOf) {
+  const auto packedName = [&](const Row &row) {
+    const auto name = nameOf(row);
+    return PackBytes(name.data(), name.size());
+  };
+  const auto layout = LayOutKeywordIndex<SlotCount>(
+      rows, [&](const Row &row) { return PackedKeywordHome<SlotCount>(packedName(row), nameOf(row).size()); });
+  // Every slot is assigned: g++ 12 writes the slots of a value-initialized
+  // array that the evaluation left alone as zero bytes, not as
+  // PackedKeywordSlot{}, so lookups would probe on through them.
+  std::array<PackedKeywordSlot, SlotCount> slots;
+  for (std::size_t slot = 0; slot < SlotCount; ++slot) {
+    const std::int16_t row = layout.rowAt[slot];
+    slots[slot] = row >= 0 ? PackedKeywordSlot{packedName(rows[row]), row} : PackedKeywordSlot{};
+  }
+  return slots;
+}
+
+// The row of the word whose letters packed to `packed` and number `length`,
+// or -1. sameName(row) settles a candidate whose packed letters agree.
+template <std::size_t SlotCount, typename SameName>
+inline int FindPackedKeyword(const std::array<PackedKeywordSlot, SlotCount> &slots, std::uint64_t packed,
+                             std::size_t length, SameName sameName) {
+  for (std::size_t slot = PackedKeywordHome<SlotCount>(packed, length);; slot = (slot + 1) % SlotCount) {
+    const PackedKeywordSlot &candidate = slots[slot];
+    if (candidate.row < 0) return -1;
+    if (candidate.packed == packed && sameName(candidate.row)) return candidate.row;
+  }
+}
+
 }  // namespace rtf_common

@@ -55,37 +55,17 @@ constexpr Entry kEntries[] = {
 constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kEntries) * 4 <= kSlotCount);
 
-constexpr std::size_t SlotOf(std::uint64_t packed, std::size_t length) {
-  return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 55) % kSlotCount;
-}
-
-struct Slot {
-  std::uint64_t packed = 0;
-  std::int16_t entry = -1;
-};
-
-constexpr std::array<Slot, kSlotCount> kSlots = [] {
-  constexpr auto layout = rtf_common::LayOutKeywordIndex<kSlotCount>(
-      kEntries, [](const Entry &entry) { return SlotOf(rtf_text::PackKeyword(entry.name), entry.name.size()); });
-  // Every slot is assigned, empty ones as Slot{} (see the text reader's table).
-  std::array<Slot, kSlotCount> slots;
-  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-    const std::int16_t entry = layout.rowAt[slot];
-    slots[slot] = entry >= 0 ? Slot{rtf_text::PackKeyword(kEntries[entry].name), entry} : Slot{};
-  }
-  return slots;
-}();
+constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
+    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kEntries, [](const Entry &entry) { return entry.name; });
 
 }  // namespace
 
 bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept {
-  for (std::size_t slot = SlotOf(packed, name.size());; slot = (slot + 1) % kSlotCount) {
-    const Slot &candidate = kSlots[slot];
-    if (candidate.entry < 0) return false;
-    if (candidate.packed != packed || kEntries[candidate.entry].name != name) continue;
-    *word = kEntries[candidate.entry].word;
-    return true;
-  }
+  const int row = rtf_common::FindPackedKeyword(
+      kSlots, packed, name.size(), [&](int candidate) { return kEntries[candidate].name == name; });
+  if (row < 0) return false;
+  *word = kEntries[row].word;
+  return true;
 }
 
 }  // namespace rtf_html

@@ -117,42 +117,19 @@ constexpr std::size_t kLongestKeyword = [] {
   return longest;
 }();
 
-constexpr std::size_t SlotOf(std::uint64_t packed, std::size_t length) {
-  return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 55) % kSlotCount;
-}
-
-struct Slot {
-  std::uint64_t packed = 0;
-  std::int16_t entry = -1;
-};
-
-constexpr std::array<Slot, kSlotCount> kSlots = [] {
-  constexpr auto layout = rtf_common::LayOutKeywordIndex<kSlotCount>(
-      kKeywords, [](const Keyword &keyword) { return SlotOf(PackKeyword(keyword.name), keyword.name.size()); });
-  // Every slot is assigned: g++ 12 writes the slots of a value-initialized
-  // array that the evaluation left alone as zero bytes, not as Slot{}, so
-  // lookups would probe on through them.
-  std::array<Slot, kSlotCount> slots;
-  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-    const std::int16_t entry = layout.rowAt[slot];
-    slots[slot] = entry >= 0 ? Slot{PackKeyword(kKeywords[entry].name), entry} : Slot{};
-  }
-  return slots;
-}();
+constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
+    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kKeywords, [](const Keyword &keyword) { return keyword.name; });
 
 }  // namespace
 
 const Keyword *FindKeyword(std::string_view name, std::uint64_t packed) noexcept {
   if (name.size() > kLongestKeyword) return nullptr;
-  for (std::size_t slot = SlotOf(packed, name.size());; slot = (slot + 1) % kSlotCount) {
-    const Slot &candidate = kSlots[slot];
-    if (candidate.entry < 0) return nullptr;
-    if (candidate.packed != packed) continue;
-    const Keyword &keyword = kKeywords[candidate.entry];
-    if (keyword.name.size() != name.size()) continue;
+  const int row = rtf_common::FindPackedKeyword(kSlots, packed, name.size(), [&](int candidate) {
+    const std::string_view keyword = kKeywords[candidate].name;
     // The packed letters settle names of up to eight.
-    if (name.size() <= 8 || keyword.name.substr(8) == name.substr(8)) return &keyword;
-  }
+    return keyword.size() == name.size() && (name.size() <= 8 || keyword.substr(8) == name.substr(8));
+  });
+  return row < 0 ? nullptr : &kKeywords[row];
 }
 
 }  // namespace rtf_text
