@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "html_escape.h"
 #include "hyperlink_instruction.h"
+#include "utf8.h"
 
 namespace rtf_html {
 
@@ -12,12 +14,29 @@ bool IsAsciiControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Whether the target has no control character and nothing that escaping
+// leaves out (C1 controls, noncharacters, ill-formed UTF-8): the href written
+// must be the target checked here, never a shorter or an empty one.
+bool EscapingKeepsEveryCharacter(std::string_view target) {
+  const auto *p = reinterpret_cast<const unsigned char *>(target.data());
+  const unsigned char *const end = p + target.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      if (IsAsciiControl(*p)) return false;
+      ++p;
+      continue;
+    }
+    const std::size_t length = rtf_common::Utf8SequenceLength(p, end);
+    if (length == 0 || IsUnwantedSequence(p, length)) return false;
+    p += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsAllowedLinkTarget(std::string_view target) {
-  for (const char c : target) {
-    if (IsAsciiControl(static_cast<unsigned char>(c))) return false;
-  }
+  if (!EscapingKeepsEveryCharacter(target)) return false;
   const std::size_t delimiter = target.find_first_of(":/?#");
   if (delimiter == std::string_view::npos || target[delimiter] != ':') return true;  // relative
   const std::string_view scheme = target.substr(0, delimiter);

@@ -13,8 +13,9 @@ inline constexpr std::size_t kMaxLinkInstruction = 4096;
 
 // Whether a field's target may become an href: only http, https and mailto,
 // relative targets, and "#" targets. A target with a control character
-// anywhere, or with anything but letters, digits, "+", "-" and "." before
-// its first ":", is refused, whatever its case.
+// (C0 or C1), a noncharacter or ill-formed UTF-8 anywhere, which escaping
+// would leave out, or with anything but letters, digits, "+", "-" and "."
+// before its first ":", is refused, whatever its case.
 bool IsAllowedLinkTarget(std::string_view target);
 
 // The href for a field instruction (the field's code text, as UTF-8), or

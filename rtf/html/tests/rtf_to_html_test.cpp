@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseNa
 TEST(RtfToHtml, RefusesHostileLinkTargets) {
   for (const char *target : {"javascript:alert(1)", "JavaScript:alert(1)", " javascript:x", "java\\tscript:x",
                              "java script:x", "data:text/html,x", "vbscript:x", "file:///etc/passwd",
-                             "\\'01javascript:x", "jav\\u9?ascript:x", "\\u106?avascript:x"}) {
+                             "\\'01javascript:x", "jav\\u9?ascript:x", "\\u106?avascript:x",
+                             // what escaping would leave out, down to an empty href
+                             "\\u148?", "http://x/\\u128?", "a\\u64976?b", "a\\u65535?b"}) {
     const std::string rtf = std::string(R"({\rtf1{\field{\*\fldinst HYPERLINK ")") + target + R"("}{\fldrslt t}}})";
     EXPECT_EQ(Render(rtf), "<p>t</p>") << target;
   }
