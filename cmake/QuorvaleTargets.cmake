@@ -1,7 +1,21 @@
 # Helpers shared by the subdirectories. Tests, fuzz targets and benchmarks
-# exist only with BUILD_TESTING: a subsystem adds its tests/ inside
-# if(BUILD_TESTING), and its fuzz/ and bench/ under QUORVALE_FUZZ and
-# QUORVALE_BENCH, which are off without it.
+# exist only with BUILD_TESTING: a subsystem adds its tests/, fuzz/ and
+# bench/ with quorvale_add_checks(), which adds fuzz/ and bench/ only under
+# QUORVALE_FUZZ and QUORVALE_BENCH, themselves off without BUILD_TESTING.
+
+# quorvale_add_checks()
+# Adds the calling folder's tests/, fuzz/ and bench/, those it has.
+function(quorvale_add_checks)
+  foreach(folder tests fuzz bench)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      continue()
+    endif()
+    if((folder STREQUAL "tests" AND BUILD_TESTING) OR (folder STREQUAL "fuzz" AND QUORVALE_FUZZ)
+       OR (folder STREQUAL "bench" AND QUORVALE_BENCH))
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
 
 macro(_quorvale_require_testing name)
   if(NOT BUILD_TESTING)

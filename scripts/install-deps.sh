@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when run as root
 # and they are missing; otherwise names the missing ones and stops.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgtest-dev libgmock-dev
           libbenchmark-dev binutils postgresql-client-15 debian-archive-keyring ca-certificates chromium)
 missing=()
 for package in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Every test, in stages:
+#   format       the C++ sources laid out as .clang-format says
+#                (scripts/check-format.sh)
 #   build        the g++ build, warnings as errors
 #   unit         its unit tests (every ctest test not labelled sql or build)
 #   rules        checks of the build's own rules: install with DESTDIR and
@@ -71,6 +73,13 @@ build_gcc() {
   cmake --build "$build" -j "$jobs"
 }
 
+check_format() {
+  local status=0
+  bash "$root/scripts/check-format.sh" 2>&1 | tee "$logs/format" || status=$?
+  detail="$(tail -n 1 "$logs/format")"
+  return "$status"
+}
+
 installcheck() {
   detail="against a throwaway server"
   bash "$root/test/testbed.sh" --build-dir "$build" -- cmake --build "$build" --target installcheck
@@ -95,6 +104,7 @@ fuzz() {
 not_unit='^(sql|build)$'
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+stage format check_format
 stage build build_gcc
 if [[ ${failed[*]:-} != *build* ]]; then
   stage unit ctest_stage unit --test-dir "$build" -j "$jobs" -LE "$not_unit"
