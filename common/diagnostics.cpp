@@ -16,7 +16,8 @@ const DiagnosticReader *attached = nullptr;
 
 // Formats into a local buffer, cut so that the text, CR LF and the
 // terminating zero byte fit, and hands the result to the reader.
-void ReadRasterMessage(DiagnosticSink sink, const char *format, std::va_list args) __attribute__((format(printf, 2, 0)));
+void ReadRasterMessage(DiagnosticSink sink, const char *format, std::va_list args)
+    __attribute__((format(printf, 2, 0)));
 void ReadRasterMessage(DiagnosticSink sink, const char *format, std::va_list args)
 {
     char buffer[kRasterBufferSize];

@@ -6,9 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-void *server_alloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void *server_alloc(std::size_t size)
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
 
-void server_free(void *pointer) { std::free(pointer); }
+void server_free(void *pointer)
+{
+    std::free(pointer);
+}
 
 void (*system_interrupt_hook)() = nullptr;
 

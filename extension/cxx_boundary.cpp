@@ -8,8 +8,7 @@ void RaiseCxxFailure(const char *function, CxxFailure failure, const char *what)
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("%s could not obtain its working memory.", function)));
     if (what[0] != '\0')
-        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
-                        errmsg("internal error in %s: %s", function, what)));
+        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s: %s", function, what)));
     ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s", function)));
     pg_unreachable();
 }

@@ -59,9 +59,9 @@ const RtfEscapeForms *DatabaseEscapeForms()
                 unsigned char converted[4 * MAX_CONVERSION_GROWTH + 1] = {};
                 std::memcpy(source, utf8.bytes, utf8.length);
                 const int length = static_cast<int>(utf8.length);
-                const bool convertible =
-                    OidIsValid(proc) && pg_do_encoding_conversion_buf(proc, PG_UTF8, encoding, source, length, converted,
-                                                                      static_cast<int>(sizeof converted), true) == length;
+                const bool convertible = OidIsValid(proc) && pg_do_encoding_conversion_buf(
+                                                                 proc, PG_UTF8, encoding, source, length, converted,
+                                                                 static_cast<int>(sizeof converted), true) == length;
                 const std::size_t bytes = std::strlen(reinterpret_cast<const char *>(converted));
                 form = RtfCharacterForm{{}, rtfNoForm};
                 if (convertible && bytes > 0 && bytes <= sizeof form.bytes) {

@@ -35,7 +35,10 @@ constexpr std::size_t kConverterRoom = 5;
 constexpr std::uint64_t kCopySlice = std::uint64_t{16} << 20;
 
 // In SQL, 0 means no limit as well as -1.
-std::int32_t ConverterLimit(int32 sql_limit) { return sql_limit == 0 ? rtfNoLimit : sql_limit; }
+std::int32_t ConverterLimit(int32 sql_limit)
+{
+    return sql_limit == 0 ? rtfNoLimit : sql_limit;
+}
 
 // Serves whatever interrupt is pending, right where the conversion is; the
 // conversion goes on unless serving raised an error.
@@ -52,7 +55,10 @@ void *AllocateInContext(void *, std::size_t bytes)
     return MemoryContextAllocExtended(CurrentMemoryContext, bytes, MCXT_ALLOC_HUGE | MCXT_ALLOC_NO_OOM);
 }
 
-void ReleaseInContext(void *, void *area) { pfree(area); }
+void ReleaseInContext(void *, void *area)
+{
+    pfree(area);
+}
 
 // Raises the server's own error for a Windows-1252 character that the
 // database's encoding cannot hold, by asking the server to convert it.
@@ -133,8 +139,7 @@ Datum convert_rtf1(PG_FUNCTION_ARGS)
 
     const std::int32_t code = Convert(copy, length, limit);
     if (code != ecSuccess) {
-        Log("ConvertRtf() failed ret: %d, with input: \"%s\" size: %zu", code, copy,
-            static_cast<std::size_t>(length));
+        Log("ConvertRtf() failed ret: %d, with input: \"%s\" size: %zu", code, copy, static_cast<std::size_t>(length));
         RaiseConversionError(code, copy, payload, length);
     }
     PG_RETURN_CSTRING(copy);

@@ -85,8 +85,8 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
         const std::string json = RtfInfoToJson(info);
         if (json.size() >= MaxAllocSize)
             return JsonOutcome{RtfInfoStatus::kOk, nullptr};
-        auto *copy = static_cast<char *>(
-            MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
+        auto *copy =
+            static_cast<char *>(MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
         if (copy == nullptr)
             throw std::bad_alloc();
         std::memcpy(copy, json.c_str(), json.size() + 1);
@@ -98,8 +98,9 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                         errdetail("rtf_info could not obtain its working memory.")));
     if (outcome.json == nullptr)
-        ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
-                        errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
+        ereport(ERROR,
+                (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                 errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
     // Called by its OID: a C reference to the function would have to be
     // bound when the library loads, before the server checks its version.
     return OidFunctionCall1(F_JSONB_IN, CStringGetDatum(InDatabaseEncoding(outcome.json)));

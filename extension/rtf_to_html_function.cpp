@@ -22,7 +22,10 @@ struct RenderContext {
     std::size_t result_length;
 };
 
-bool ServeInterrupt(void *opaque) { return ServeInterruptKeepingError(&static_cast<RenderContext *>(opaque)->interrupt); }
+bool ServeInterrupt(void *opaque)
+{
+    return ServeInterruptKeepingError(&static_cast<RenderContext *>(opaque)->interrupt);
+}
 
 // The result's room, or nullptr: the caller then raises the error, after
 // the renderer has given its memory back.
@@ -52,8 +55,7 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
 
     RenderContext context{CurrentMemoryContext, {CurrentMemoryContext, nullptr}, false, 0};
     const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
-    const RtfToHtmlResult rendered =
-        CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form); });
+    const RtfToHtmlResult rendered = CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form); });
     switch (rendered.status) {
     case RtfToHtmlStatus::kOk:
         break;

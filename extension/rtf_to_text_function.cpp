@@ -41,21 +41,21 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
     if (extracted.status == RtfToTextStatus::kInterrupted)
         ReThrowError(interrupt.error);
     switch (extracted.status) {
-        case RtfToTextStatus::kOk:
-        case RtfToTextStatus::kInterrupted:  // raised above
-            break;
-        case RtfToTextStatus::kOutOfMemory:
-            ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                            errdetail("rtf_to_text could not obtain its working memory.")));
-            break;
-        case RtfToTextStatus::kTooLong:
-            ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
-                            errmsg("text extracted by rtf_to_text exceeds the largest text value"),
-                            errdetail("The document has %zu bytes.", length)));
-            break;
-        case RtfToTextStatus::kInternalError:
-            ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in rtf_to_text")));
-            break;
+    case RtfToTextStatus::kOk:
+    case RtfToTextStatus::kInterrupted:  // raised above
+        break;
+    case RtfToTextStatus::kOutOfMemory:
+        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                        errdetail("rtf_to_text could not obtain its working memory.")));
+        break;
+    case RtfToTextStatus::kTooLong:
+        ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                        errmsg("text extracted by rtf_to_text exceeds the largest text value"),
+                        errdetail("The document has %zu bytes.", length)));
+        break;
+    case RtfToTextStatus::kInternalError:
+        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in rtf_to_text")));
+        break;
     }
 
     const int encoding = GetDatabaseEncoding();

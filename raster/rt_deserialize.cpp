@@ -83,8 +83,7 @@ bool pixels_in_range(const std::uint8_t *pixels, std::size_t size, unsigned maxi
 
 // Reads the band at `offset` of the form; its new band, or null. `offset`
 // moves past the band's padding.
-rt_band read_band(const rt_raster_t &raster, const std::uint8_t *payload, std::uint64_t total,
-                  std::uint64_t *offset)
+rt_band read_band(const rt_raster_t &raster, const std::uint8_t *payload, std::uint64_t total, std::uint64_t *offset)
 {
     auto at = [&](std::uint64_t position) { return payload + (position - kLengthWord); };
     std::uint64_t position = *offset;

@@ -11,8 +11,8 @@
 inline double rt_float32_bits_to_double(std::uint32_t bits)
 {
     if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0) {
-        const std::uint64_t wide = (std::uint64_t{bits & 0x80000000u} << 32) | 0x7FF0000000000000u |
-                                   (std::uint64_t{bits & 0x007FFFFFu} << 29);
+        const std::uint64_t wide =
+            (std::uint64_t{bits & 0x80000000u} << 32) | 0x7FF0000000000000u | (std::uint64_t{bits & 0x007FFFFFu} << 29);
         double value;
         std::memcpy(&value, &wide, sizeof value);
         return value;

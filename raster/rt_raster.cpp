@@ -12,7 +12,7 @@ struct PixtypeInfo {
 
 // Indexed by code; a null name marks an undefined code.
 constexpr PixtypeInfo kPixtypes[] = {
-    {"1BB", 1},  {"2BUI", 1},  {"4BUI", 1},  {"8BSI", 1},    {"8BUI", 1},  {"16BSI", 2},
+    {"1BB", 1},   {"2BUI", 1},  {"4BUI", 1},  {"8BSI", 1},   {"8BUI", 1}, {"16BSI", 2},
     {"16BUI", 2}, {"32BSI", 4}, {"32BUI", 4}, {nullptr, -1}, {"32BF", 4}, {"64BF", 8},
 };
 constexpr unsigned kPixtypeCount = sizeof kPixtypes / sizeof kPixtypes[0];

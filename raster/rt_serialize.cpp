@@ -15,14 +15,17 @@ constexpr std::uint64_t kHeaderSize = sizeof(rt_raster_serialized_t);
 // Returned by serialized_size for a band without a pixel size.
 constexpr std::uint64_t kCorruptBand = UINT64_MAX;
 
-constexpr std::uint64_t align8(std::uint64_t offset) { return (offset + 7) & ~std::uint64_t{7}; }
+constexpr std::uint64_t align8(std::uint64_t offset)
+{
+    return (offset + 7) & ~std::uint64_t{7};
+}
 
 // The length in 64 bits, so that no band count or pixel count can wrap it.
 std::uint64_t serialized_size(const rt_raster_t *raster)
 {
     std::uint64_t size = kHeaderSize;
-    RASTER_DEBUGF(3, "Serialized size with just header:%d - now adding size of %d bands",
-                  static_cast<int>(kHeaderSize), raster->numBands);
+    RASTER_DEBUGF(3, "Serialized size with just header:%d - now adding size of %d bands", static_cast<int>(kHeaderSize),
+                  raster->numBands);
     const std::uint64_t pixelCount = std::uint64_t{raster->width} * raster->height;
     for (int i = 0; i < raster->numBands; ++i) {
         const rt_band_t *band = raster->bands[i];

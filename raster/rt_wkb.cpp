@@ -86,8 +86,8 @@ bool read_nodata(rt_pixtype pixtype, const std::uint8_t **ptr, std::uint8_t endi
 bool read_offline_data(rt_band band, const std::uint8_t **ptr, const std::uint8_t *end)
 {
     if (end - *ptr < 2) {
-        SetErrorMessage("rt_band_from_wkb: Premature end of WKB on offline band data bandNum reading (%s:%d)",
-                        rt_wkb, 253);
+        SetErrorMessage("rt_band_from_wkb: Premature end of WKB on offline band data bandNum reading (%s:%d)", rt_wkb,
+                        253);
         return false;
     }
     band->data.offline.bandNum = **ptr;
@@ -112,8 +112,7 @@ bool read_offline_data(rt_band band, const std::uint8_t **ptr, const std::uint8_
 }
 
 // Fills an in-database band from *ptr; false after a report.
-bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std::uint8_t *end,
-                 std::uint8_t endianness)
+bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std::uint8_t *end, std::uint8_t endianness)
 {
     const std::uint64_t count = std::uint64_t{band->width} * band->height;
     const std::uint64_t size = count * static_cast<std::uint64_t>(pixbytes);
@@ -182,8 +181,8 @@ double read_float64(const std::uint8_t **from, std::uint8_t endianness)
     return value;
 }
 
-rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::uint8_t **ptr,
-                         const std::uint8_t *end, std::uint8_t endianness)
+rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::uint8_t **ptr, const std::uint8_t *end,
+                         std::uint8_t endianness)
 {
     rt_band band = static_cast<rt_band>(server_alloc(sizeof(rt_band_t)));
     if (band == nullptr) {
@@ -214,8 +213,8 @@ rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::u
     band->isnodata = (band->hasnodata && (flags & 0x20)) ? 1 : 0;
     band->width = width;
     band->height = height;
-    RASTER_DEBUGF(3, " Band pixtype:%s, offline:%d, hasnodata:%d", rt_pixtype_name(band->pixtype),
-                  band->offline, band->hasnodata);
+    RASTER_DEBUGF(3, " Band pixtype:%s, offline:%d, hasnodata:%d", rt_pixtype_name(band->pixtype), band->offline,
+                  band->hasnodata);
 
     const int pixbytes = rt_pixtype_size(band->pixtype);
     if (end - *ptr <= pixbytes) {
@@ -231,8 +230,8 @@ rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::u
     RASTER_DEBUGF(3, " Nodata value: %g, pixbytes: %d, ptr @ %p, end @ %p", band->nodataval, pixbytes,
                   static_cast<const void *>(*ptr), static_cast<const void *>(end));
 
-    const bool read = band->offline ? read_offline_data(band, ptr, end)
-                                    : read_pixels(band, pixbytes, ptr, end, endianness);
+    const bool read =
+        band->offline ? read_offline_data(band, ptr, end) : read_pixels(band, pixbytes, ptr, end, endianness);
     if (!read) {
         rt_band_destroy(band);
         return nullptr;

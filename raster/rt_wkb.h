@@ -23,8 +23,8 @@ bool rt_wkb_is_note(const char *format);
 
 // Reads the band at *ptr, which must lie before end, and leaves *ptr just
 // past it. A new unattached band, or null with everything it built released.
-rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::uint8_t **ptr,
-                         const std::uint8_t *end, std::uint8_t endianness);
+rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::uint8_t **ptr, const std::uint8_t *end,
+                         std::uint8_t endianness);
 
 // Read the value at *from in the given byte order and advance *from. The
 // caller has checked that the bytes are there.

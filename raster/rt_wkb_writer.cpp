@@ -95,8 +95,7 @@ bool spare_byte_needed(const rt_raster_t &raster)
 
 }  // namespace
 
-std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::size_t room,
-                               std::uint32_t *length)
+std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::size_t room, std::uint32_t *length)
 {
     const std::uint64_t pixelCount = std::uint64_t{raster->width} * raster->height;
     std::uint64_t size = RT_WKB_HDR_SZ;

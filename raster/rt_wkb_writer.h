@@ -12,5 +12,4 @@
 // Reading it back builds the same raster: when the last band is an
 // in-database band without pixels, one spare zero byte follows it, since
 // the reader wants a byte after every nodata value.
-std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::size_t room,
-                               std::uint32_t *length);
+std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::size_t room, std::uint32_t *length);

@@ -131,8 +131,7 @@ const char *ShareToPathUsing(const char *uncPath, int *status, const char *confi
 {
     if (uncPath == nullptr || *uncPath == '\0')
         return nullptr;
-    return ResolveCatchingExceptions(status,
-                                     [&] { return UncToLocalPath(std::string(uncPath), status, configPath); });
+    return ResolveCatchingExceptions(status, [&] { return UncToLocalPath(std::string(uncPath), status, configPath); });
 }
 
 extern "C" const char *ShareToPath(const char *uncPath, int *status)

@@ -8,7 +8,8 @@ namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(const std::function<void(const BenchmarkRates &)> &printRatios) : printRatios_(printRatios) {}
+    explicit RatioReporter(const std::function<void(const BenchmarkRates &)> &printRatios) : printRatios_(printRatios)
+    {}
 
     void ReportRuns(const std::vector<Run> &runs) override
     {

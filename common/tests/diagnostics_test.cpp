@@ -54,16 +54,15 @@ struct Recorder {
 
     DiagnosticReader reader()
     {
-        return DiagnosticReader{
-            [](void *self, DiagnosticSink sink, const char *) {
-                auto *recorder = static_cast<Recorder *>(self);
-                ++recorder->asked;
-                return !recorder->only_raster_reports || sink == DiagnosticSink::kErrorMessage;
-            },
-            [](void *self, DiagnosticSink sink, const char *, const char *message) {
-                static_cast<Recorder *>(self)->messages.emplace_back(sink, message);
-            },
-            this};
+        return DiagnosticReader{[](void *self, DiagnosticSink sink, const char *) {
+                                    auto *recorder = static_cast<Recorder *>(self);
+                                    ++recorder->asked;
+                                    return !recorder->only_raster_reports || sink == DiagnosticSink::kErrorMessage;
+                                },
+                                [](void *self, DiagnosticSink sink, const char *, const char *message) {
+                                    static_cast<Recorder *>(self)->messages.emplace_back(sink, message);
+                                },
+                                this};
     }
 };
 

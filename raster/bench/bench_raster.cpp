@@ -105,11 +105,9 @@ void trace_call(benchmark::State &state)
 // as raster_wkb_problem pays it for the messages it asks for.
 void trace_call_read(benchmark::State &state)
 {
-    const DiagnosticReader reader{[](void *, DiagnosticSink, const char *) { return true; },
-                                  [](void *, DiagnosticSink, const char *, const char *message) {
-                                      benchmark::DoNotOptimize(message);
-                                  },
-                                  nullptr};
+    const DiagnosticReader reader{
+        [](void *, DiagnosticSink, const char *) { return true; },
+        [](void *, DiagnosticSink, const char *, const char *message) { benchmark::DoNotOptimize(message); }, nullptr};
     AttachDiagnosticReader(&reader);
     for (auto _ : state)
         RASTER_DEBUGF(3, "Size after alignment is %d", static_cast<int>(state.iterations()));

@@ -66,8 +66,11 @@ std::vector<Bytes> accepted_wkbs()
                            .band(PT_32BF, 0, 0.5, {1.25, -2})
                            .band(PT_64BF, 0x40, -0.125, {1e300, 3})
                            .bytes);
-        wkbs.push_back(WkbBuilder(order).header(header(2, 9, 9)).offline_band(PT_4BUI, 0x40, 15, 3, "/tiles/a.tif")
-                           .offline_band(PT_64BF, 0, 2.5, 0, "").bytes);
+        wkbs.push_back(WkbBuilder(order)
+                           .header(header(2, 9, 9))
+                           .offline_band(PT_4BUI, 0x40, 15, 3, "/tiles/a.tif")
+                           .offline_band(PT_64BF, 0, 2.5, 0, "")
+                           .bytes);
         wkbs.push_back(WkbBuilder(order).header(header(1, 0, 5)).band(PT_32BUI, 0, 4e9, {}).u8(0).bytes);
         wkbs.push_back(WkbBuilder(order).header(header(1, 3, 1)).band(PT_1BB, 0, 1, {0, 1, 1}).bytes);
     }
@@ -89,10 +92,11 @@ TEST(Deserialize, EveryMakeRasterResultReadsBackToTheSameSerializedBytes)
 // Bytes the serializer never writes for a raster the reader builds.
 TEST(Deserialize, RefusesAnythingTheSerializerWouldNotWrite)
 {
-    const Bytes good = payload_of(WkbBuilder(WKB_LITTLE_ENDIAN).header(header(1, 2, 1)).band(PT_2BUI, 0x40, 3, {1, 2}).bytes);
+    const Bytes good =
+        payload_of(WkbBuilder(WKB_LITTLE_ENDIAN).header(header(1, 2, 1)).band(PT_2BUI, 0x40, 3, {1, 2}).bytes);
     // Payload offsets: header 0-59, flags 60, nodata 61, pixels 62-63, padding 64-67.
-    const Bytes offline16 = payload_of(
-        WkbBuilder(WKB_LITTLE_ENDIAN).header(header(1, 1, 1)).offline_band(PT_16BUI, 0, 9, 1, "ab").bytes);
+    const Bytes offline16 =
+        payload_of(WkbBuilder(WKB_LITTLE_ENDIAN).header(header(1, 1, 1)).offline_band(PT_16BUI, 0, 9, 1, "ab").bytes);
     const struct {
         const char *name;
         Bytes payload;

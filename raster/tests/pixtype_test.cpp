@@ -17,9 +17,9 @@ struct PixtypeCase {
 TEST(Pixtype, NamesAndSizesOfEveryCode)
 {
     const PixtypeCase cases[] = {
-        {0, "1BB", 1},    {1, "2BUI", 1},     {2, "4BUI", 1},     {3, "8BSI", 1},
-        {4, "8BUI", 1},   {5, "16BSI", 2},    {6, "16BUI", 2},    {7, "32BSI", 4},
-        {8, "32BUI", 4},  {9, "Unknown", -1}, {10, "32BF", 4},    {11, "64BF", 8},
+        {0, "1BB", 1},       {1, "2BUI", 1},      {2, "4BUI", 1},       {3, "8BSI", 1},
+        {4, "8BUI", 1},      {5, "16BSI", 2},     {6, "16BUI", 2},      {7, "32BSI", 4},
+        {8, "32BUI", 4},     {9, "Unknown", -1},  {10, "32BF", 4},      {11, "64BF", 8},
         {12, "Unknown", -1}, {13, "Unknown", -1}, {255, "Unknown", -1}, {-1, "Unknown", -1},
     };
     for (const PixtypeCase &c : cases) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -62,10 +62,8 @@ TEST(WkbReader, AnyVersionIsAcceptedAndOnlyByteOrdersZeroAndOneAreRead)
     for (std::uint8_t order : {2, 0x80, 0xFF}) {
         h.numBands = 1;
         h.width = h.height = 1;
-        const std::vector<std::uint8_t> wkb = WkbBuilder(static_cast<std::uint8_t>(order))
-                                                  .header(h)
-                                                  .band(PT_16BUI, 0, 0, {7})
-                                                  .bytes;
+        const std::vector<std::uint8_t> wkb =
+            WkbBuilder(static_cast<std::uint8_t>(order)).header(h).band(PT_16BUI, 0, 0, {7}).bytes;
         EXPECT_EQ(read_wkb(wkb), nullptr) << order;
     }
 }
@@ -132,13 +130,13 @@ TEST(WkbReader, SubByteNodataIsMaskedWhilePixelsOutOfRangeAreRefused)
         std::uint8_t pixel;
         bool accepted;
     } cases[] = {
-        {PT_1BB, 0, true},    {PT_1BB, 1, true},   {PT_1BB, 2, false},  {PT_1BB, 0xFF, false},
-        {PT_2BUI, 3, true},   {PT_2BUI, 4, false}, {PT_4BUI, 15, true}, {PT_4BUI, 16, false},
-        {PT_8BUI, 255, true}, {PT_8BSI, 0x80, true},
+        {PT_1BB, 0, true},   {PT_1BB, 1, true},   {PT_1BB, 2, false},   {PT_1BB, 0xFF, false}, {PT_2BUI, 3, true},
+        {PT_2BUI, 4, false}, {PT_4BUI, 15, true}, {PT_4BUI, 16, false}, {PT_8BUI, 255, true},  {PT_8BSI, 0x80, true},
     };
     for (const auto &c : cases) {
         // Two pixels so that the offending one is not the first byte checked.
-        const std::vector<std::uint8_t> wkb = one_band(WKB_LITTLE_ENDIAN, c.pixtype, 0x40, 0xFF, 2, 1, {0, static_cast<double>(c.pixel)});
+        const std::vector<std::uint8_t> wkb =
+            one_band(WKB_LITTLE_ENDIAN, c.pixtype, 0x40, 0xFF, 2, 1, {0, static_cast<double>(c.pixel)});
         OwnedRaster raster = read_wkb(wkb);
         EXPECT_EQ(raster != nullptr, c.accepted) << rt_pixtype_name(c.pixtype) << " " << int{c.pixel};
         if (raster) {
@@ -254,7 +252,10 @@ TEST(WkbReader, EveryRefusalReturnsNothingAndReleasesBandsReadSoFar)
         {"offline: no bandNum and NUL", [](WkbBuilder &w) { w.u8(PT_8BUI | 0x80).u8(0).u8(1); }},
         {"offline: path without NUL", [](WkbBuilder &w) { w.u8(PT_8BUI | 0x80).u8(0).u8(1).text("/no/nul"); }},
         {"pixels cut short", [](WkbBuilder &w) { w.band(PT_64BF, 0, 0, {1}).u32(0); }},
-        {"sub-byte pixel too large", [](WkbBuilder &w) { w.band(PT_2BUI, 0, 0, {3, 4}); }},
+        {"sub-byte pixel too large",
+         [](WkbBuilder &w) {
+             w.band(PT_2BUI, 0, 0, {3, 4});
+         }},
     };
     for (const auto &c : cases) {
         for (std::uint8_t order : kOrders) {

@@ -21,131 +21,142 @@
 namespace {
 
 struct Sizes {
-  const char *label;
-  std::size_t bytes;
+    const char *label;
+    std::size_t bytes;
 };
 constexpr Sizes sizes[] = {{"20KB", 20 * 1024}, {"4MB", 4 * 1024 * 1024}};
 
-void Memcpy(benchmark::State &state, const std::string &document) {
-  std::vector<char> buffer(document.size() + 5);
-  for (auto _ : state) {
-    std::memcpy(buffer.data(), document.data(), document.size());
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
-}
-
-void CountSpecials(benchmark::State &state, const std::string &document) {
-  for (auto _ : state) {
-    std::size_t specials = 0;
-    for (const char c : document) specials += (c == '{') | (c == '}') | (c == '\\');
-    benchmark::DoNotOptimize(specials);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
-}
-
-void Convert(benchmark::State &state, const std::string &document) {
-  std::vector<char> buffer(document.size() + 5);
-  const std::uint64_t length = document.size();
-  for (auto _ : state) {
-    std::memcpy(buffer.data(), document.data(), document.size());
-    if (ConvertRtf(buffer.data(), length, -1) != ecSuccess) {
-      state.SkipWithError("conversion failed");
-      break;
+void Memcpy(benchmark::State &state, const std::string &document)
+{
+    std::vector<char> buffer(document.size() + 5);
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), document.data(), document.size());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
-void Extract(benchmark::State &state, const std::string &document, RtfToTextInput input) {
-  std::vector<char> output(RtfToTextBound(document.size()));
-  RtfToTextOptions options;
-  options.input = input;
-  for (auto _ : state) {
-    const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data(), options);
-    benchmark::DoNotOptimize(result);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+void CountSpecials(benchmark::State &state, const std::string &document)
+{
+    for (auto _ : state) {
+        std::size_t specials = 0;
+        for (const char c : document)
+            specials += (c == '{') | (c == '}') | (c == '\\');
+        benchmark::DoNotOptimize(specials);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+void Convert(benchmark::State &state, const std::string &document)
+{
+    std::vector<char> buffer(document.size() + 5);
+    const std::uint64_t length = document.size();
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), document.data(), document.size());
+        if (ConvertRtf(buffer.data(), length, -1) != ecSuccess) {
+            state.SkipWithError("conversion failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+void Extract(benchmark::State &state, const std::string &document, RtfToTextInput input)
+{
+    std::vector<char> output(RtfToTextBound(document.size()));
+    RtfToTextOptions options;
+    options.input = input;
+    for (auto _ : state) {
+        const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data(), options);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
 // The result's room is allocated once, as the SQL layer's palloc would be.
-void Render(benchmark::State &state, const std::string &document) {
-  std::vector<char> room(RtfToHtmlLimit(document.size()));
-  auto allocate = [](void *context, std::size_t length) -> char * {
-    auto *buffer = static_cast<std::vector<char> *>(context);
-    return length <= buffer->size() ? buffer->data() : nullptr;
-  };
-  const RtfToHtmlCallbacks callbacks{nullptr, allocate, &room};
-  for (auto _ : state) {
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-    if (result.status != RtfToHtmlStatus::kOk) {
-      state.SkipWithError("rendering failed");
-      break;
+void Render(benchmark::State &state, const std::string &document)
+{
+    std::vector<char> room(RtfToHtmlLimit(document.size()));
+    auto allocate = [](void *context, std::size_t length) -> char * {
+        auto *buffer = static_cast<std::vector<char> *>(context);
+        return length <= buffer->size() ? buffer->data() : nullptr;
+    };
+    const RtfToHtmlCallbacks callbacks{nullptr, allocate, &room};
+    for (auto _ : state) {
+        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
+        if (result.status != RtfToHtmlStatus::kOk) {
+            state.SkipWithError("rendering failed");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(result);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
 // Each conversion's MB/s beside its baselines.
-void PrintRatios(const BenchmarkRates &rates) {
-  const auto rateOf = [&rates](const std::string &name) {
-    const auto found = rates.find(name);
-    return found != rates.end() ? found->second : 0.0;
-  };
-  std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s\n", "document", "convert MB/s", "memcpy MB/s",
-              "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s", "html/text");
-  for (const auto &[name, rate] : rates) {
-    if (name.rfind("ConvertRtf/", 0) != 0) continue;
-    const std::string document = name.substr(std::strlen("ConvertRtf/"));
-    const double memcpyRate = rateOf("Memcpy/" + document);
-    const double countRate = rateOf("CountSpecials/" + document);
-    const double textRate = rateOf("RtfToText/" + document);
-    const double htmlRate = rateOf("RtfToHtml/" + document);
-    std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f\n", document.c_str(),
-                rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
-                rate / textRate, htmlRate / 1e6, textRate / htmlRate);
-  }
-  // Code-page text against single-byte code-page text of the same size.
-  std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
-  for (const auto &[name, rate] : rates) {
-    if (name.rfind("RtfToText/cp", 0) != 0) continue;
-    const std::string document = name.substr(std::strlen("RtfToText/"));
-    const bool raw = document.find("_raw/") != std::string::npos;
-    const std::string size = document.substr(document.rfind('/'));
-    const double baseline = rateOf(std::string("RtfToText/cp1251") + (raw ? "_raw" : "_escapes") + size);
-    std::printf("%-32s %12.0f %14.2f\n", document.c_str(), rate / 1e6, baseline / rate);
-  }
+void PrintRatios(const BenchmarkRates &rates)
+{
+    const auto rateOf = [&rates](const std::string &name) {
+        const auto found = rates.find(name);
+        return found != rates.end() ? found->second : 0.0;
+    };
+    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s\n", "document", "convert MB/s", "memcpy MB/s",
+                "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s", "html/text");
+    for (const auto &[name, rate] : rates) {
+        if (name.rfind("ConvertRtf/", 0) != 0)
+            continue;
+        const std::string document = name.substr(std::strlen("ConvertRtf/"));
+        const double memcpyRate = rateOf("Memcpy/" + document);
+        const double countRate = rateOf("CountSpecials/" + document);
+        const double textRate = rateOf("RtfToText/" + document);
+        const double htmlRate = rateOf("RtfToHtml/" + document);
+        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f\n", document.c_str(),
+                    rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
+                    rate / textRate, htmlRate / 1e6, textRate / htmlRate);
+    }
+    // Code-page text against single-byte code-page text of the same size.
+    std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
+    for (const auto &[name, rate] : rates) {
+        if (name.rfind("RtfToText/cp", 0) != 0)
+            continue;
+        const std::string document = name.substr(std::strlen("RtfToText/"));
+        const bool raw = document.find("_raw/") != std::string::npos;
+        const std::string size = document.substr(document.rfind('/'));
+        const double baseline = rateOf(std::string("RtfToText/cp1251") + (raw ? "_raw" : "_escapes") + size);
+        std::printf("%-32s %12.0f %14.2f\n", document.c_str(), rate / 1e6, baseline / rate);
+    }
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  std::vector<BenchDocument> documents;
-  for (const Sizes &size : sizes) {
-    for (BenchDocument &document : MakeBenchDocuments(size.bytes)) {
-      documents.push_back({document.name + "/" + size.label, std::move(document.rtf)});
+int main(int argc, char **argv)
+{
+    std::vector<BenchDocument> documents;
+    for (const Sizes &size : sizes) {
+        for (BenchDocument &document : MakeBenchDocuments(size.bytes)) {
+            documents.push_back({document.name + "/" + size.label, std::move(document.rtf)});
+        }
     }
-  }
-  for (const BenchDocument &document : documents) {
-    benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
-    benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
-    benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
-    benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf, RtfToTextInput::kText);
-    benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
-  }
-  for (const Sizes &size : sizes) {
-    for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {
-      const std::string name = "RtfToText/" + document.name + "/" + size.label;
-      const RtfToTextInput input =
-          document.name.ends_with("_raw") ? RtfToTextInput::kBytes : RtfToTextInput::kText;
-      benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
+    for (const BenchDocument &document : documents) {
+        benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
+        benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
+        benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
+        benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf,
+                                     RtfToTextInput::kText);
+        benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
     }
-  }
-  return RunBenchmarksWithRatios(&argc, argv, PrintRatios);
+    for (const Sizes &size : sizes) {
+        for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {
+            const std::string name = "RtfToText/" + document.name + "/" + size.label;
+            const RtfToTextInput input =
+                document.name.ends_with("_raw") ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+            benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
+        }
+    }
+    return RunBenchmarksWithRatios(&argc, argv, PrintRatios);
 }

@@ -48,9 +48,9 @@ inline constexpr std::int32_t rtfNoLimit = -1;
 // `interval` is the number of input bytes between checks; 0 means
 // rtfInterruptCheckInterval.
 struct RtfInterruptCheck {
-  bool (*isPending)(void *context);
-  void *context;
-  std::uint64_t interval;
+    bool (*isPending)(void *context);
+    void *context;
+    std::uint64_t interval;
 };
 
 inline constexpr std::uint64_t rtfInterruptCheckInterval = 64 * 1024;
@@ -60,9 +60,9 @@ inline constexpr std::uint64_t rtfInterruptCheckInterval = 64 * 1024;
 // ecNoMemoryForOutput or ecNoMemoryForGroup); release gets back every area
 // before ConvertRtf returns. A null allocate means malloc and free.
 struct RtfMemory {
-  void *(*allocate)(void *context, std::size_t bytes);
-  void (*release)(void *context, void *area);
-  void *context;
+    void *(*allocate)(void *context, std::size_t bytes);
+    void (*release)(void *context, void *area);
+    void *context;
 };
 
 // How the text the conversion goes into encodes a character, for control
@@ -72,8 +72,8 @@ struct RtfMemory {
 // is left behind. With utf8 a cut drops an incomplete UTF-8 tail; otherwise
 // a cut drops a last character that characterBytes says is incomplete.
 struct RtfTextEncoding {
-  bool utf8;
-  std::uint8_t characterBytes[256];
+    bool utf8;
+    std::uint8_t characterBytes[256];
 };
 
 // UTF-8: 2 to 4 bytes by the first byte, one for ASCII and stray bytes.
@@ -82,14 +82,14 @@ extern const RtfTextEncoding rtfUtf8Encoding;
 // A character in the output's encoding: `length` bytes (at most four) of
 // `bytes`, or rtfNoForm when the encoding cannot hold it.
 struct RtfCharacterForm {
-  char bytes[4];
-  std::uint32_t length;
+    char bytes[4];
+    std::uint32_t length;
 };
 inline constexpr std::uint32_t rtfNoForm = 0xFFFFFFFF;
 
 // What a hex escape writes, by its code.
 struct RtfEscapeForms {
-  RtfCharacterForm of[256];
+    RtfCharacterForm of[256];
 };
 
 // Every code read as Windows-1252, in UTF-8; the code 0 and the five codes
@@ -100,10 +100,10 @@ extern const RtfEscapeForms rtfWindows1252InUtf8;
 // a control symbol is one byte, whatever it is. Null escape forms mean
 // rtfWindows1252InUtf8.
 struct RtfConversionHost {
-  RtfInterruptCheck interruptCheck;
-  RtfMemory memory;
-  const RtfTextEncoding *encoding;
-  const RtfEscapeForms *escapeForms;
+    RtfInterruptCheck interruptCheck;
+    RtfMemory memory;
+    const RtfTextEncoding *encoding;
+    const RtfEscapeForms *escapeForms;
 };
 
 // Converts the first `length` bytes of `buffer`, which must have room for at
@@ -131,5 +131,5 @@ std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t 
 // byte just after a hex escape the host's encoding cannot hold, or `length`
 // where the input ended too soon (a group still open, a backslash or a
 // parameter's minus sign at the end). Results are those of ConvertRtf.
-std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit,
-                        const RtfConversionHost &host, std::uint64_t *faultOffset) noexcept;
+std::int32_t ConvertRtf(char *buffer, const std::uint64_t &length, std::int32_t limit, const RtfConversionHost &host,
+                        std::uint64_t *faultOffset) noexcept;

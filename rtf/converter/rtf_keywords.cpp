@@ -93,43 +93,52 @@ namespace {
 // Documents are full of control words, so the table is reached through a
 // collision-free hash index built at compile time instead of a scan of all
 // rows; it finds exactly the row a scan would.
-constexpr std::size_t keywordLength(const char *keyword) {
-  std::size_t length = 0;
-  while (keyword[length] != '\0') ++length;
-  return length;
+constexpr std::size_t keywordLength(const char *keyword)
+{
+    std::size_t length = 0;
+    while (keyword[length] != '\0')
+        ++length;
+    return length;
 }
 
-constexpr RtfKeywordKey keyOfRow(const RtfSymbol &row) { return RtfKeywordKeyOf(row.keyword, keywordLength(row.keyword)); }
+constexpr RtfKeywordKey keyOfRow(const RtfSymbol &row)
+{
+    return RtfKeywordKeyOf(row.keyword, keywordLength(row.keyword));
+}
 
 constexpr auto indexLayout = rtf_common::LayOutKeywordIndex<rtf_keyword_index::slotCount>(
     rgsymRtf, [](const RtfSymbol &row) { return rtf_keyword_index::SlotOf(keyOfRow(row)); });
 static_assert(indexLayout.longestProbe == 0, "pick another multiplier for the keyword index");
 
-constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> buildSlots() {
-  std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> slots{};
-  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-    const int row = indexLayout.rowAt[slot];
-    if (row >= 0) slots[slot] = {keyOfRow(rgsymRtf[row]), &rgsymRtf[row]};
-  }
-  return slots;
+constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> buildSlots()
+{
+    std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> slots{};
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        const int row = indexLayout.rowAt[slot];
+        if (row >= 0)
+            slots[slot] = {keyOfRow(rgsymRtf[row]), &rgsymRtf[row]};
+    }
+    return slots;
 }
 
-std::int32_t applySpecial(std::int32_t action) noexcept {
-  RtfReaderState &state = readerState;
-  if (action == specBinary) {
-    if (state.lParam > 0) {
-      state.ris = inputBinary;
-      state.cbBin = state.lParam;
+std::int32_t applySpecial(std::int32_t action) noexcept
+{
+    RtfReaderState &state = readerState;
+    if (action == specBinary) {
+        if (state.lParam > 0) {
+            state.ris = inputBinary;
+            state.cbBin = state.lParam;
+        }
+        return ecSuccess;
+    }
+    if (state.rds == destSkip)
+        return ecSuccess;
+    if (action == specHex) {
+        state.ris = inputHex;
+    } else {
+        state.fSkipDestIfUnk = true;
     }
     return ecSuccess;
-  }
-  if (state.rds == destSkip) return ecSuccess;
-  if (action == specHex) {
-    state.ris = inputHex;
-  } else {
-    state.fSkipDestIfUnk = true;
-  }
-  return ecSuccess;
 }
 
 }  // namespace
@@ -137,32 +146,36 @@ std::int32_t applySpecial(std::int32_t action) noexcept {
 extern constexpr std::array<rtf_keyword_index::Slot, rtf_keyword_index::slotCount> rtf_keyword_index::slots =
     buildSlots();
 
-const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept {
-  const std::size_t length = keywordLength(keyword);
-  if (length == 0 || length > rtfKeywordKeyBytes) return nullptr;
-  return FindRtfKeyword(RtfKeywordKeyOf(keyword, length));
+const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept
+{
+    const std::size_t length = keywordLength(keyword);
+    if (length == 0 || length > rtfKeywordKeyBytes)
+        return nullptr;
+    return FindRtfKeyword(RtfKeywordKeyOf(keyword, length));
 }
 
 std::int32_t ecTranslateKeyword(const char *keyword, [[maybe_unused]] std::int32_t parameter,
-                                [[maybe_unused]] bool hasParameter) noexcept {
-  RtfReaderState &state = readerState;
-  const RtfSymbol *symbol = FindRtfSymbol(keyword);
-  if (symbol == nullptr) {
-    if (state.fSkipDestIfUnk) state.rds = destSkip;
+                                [[maybe_unused]] bool hasParameter) noexcept
+{
+    RtfReaderState &state = readerState;
+    const RtfSymbol *symbol = FindRtfSymbol(keyword);
+    if (symbol == nullptr) {
+        if (state.fSkipDestIfUnk)
+            state.rds = destSkip;
+        state.fSkipDestIfUnk = false;
+        return ecSuccess;
+    }
     state.fSkipDestIfUnk = false;
-    return ecSuccess;
-  }
-  state.fSkipDestIfUnk = false;
-  switch (symbol->kind) {
+    switch (symbol->kind) {
     case symChar:
-      return ecParseChar(symbol->code);
+        return ecParseChar(symbol->code);
     case symDest:
-      state.rds = destSkip;
-      return ecSuccess;
+        state.rds = destSkip;
+        return ecSuccess;
     case symProp:
-      return ecSuccess;
+        return ecSuccess;
     case symSpecial:
-      return applySpecial(symbol->code);
-  }
-  return ecSuccess;
+        return applySpecial(symbol->code);
+    }
+    return ecSuccess;
 }

@@ -8,10 +8,10 @@
 #include "keyword_index.h"
 
 enum RtfSymbolKind : std::int32_t {
-  symChar = 0,     // emit `code`
-  symDest = 1,     // skip the rest of the group
-  symProp = 2,     // formatting property: no effect on the text
-  symSpecial = 3,  // `code` names an action below
+    symChar = 0,     // emit `code`
+    symDest = 1,     // skip the rest of the group
+    symProp = 2,     // formatting property: no effect on the text
+    symSpecial = 3,  // `code` names an action below
 };
 
 // Actions of symSpecial rows.
@@ -20,9 +20,9 @@ inline constexpr std::int32_t specHex = 1;          // \'hh: one Windows-1252 co
 inline constexpr std::int32_t specSkipUnknown = 2;  // \*: skip the group if the next keyword is unknown
 
 struct RtfSymbol {
-  const char *keyword;  // control word letters, or the one character of a control symbol
-  RtfSymbolKind kind;
-  std::int32_t code;
+    const char *keyword;  // control word letters, or the one character of a control symbol
+    RtfSymbolKind kind;
+    std::int32_t code;
 };
 
 inline constexpr int rtfSymbolCount = 76;
@@ -37,16 +37,17 @@ const RtfSymbol *FindRtfSymbol(const char *keyword) noexcept;
 // byte, so equal keys mean equal keywords. The tokenizer packs a control
 // word's letters straight from the input, with no copy and no terminator.
 struct RtfKeywordKey {
-  std::uint64_t low;
-  std::uint64_t high;
+    std::uint64_t low;
+    std::uint64_t high;
 };
 
 inline constexpr std::size_t rtfKeywordKeyBytes = 16;
 
 // The key of `length` keyword bytes (1 to rtfKeywordKeyBytes).
 template <typename Byte>
-constexpr RtfKeywordKey RtfKeywordKeyOf(const Byte *bytes, std::size_t length) {
-  return {rtf_common::PackBytes(bytes, length), length > 8 ? rtf_common::PackBytes(bytes + 8, length - 8) : 0};
+constexpr RtfKeywordKey RtfKeywordKeyOf(const Byte *bytes, std::size_t length)
+{
+    return {rtf_common::PackBytes(bytes, length), length > 8 ? rtf_common::PackBytes(bytes + 8, length - 8) : 0};
 }
 
 namespace rtf_keyword_index {
@@ -58,13 +59,14 @@ inline constexpr std::size_t slotCount = 256;
 inline constexpr std::uint64_t highMixer = 0x9E3779B97F4A7C15u;
 inline constexpr std::uint64_t multiplier = 0xB095870690DA28D7u;
 
-constexpr std::size_t SlotOf(const RtfKeywordKey &key) {
-  return static_cast<std::size_t>(((key.low + key.high * highMixer) * multiplier) >> 56);
+constexpr std::size_t SlotOf(const RtfKeywordKey &key)
+{
+    return static_cast<std::size_t>(((key.low + key.high * highMixer) * multiplier) >> 56);
 }
 
 struct Slot {
-  RtfKeywordKey key;
-  const RtfSymbol *symbol;
+    RtfKeywordKey key;
+    const RtfSymbol *symbol;
 };
 
 extern const std::array<Slot, slotCount> slots;
@@ -72,9 +74,10 @@ extern const std::array<Slot, slotCount> slots;
 }  // namespace rtf_keyword_index
 
 // The row whose keyword packs to `key`, or null; `key` must not be all zero.
-inline const RtfSymbol *FindRtfKeyword(const RtfKeywordKey &key) noexcept {
-  const rtf_keyword_index::Slot &slot = rtf_keyword_index::slots[rtf_keyword_index::SlotOf(key)];
-  return ((slot.key.low ^ key.low) | (slot.key.high ^ key.high)) == 0 ? slot.symbol : nullptr;
+inline const RtfSymbol *FindRtfKeyword(const RtfKeywordKey &key) noexcept
+{
+    const rtf_keyword_index::Slot &slot = rtf_keyword_index::slots[rtf_keyword_index::SlotOf(key)];
+    return ((slot.key.low ^ key.low) | (slot.key.high ^ key.high)) == 0 ? slot.symbol : nullptr;
 }
 
 // Acts on one control sequence. `parameter` and `hasParameter` carry the

@@ -2,6 +2,7 @@
 
 RtfReaderState readerState;
 
-void ResetReaderState() noexcept {
-  readerState = RtfReaderState{destNormal, inputNormal, false, 0, 0, 0, nullptr, 0, 0, 0};
+void ResetReaderState() noexcept
+{
+    readerState = RtfReaderState{destNormal, inputNormal, false, 0, 0, 0, nullptr, 0, 0, 0};
 }

@@ -16,27 +16,30 @@ namespace win1252_detail {
 // Code points of 0x80 to 0x9F; 0 marks an undefined code. From 0xA0 up the
 // code is its own code point (Latin-1).
 inline constexpr std::uint32_t upperControlRange[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-constexpr Win1252Utf8Row EncodeRow(std::uint32_t codePoint) {
-  Win1252Utf8Row row{0, 0, 0};
-  if (codePoint == 0) return row;
-  char bytes[4] = {};
-  const std::size_t length = rtf_common::EncodeUtf8(codePoint, bytes);
-  for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(bytes[i]);
-  return row;
+constexpr Win1252Utf8Row EncodeRow(std::uint32_t codePoint)
+{
+    Win1252Utf8Row row{0, 0, 0};
+    if (codePoint == 0)
+        return row;
+    char bytes[4] = {};
+    const std::size_t length = rtf_common::EncodeUtf8(codePoint, bytes);
+    for (std::size_t i = 0; i < length; ++i)
+        row[i] = static_cast<unsigned char>(bytes[i]);
+    return row;
 }
 
-constexpr std::array<Win1252Utf8Row, 128> BuildTable() {
-  std::array<Win1252Utf8Row, 128> table{};
-  for (std::uint32_t code = 0x80; code <= 0xFF; ++code) {
-    table[code - 0x80] = EncodeRow(code < 0xA0 ? upperControlRange[code - 0x80] : code);
-  }
-  return table;
+constexpr std::array<Win1252Utf8Row, 128> BuildTable()
+{
+    std::array<Win1252Utf8Row, 128> table{};
+    for (std::uint32_t code = 0x80; code <= 0xFF; ++code) {
+        table[code - 0x80] = EncodeRow(code < 0xA0 ? upperControlRange[code - 0x80] : code);
+    }
+    return table;
 }
 
 }  // namespace win1252_detail

@@ -9,24 +9,72 @@
 namespace rtf_html {
 
 enum class FormatWord : std::uint8_t {
-  // Inline marks.
-  kBold, kItalic, kUnderline, kUnderlineNone, kStrike, kStrikeDouble, kSuperscript, kSubscript, kNoSuperSub,
-  kUp, kDown, kPlain,
-  // Paragraphs.
-  kParagraphDefaults, kAlignLeft, kAlignCenter, kAlignRight, kAlignJustify, kStyle, kOutlineLevel, kLine,
-  kListNumber, kListLevel, kNumberedBullet, kNumberedBody, kNumberedLevel, kInTable, kTableDepth,
-  // Tables.
-  kRowDefaults, kCellRight, kMergeFirst, kMergeNext, kVerticalMergeFirst, kVerticalMergeNext, kNestedCell,
-  kNestedRow,
-  // The list table and its overrides.
-  kList, kListId, kListLevelDefinition, kLevelFormat, kListOverride,
-  // Pictures.
-  kPng, kJpeg, kOtherPicture, kWidthGoal, kHeightGoal, kScaleX, kScaleY,
-  // Destinations read.
-  kField, kFieldInstruction, kFieldResult, kStylesheet, kListTable, kListOverrideTable, kPicture, kShapePicture,
-  kFootnote, kNumbering, kNestedTableProperties,
-  // Destinations whose text is dropped: list numbers, fallbacks.
-  kDropped,
+    // Inline marks.
+    kBold,
+    kItalic,
+    kUnderline,
+    kUnderlineNone,
+    kStrike,
+    kStrikeDouble,
+    kSuperscript,
+    kSubscript,
+    kNoSuperSub,
+    kUp,
+    kDown,
+    kPlain,
+    // Paragraphs.
+    kParagraphDefaults,
+    kAlignLeft,
+    kAlignCenter,
+    kAlignRight,
+    kAlignJustify,
+    kStyle,
+    kOutlineLevel,
+    kLine,
+    kListNumber,
+    kListLevel,
+    kNumberedBullet,
+    kNumberedBody,
+    kNumberedLevel,
+    kInTable,
+    kTableDepth,
+    // Tables.
+    kRowDefaults,
+    kCellRight,
+    kMergeFirst,
+    kMergeNext,
+    kVerticalMergeFirst,
+    kVerticalMergeNext,
+    kNestedCell,
+    kNestedRow,
+    // The list table and its overrides.
+    kList,
+    kListId,
+    kListLevelDefinition,
+    kLevelFormat,
+    kListOverride,
+    // Pictures.
+    kPng,
+    kJpeg,
+    kOtherPicture,
+    kWidthGoal,
+    kHeightGoal,
+    kScaleX,
+    kScaleY,
+    // Destinations read.
+    kField,
+    kFieldInstruction,
+    kFieldResult,
+    kStylesheet,
+    kListTable,
+    kListOverrideTable,
+    kPicture,
+    kShapePicture,
+    kFootnote,
+    kNumbering,
+    kNestedTableProperties,
+    // Destinations whose text is dropped: list numbers, fallbacks.
+    kDropped,
 };
 
 // The word for a control word's letters, given with their packed first

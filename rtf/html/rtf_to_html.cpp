@@ -19,84 +19,94 @@ constexpr std::size_t kLimitBase = 4096;
 // Plain text: lines joined by <br>, paragraphs apart at blank lines; bytes
 // that are not UTF-8 become U+FFFD and zero bytes are dropped.
 bool RenderPlainText(const unsigned char *p, const unsigned char *end, HtmlWriter &writer,
-                     const RtfToTextInterruptCheck &interrupt) {
-  int line_feeds = 0;  // since the last text
-  bool paragraph_has_text = false;
-  std::string piece;
-  rtf_text::InterruptPoll poll(interrupt, p, end);
-  while (p < end && !writer.Full()) {
-    if (poll.Poll(p)) return false;
-    const unsigned char byte = *p;
-    if (byte == '\n' || byte == '\r') {
-      // CR LF, LF and CR each end a line.
-      p += byte == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
-      ++line_feeds;
-      continue;
+                     const RtfToTextInterruptCheck &interrupt)
+{
+    int line_feeds = 0;  // since the last text
+    bool paragraph_has_text = false;
+    std::string piece;
+    rtf_text::InterruptPoll poll(interrupt, p, end);
+    while (p < end && !writer.Full()) {
+        if (poll.Poll(p))
+            return false;
+        const unsigned char byte = *p;
+        if (byte == '\n' || byte == '\r') {
+            // CR LF, LF and CR each end a line.
+            p += byte == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+            ++line_feeds;
+            continue;
+        }
+        if (paragraph_has_text && line_feeds == 1)
+            writer.LineBreak();
+        if (line_feeds >= 2) {
+            writer.ParagraphEnd();
+            paragraph_has_text = false;
+        }
+        line_feeds = 0;
+        piece.clear();
+        while (p < end && *p != '\n' && *p != '\r' && piece.size() < 4096) {
+            if (*p < 0x80) {
+                if (*p != 0)
+                    piece += static_cast<char>(*p);
+                ++p;
+                continue;
+            }
+            const std::size_t sequence = rtf_common::Utf8SequenceLength(p, end);
+            if (sequence != 0) {
+                piece.append(reinterpret_cast<const char *>(p), sequence);
+                p += sequence;
+            } else {
+                piece.append("\xEF\xBF\xBD");
+                ++p;
+            }
+        }
+        writer.Text(piece.data(), piece.size());
+        paragraph_has_text = paragraph_has_text || !piece.empty();
     }
-    if (paragraph_has_text && line_feeds == 1) writer.LineBreak();
-    if (line_feeds >= 2) {
-      writer.ParagraphEnd();
-      paragraph_has_text = false;
-    }
-    line_feeds = 0;
-    piece.clear();
-    while (p < end && *p != '\n' && *p != '\r' && piece.size() < 4096) {
-      if (*p < 0x80) {
-        if (*p != 0) piece += static_cast<char>(*p);
-        ++p;
-        continue;
-      }
-      const std::size_t sequence = rtf_common::Utf8SequenceLength(p, end);
-      if (sequence != 0) {
-        piece.append(reinterpret_cast<const char *>(p), sequence);
-        p += sequence;
-      } else {
-        piece.append("\xEF\xBF\xBD");
-        ++p;
-      }
-    }
-    writer.Text(piece.data(), piece.size());
-    paragraph_has_text = paragraph_has_text || !piece.empty();
-  }
-  return true;
+    return true;
 }
 
 }  // namespace
 
 }  // namespace rtf_html
 
-std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept {
-  using namespace rtf_html;
-  if (input_length > (SIZE_MAX - kLimitBase) / kLimitPerByte) return SIZE_MAX;
-  return kLimitPerByte * input_length + kLimitBase;
+std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept
+{
+    using namespace rtf_html;
+    if (input_length > (SIZE_MAX - kLimitBase) / kLimitPerByte)
+        return SIZE_MAX;
+    return kLimitPerByte * input_length + kLimitBase;
 }
 
 RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks,
-                          RtfToTextInput form) noexcept {
-  using namespace rtf_html;
-  const RtfToTextInterruptCheck interrupt{callbacks.stop, callbacks.context};
-  const auto *begin = reinterpret_cast<const unsigned char *>(input);
-  const unsigned char *end = begin + length;
-  try {
-    HtmlBuffer html;
-    {
-      HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
-      bool interrupted = false;
-      if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-        interrupted = !RenderRtf(document, end, writer, interrupt, form);
-      } else {
-        interrupted = !RenderPlainText(begin, end, writer, interrupt);
-      }
-      if (interrupted) return RtfToHtmlResult{RtfToHtmlStatus::kInterrupted, nullptr, 0};
-      html = writer.Finish();
+                          RtfToTextInput form) noexcept
+{
+    using namespace rtf_html;
+    const RtfToTextInterruptCheck interrupt{callbacks.stop, callbacks.context};
+    const auto *begin = reinterpret_cast<const unsigned char *>(input);
+    const unsigned char *end = begin + length;
+    try {
+        HtmlBuffer html;
+        {
+            HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
+            bool interrupted = false;
+            if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
+                interrupted = !RenderRtf(document, end, writer, interrupt, form);
+            } else {
+                interrupted = !RenderPlainText(begin, end, writer, interrupt);
+            }
+            if (interrupted)
+                return RtfToHtmlResult{RtfToHtmlStatus::kInterrupted, nullptr, 0};
+            html = writer.Finish();
+        }
+        char *result = callbacks.allocate_result(callbacks.context, html.size());
+        if (result == nullptr)
+            return RtfToHtmlResult{RtfToHtmlStatus::kNoResultRoom, nullptr, 0};
+        if (!html.empty())
+            std::memcpy(result, html.data(), html.size());
+        return RtfToHtmlResult{RtfToHtmlStatus::kOk, result, html.size()};
+    } catch (const std::bad_alloc &) {
+        return RtfToHtmlResult{RtfToHtmlStatus::kOutOfMemory, nullptr, 0};
+    } catch (...) {
+        return RtfToHtmlResult{RtfToHtmlStatus::kInternalError, nullptr, 0};
     }
-    char *result = callbacks.allocate_result(callbacks.context, html.size());
-    if (result == nullptr) return RtfToHtmlResult{RtfToHtmlStatus::kNoResultRoom, nullptr, 0};
-    if (!html.empty()) std::memcpy(result, html.data(), html.size());
-    return RtfToHtmlResult{RtfToHtmlStatus::kOk, result, html.size()};
-  } catch (const std::bad_alloc &) {
-    return RtfToHtmlResult{RtfToHtmlStatus::kOutOfMemory, nullptr, 0};
-  } catch (...) {
-    return RtfToHtmlResult{RtfToHtmlStatus::kInternalError, nullptr, 0};
-  }
 }

@@ -19,26 +19,26 @@
 std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept;
 
 enum class RtfToHtmlStatus : std::int32_t {
-  kOk = 0,
-  kOutOfMemory = 1,  // working memory could not be had
-  kInterrupted = 2,  // the interrupt check asked to stop
-  kNoResultRoom = 3,  // allocate_result gave no room for the result
-  kInternalError = 4,  // an unexpected exception
+    kOk = 0,
+    kOutOfMemory = 1,    // working memory could not be had
+    kInterrupted = 2,    // the interrupt check asked to stop
+    kNoResultRoom = 3,   // allocate_result gave no room for the result
+    kInternalError = 4,  // an unexpected exception
 };
 
 struct RtfToHtmlCallbacks {
-  // Asked about every 64 KiB of input; returning true stops the rendering.
-  // It must return normally (no exception, no longjmp).
-  bool (*stop)(void *context);
-  // Gives room for the finished result of `length` bytes, or nullptr.
-  char *(*allocate_result)(void *context, std::size_t length);
-  void *context;
+    // Asked about every 64 KiB of input; returning true stops the rendering.
+    // It must return normally (no exception, no longjmp).
+    bool (*stop)(void *context);
+    // Gives room for the finished result of `length` bytes, or nullptr.
+    char *(*allocate_result)(void *context, std::size_t length);
+    void *context;
 };
 
 struct RtfToHtmlResult {
-  RtfToHtmlStatus status;
-  char *html;          // from allocate_result (kOk only)
-  std::size_t length;  // bytes of UTF-8 at html, no terminating zero
+    RtfToHtmlStatus status;
+    char *html;          // from allocate_result (kOk only)
+    std::size_t length;  // bytes of UTF-8 at html, no terminating zero
 };
 
 // Renders length bytes of input. An input that does not begin with "{\rtf"

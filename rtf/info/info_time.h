@@ -9,8 +9,8 @@
 namespace rtf_info {
 
 struct RtfDateTime {
-  // Each field as written, or absent.
-  std::optional<std::int64_t> year, month, day, hour, minute, second;
+    // Each field as written, or absent.
+    std::optional<std::int64_t> year, month, day, hour, minute, second;
 };
 
 // "YYYY-MM-DDTHH:MM:SS", an ISO 8601 local date-time (RTF names no time

@@ -15,102 +15,117 @@ namespace {
 // (or dropped, outside the groups the collector asks for) before each group
 // and control word, so that the room holds one stretch of text at a time.
 class InfoOutput final : public rtf_text::TextSink {
- public:
-  static constexpr bool kReadsFormatting = true;
+public:
+    static constexpr bool kReadsFormatting = true;
 
-  InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
-      : TextSink(room, capacity, 0), collector_(collector) {}
+    InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
+        : TextSink(room, capacity, 0), collector_(collector)
+    {}
 
-  void OpenGroup() {
-    HandOnText();
-    collector_.GroupOpened();
-  }
-  void CloseGroup() {
-    HandOnText();
-    collector_.GroupClosed();
-  }
-  void Binary(const unsigned char *, std::size_t) {}
-  rtf_text::WordOutcome Word(std::string_view name, std::uint64_t, std::int64_t parameter, bool has_parameter,
-                             bool after_star) {
-    HandOnText();
-    return collector_.ControlWord(name, parameter, has_parameter, after_star) ? rtf_text::WordOutcome::kReadDestination
-                                                                             : rtf_text::WordOutcome::kNotMine;
-  }
-  void Finish() { HandOnText(); }
+    void OpenGroup()
+    {
+        HandOnText();
+        collector_.GroupOpened();
+    }
+    void CloseGroup()
+    {
+        HandOnText();
+        collector_.GroupClosed();
+    }
+    void Binary(const unsigned char *, std::size_t) {}
+    rtf_text::WordOutcome Word(std::string_view name, std::uint64_t, std::int64_t parameter, bool has_parameter,
+                               bool after_star)
+    {
+        HandOnText();
+        return collector_.ControlWord(name, parameter, has_parameter, after_star)
+                   ? rtf_text::WordOutcome::kReadDestination
+                   : rtf_text::WordOutcome::kNotMine;
+    }
+    void Finish() { HandOnText(); }
 
- private:
-  void HandOnText() {
-    const std::string_view text = TakeWritten();
-    if (!text.empty() && collector_.WantsText()) collector_.Text(text);
-  }
+private:
+    void HandOnText()
+    {
+        const std::string_view text = TakeWritten();
+        if (!text.empty() && collector_.WantsText())
+            collector_.Text(text);
+    }
 
-  rtf_info::InfoCollector &collector_;
+    rtf_info::InfoCollector &collector_;
 };
 
 // Reads the document into the collector; false when the interrupt check
 // stopped it.
 bool Collect(const unsigned char *document, const unsigned char *end, const RtfToTextOptions &options,
-             rtf_info::InfoCollector &collector) {
-  // The room commits memory only as far as one stretch of text is written.
-  const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
-  const std::unique_ptr<char[]> room(new char[capacity]);
-  InfoOutput output(room.get(), capacity, collector);
-  if (!rtf_text::Reader<InfoOutput>(document, end, output, options, rtf_text::ProcessCodePages()).Run()) return false;
-  output.Finish();
-  return true;
+             rtf_info::InfoCollector &collector)
+{
+    // The room commits memory only as far as one stretch of text is written.
+    const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
+    const std::unique_ptr<char[]> room(new char[capacity]);
+    InfoOutput output(room.get(), capacity, collector);
+    if (!rtf_text::Reader<InfoOutput>(document, end, output, options, rtf_text::ProcessCodePages()).Run())
+        return false;
+    output.Finish();
+    return true;
 }
 
 // The converter's verdict on the document as convert_rtf1 and convert_rtf2
 // hand it over: a copy that ends at the first zero byte, zeros after it.
 // Its areas come from the system heap: the interrupt check never leaves by
 // longjmp, so the converter always gives them back.
-RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoHost &host, RtfInfo &info) {
-  constexpr std::size_t kConverterRoom = 5;
-  if (length > SIZE_MAX - kConverterRoom) return RtfInfoStatus::kOutOfMemory;
-  std::unique_ptr<char[]> copy(new char[length + kConverterRoom]);
-  const std::size_t copied = strnlen(input, length);
-  std::memcpy(copy.get(), input, copied);
-  std::memset(copy.get() + copied, 0, length + kConverterRoom - copied);
+RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoHost &host, RtfInfo &info)
+{
+    constexpr std::size_t kConverterRoom = 5;
+    if (length > SIZE_MAX - kConverterRoom)
+        return RtfInfoStatus::kOutOfMemory;
+    std::unique_ptr<char[]> copy(new char[length + kConverterRoom]);
+    const std::size_t copied = strnlen(input, length);
+    std::memcpy(copy.get(), input, copied);
+    std::memset(copy.get() + copied, 0, length + kConverterRoom - copied);
 
-  const std::uint64_t converted_length = length;
-  const RtfConversionHost converter_host{{host.interrupt_check.is_pending, host.interrupt_check.context, 0},
-                                         {nullptr, nullptr, nullptr},
-                                         host.converter_encoding,
-                                         host.converter_escape_forms};
-  std::uint64_t fault_offset = 0;
-  const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, converter_host, &fault_offset);
-  switch (code) {
+    const std::uint64_t converted_length = length;
+    const RtfConversionHost converter_host{{host.interrupt_check.is_pending, host.interrupt_check.context, 0},
+                                           {nullptr, nullptr, nullptr},
+                                           host.converter_encoding,
+                                           host.converter_escape_forms};
+    std::uint64_t fault_offset = 0;
+    const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, converter_host, &fault_offset);
+    switch (code) {
     case ecSuccess:
-      info.converts = true;
-      return RtfInfoStatus::kOk;
-    case ecInterrupted: return RtfInfoStatus::kInterrupted;
+        info.converts = true;
+        return RtfInfoStatus::kOk;
+    case ecInterrupted:
+        return RtfInfoStatus::kInterrupted;
     case ecNoMemoryForGroup:
-    case ecNoMemoryForOutput: return RtfInfoStatus::kOutOfMemory;
+    case ecNoMemoryForOutput:
+        return RtfInfoStatus::kOutOfMemory;
     default:
-      info.converts = false;
-      info.convert_code = code;
-      info.fault_offset = fault_offset;
-      return RtfInfoStatus::kOk;
-  }
+        info.converts = false;
+        info.convert_code = code;
+        info.fault_offset = fault_offset;
+        return RtfInfoStatus::kOk;
+    }
 }
 
 }  // namespace
 
 RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form, const RtfInfoHost &host,
-                          RtfInfo &info) noexcept {
-  try {
-    info = RtfInfo{};
-    RtfToTextOptions options;
-    options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
-    options.interrupt = {host.interrupt_check.is_pending, host.interrupt_check.context};
-    const auto *begin = reinterpret_cast<const unsigned char *>(input);
-    if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, begin + length)) {
-      rtf_info::InfoCollector collector;
-      if (!Collect(document, begin + length, options, collector)) return RtfInfoStatus::kInterrupted;
-      collector.Finish(info);
+                          RtfInfo &info) noexcept
+{
+    try {
+        info = RtfInfo{};
+        RtfToTextOptions options;
+        options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+        options.interrupt = {host.interrupt_check.is_pending, host.interrupt_check.context};
+        const auto *begin = reinterpret_cast<const unsigned char *>(input);
+        if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, begin + length)) {
+            rtf_info::InfoCollector collector;
+            if (!Collect(document, begin + length, options, collector))
+                return RtfInfoStatus::kInterrupted;
+            collector.Finish(info);
+        }
+        return JudgeConversion(input, length, host, info);
+    } catch (const std::bad_alloc &) {
+        return RtfInfoStatus::kOutOfMemory;
     }
-    return JudgeConversion(input, length, host, info);
-  } catch (const std::bad_alloc &) {
-    return RtfInfoStatus::kOutOfMemory;
-  }
 }

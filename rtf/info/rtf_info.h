@@ -13,47 +13,47 @@
 
 // Each value present only when the document gives it. Texts are UTF-8.
 struct RtfInfo {
-  bool is_rtf = false;
+    bool is_rtf = false;
 
-  // The texts of the \info group, decoded as the body's text is.
-  std::optional<std::string> title, subject, author, manager, company, operator_name, category, keywords, comment,
-      doccomm, hlinkbase;
-  // Its times as ISO 8601 local date-times, "YYYY-MM-DDTHH:MM:SS".
-  std::optional<std::string> created, revised, printed, backed_up;
-  // \version, \vern, \edmins, \nofpages, \nofwords, \nofchars, \nofcharsws, \id.
-  std::optional<std::int64_t> version, internal_version, editing_minutes, pages, words, characters,
-      characters_with_spaces, id;
+    // The texts of the \info group, decoded as the body's text is.
+    std::optional<std::string> title, subject, author, manager, company, operator_name, category, keywords, comment,
+        doccomm, hlinkbase;
+    // Its times as ISO 8601 local date-times, "YYYY-MM-DDTHH:MM:SS".
+    std::optional<std::string> created, revised, printed, backed_up;
+    // \version, \vern, \edmins, \nofpages, \nofwords, \nofchars, \nofcharsws, \id.
+    std::optional<std::int64_t> version, internal_version, editing_minutes, pages, words, characters,
+        characters_with_spaces, id;
 
-  std::optional<std::string> generator;  // \*\generator, without its closing ";"
-  std::optional<std::int32_t> code_page;  // \ansicpg, or the page of \ansi, \mac, \pc, \pca
-  std::optional<std::int32_t> default_language;  // \deflang, an LCID
-  std::optional<std::string> language_tag;       // its BCP 47 tag, where it has one
+    std::optional<std::string> generator;          // \*\generator, without its closing ";"
+    std::optional<std::int32_t> code_page;         // \ansicpg, or the page of \ansi, \mac, \pc, \pca
+    std::optional<std::int32_t> default_language;  // \deflang, an LCID
+    std::optional<std::string> language_tag;       // its BCP 47 tag, where it has one
 
-  // Counts, for an RTF document. Pictures by kind ("png", "jpeg", "emf",
-  // "wmf", "pict", "dib", "bmp", "os2", "unknown"), in that order; an
-  // alternate picture for old readers (\nonshppict) is not counted.
-  struct PictureCount {
-    const char *kind;
-    std::int64_t count;
-  };
-  std::vector<PictureCount> pictures;  // kinds that occur
-  std::int64_t tables = 0;
-  std::int64_t fields = 0;
-  std::vector<std::string> hyperlinks;  // HYPERLINK targets, in document order
+    // Counts, for an RTF document. Pictures by kind ("png", "jpeg", "emf",
+    // "wmf", "pict", "dib", "bmp", "os2", "unknown"), in that order; an
+    // alternate picture for old readers (\nonshppict) is not counted.
+    struct PictureCount {
+        const char *kind;
+        std::int64_t count;
+    };
+    std::vector<PictureCount> pictures;  // kinds that occur
+    std::int64_t tables = 0;
+    std::int64_t fields = 0;
+    std::vector<std::string> hyperlinks;  // HYPERLINK targets, in document order
 
-  bool complete = false;  // the document's outermost group was closed
+    bool complete = false;  // the document's outermost group was closed
 
-  // ConvertRtf with no limit, as convert_rtf1 and convert_rtf2 call it on
-  // this document, and where it stopped when it failed.
-  bool converts = false;
-  std::optional<std::int32_t> convert_code;
-  std::optional<std::uint64_t> fault_offset;
+    // ConvertRtf with no limit, as convert_rtf1 and convert_rtf2 call it on
+    // this document, and where it stopped when it failed.
+    bool converts = false;
+    std::optional<std::int32_t> convert_code;
+    std::optional<std::uint64_t> fault_offset;
 };
 
 enum class RtfInfoStatus : std::int32_t {
-  kOk = 0,
-  kOutOfMemory = 1,  // the working memory could not be had
-  kInterrupted = 2,  // the interrupt check asked to stop; the result is unusable
+    kOk = 0,
+    kOutOfMemory = 1,  // the working memory could not be had
+    kInterrupted = 2,  // the interrupt check asked to stop; the result is unusable
 };
 
 // How raw bytes from 0x80 up are read: as the text of a database value, in
@@ -63,8 +63,8 @@ enum class RtfInputForm : std::uint8_t { kText, kBytes };
 // Called about every 64 KiB of input; returning true stops the reading with
 // kInterrupted. It must return normally (no exception, no longjmp).
 struct RtfInfoInterruptCheck {
-  bool (*is_pending)(void *context);
-  void *context;
+    bool (*is_pending)(void *context);
+    void *context;
 };
 
 // What the host gives one reading: its interrupt check, and what it gives
@@ -72,9 +72,9 @@ struct RtfInfoInterruptCheck {
 // of hex escapes in it; null for the converter's defaults), so that
 // `converts` is that function's verdict.
 struct RtfInfoHost {
-  RtfInfoInterruptCheck interrupt_check;
-  const RtfTextEncoding *converter_encoding;
-  const RtfEscapeForms *converter_escape_forms;
+    RtfInfoInterruptCheck interrupt_check;
+    const RtfTextEncoding *converter_encoding;
+    const RtfEscapeForms *converter_escape_forms;
 };
 
 // Never fails on a document: anything that is not RTF gives is_rtf false

@@ -17,16 +17,16 @@ class CodePageTable;
 std::size_t RtfToTextBound(std::size_t input_length) noexcept;
 
 enum class RtfToTextStatus : std::int32_t {
-  kOk = 0,
-  kOutOfMemory = 1,    // the working memory could not be had; output unusable
-  kInterrupted = 2,    // the interrupt check answered true; output unusable
-  kTooLong = 3,        // the text needs more than output_capacity bytes
-  kInternalError = 4,  // an unexpected exception; output unusable
+    kOk = 0,
+    kOutOfMemory = 1,    // the working memory could not be had; output unusable
+    kInterrupted = 2,    // the interrupt check answered true; output unusable
+    kTooLong = 3,        // the text needs more than output_capacity bytes
+    kInternalError = 4,  // an unexpected exception; output unusable
 };
 
 struct RtfToTextResult {
-  RtfToTextStatus status;
-  std::size_t length;  // bytes of UTF-8 written to output (kOk only)
+    RtfToTextStatus status;
+    std::size_t length;  // bytes of UTF-8 written to output (kOk only)
 };
 
 // How raw bytes from 0x80 up are read. kText: the document is text that was
@@ -43,20 +43,20 @@ enum class RtfToTextInput : std::uint8_t { kText, kBytes };
 // ends with kInterrupted. It must return normally (no exception, no
 // longjmp). A null is_pending means no check.
 struct RtfToTextInterruptCheck {
-  bool (*is_pending)(void *context) = nullptr;
-  void *context = nullptr;
+    bool (*is_pending)(void *context) = nullptr;
+    void *context = nullptr;
 };
 
 struct RtfToTextOptions {
-  RtfToTextInput input = RtfToTextInput::kText;
-  // Bytes of output; 0 means RtfToTextBound(length), which always suffices.
-  // A smaller capacity ends with kTooLong a text that needs more than the
-  // capacity less the room kept for the cut suffix (4 bytes).
-  std::size_t output_capacity = 0;
-  RtfToTextInterruptCheck interrupt;
-  // The decoders to use; nullptr means the process's own. Results do not
-  // depend on which table is used or on what it held before.
-  rtf_text::CodePageTable *code_pages = nullptr;
+    RtfToTextInput input = RtfToTextInput::kText;
+    // Bytes of output; 0 means RtfToTextBound(length), which always suffices.
+    // A smaller capacity ends with kTooLong a text that needs more than the
+    // capacity less the room kept for the cut suffix (4 bytes).
+    std::size_t output_capacity = 0;
+    RtfToTextInterruptCheck interrupt;
+    // The decoders to use; nullptr means the process's own. Results do not
+    // depend on which table is used or on what it held before.
+    rtf_text::CodePageTable *code_pages = nullptr;
 };
 
 // Converts length bytes of input into UTF-8 text written to output, which

@@ -112,9 +112,10 @@ constexpr Keyword kKeywords[] = {
 constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kKeywords) * 4 <= kSlotCount);
 constexpr std::size_t kLongestKeyword = [] {
-  std::size_t longest = 0;
-  for (const Keyword &keyword : kKeywords) longest = keyword.name.size() > longest ? keyword.name.size() : longest;
-  return longest;
+    std::size_t longest = 0;
+    for (const Keyword &keyword : kKeywords)
+        longest = keyword.name.size() > longest ? keyword.name.size() : longest;
+    return longest;
 }();
 
 constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
@@ -122,14 +123,16 @@ constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
 
 }  // namespace
 
-const Keyword *FindKeyword(std::string_view name, std::uint64_t packed) noexcept {
-  if (name.size() > kLongestKeyword) return nullptr;
-  const int row = rtf_common::FindPackedKeyword(kSlots, packed, name.size(), [&](int candidate) {
-    const std::string_view keyword = kKeywords[candidate].name;
-    // The packed letters settle names of up to eight.
-    return keyword.size() == name.size() && (name.size() <= 8 || keyword.substr(8) == name.substr(8));
-  });
-  return row < 0 ? nullptr : &kKeywords[row];
+const Keyword *FindKeyword(std::string_view name, std::uint64_t packed) noexcept
+{
+    if (name.size() > kLongestKeyword)
+        return nullptr;
+    const int row = rtf_common::FindPackedKeyword(kSlots, packed, name.size(), [&](int candidate) {
+        const std::string_view keyword = kKeywords[candidate].name;
+        // The packed letters settle names of up to eight.
+        return keyword.size() == name.size() && (name.size() <= 8 || keyword.substr(8) == name.substr(8));
+    });
+    return row < 0 ? nullptr : &kKeywords[row];
 }
 
 }  // namespace rtf_text

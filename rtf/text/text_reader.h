@@ -33,713 +33,816 @@ using rtf_common::Utf8SequenceLength;
 
 // What a formatting Output makes of a control word it was offered.
 enum class WordOutcome : std::uint8_t {
-  kNotMine,          // the reader acts on it as it would for text
-  kHandled,          // the Output acted on it; the reader does nothing more
-  kReadDestination,  // a destination the Output reads, even after \*
-  kSkipDestination,  // a destination whose text the Output drops
+    kNotMine,          // the reader acts on it as it would for text
+    kHandled,          // the Output acted on it; the reader does nothing more
+    kReadDestination,  // a destination the Output reads, even after \*
+    kSkipDestination,  // a destination whose text the Output drops
 };
 
-inline bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+inline bool IsDigit(unsigned char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
 
 // The code pages the document names: its own page, the page of each font of
 // the font table, and the default font; and the decoder for the text under
 // the current font, looked up again only after something changed it.
 class FontCodePages {
- public:
-  explicit FontCodePages(CodePageTable &table) : table_(table) {}
+public:
+    explicit FontCodePages(CodePageTable &table) : table_(table) {}
 
-  void SetDocumentPage(int code_page, bool declared) {
-    document_page_ = code_page;
-    document_page_declared_ = declared;
-    Changed();
-  }
-  void SetDefaultFont(std::int32_t font) {
-    default_font_ = font;
-    Changed();
-  }
-  // A font table entry begins: its page is the document's until \fcharset
-  // or \cpg names one.
-  void DefineFont(std::int32_t font) {
-    const auto index = static_cast<std::size_t>(font);
-    if (index >= font_pages_.size()) font_pages_.resize(index + 1, 0);
-    font_pages_[index] = 0;
-    defining_font_ = font;
-    Changed();
-  }
-  // The page of the font being defined; 0 for the document's.
-  void SetDefiningFontPage(int code_page) {
-    if (defining_font_ < 0) return;
-    font_pages_[static_cast<std::size_t>(defining_font_)] = static_cast<std::uint16_t>(code_page);
-    Changed();
-  }
-  // The font selection (by \f, \plain or a closing brace) may have changed.
-  void Changed() { decoder_ = nullptr; }
-
-  // The decoder for text in `font` (-1: the default font).
-  const CodePageDecoder &Decoder(std::int32_t font) {
-    if (decoder_ == nullptr) Resolve(font);
-    return *decoder_;
-  }
-  // Whether that text's page was named by the document rather than assumed.
-  bool Declared(std::int32_t font) {
-    if (decoder_ == nullptr) Resolve(font);
-    return declared_;
-  }
-
- private:
-  void Resolve(std::int32_t font) {
-    if (font < 0) font = default_font_;
-    int code_page = 0;
-    if (font >= 0 && static_cast<std::size_t>(font) < font_pages_.size()) {
-      code_page = font_pages_[static_cast<std::size_t>(font)];
+    void SetDocumentPage(int code_page, bool declared)
+    {
+        document_page_ = code_page;
+        document_page_declared_ = declared;
+        Changed();
     }
-    declared_ = code_page != 0 || document_page_declared_;
-    if (code_page == 0) code_page = document_page_;
-    // The table's answer stays valid until its next look-up, which only
-    // this object makes.
-    if (last_decoder_ == nullptr || code_page != last_code_page_) {
-      last_decoder_ = &table_.Find(code_page);
-      last_code_page_ = code_page;
+    void SetDefaultFont(std::int32_t font)
+    {
+        default_font_ = font;
+        Changed();
     }
-    decoder_ = last_decoder_;
-  }
+    // A font table entry begins: its page is the document's until \fcharset
+    // or \cpg names one.
+    void DefineFont(std::int32_t font)
+    {
+        const auto index = static_cast<std::size_t>(font);
+        if (index >= font_pages_.size())
+            font_pages_.resize(index + 1, 0);
+        font_pages_[index] = 0;
+        defining_font_ = font;
+        Changed();
+    }
+    // The page of the font being defined; 0 for the document's.
+    void SetDefiningFontPage(int code_page)
+    {
+        if (defining_font_ < 0)
+            return;
+        font_pages_[static_cast<std::size_t>(defining_font_)] = static_cast<std::uint16_t>(code_page);
+        Changed();
+    }
+    // The font selection (by \f, \plain or a closing brace) may have changed.
+    void Changed() { decoder_ = nullptr; }
 
-  CodePageTable &table_;
-  int document_page_ = kWindowsLatin1CodePage;
-  bool document_page_declared_ = false;
-  std::int32_t default_font_ = -1;
-  std::int32_t defining_font_ = -1;
-  std::vector<std::uint16_t> font_pages_;  // by font number; 0: the document's page
-  const CodePageDecoder *decoder_ = nullptr;  // for the current font, or nullptr
-  bool declared_ = false;
-  const CodePageDecoder *last_decoder_ = nullptr;
-  int last_code_page_ = 0;
+    // The decoder for text in `font` (-1: the default font).
+    const CodePageDecoder &Decoder(std::int32_t font)
+    {
+        if (decoder_ == nullptr)
+            Resolve(font);
+        return *decoder_;
+    }
+    // Whether that text's page was named by the document rather than assumed.
+    bool Declared(std::int32_t font)
+    {
+        if (decoder_ == nullptr)
+            Resolve(font);
+        return declared_;
+    }
+
+private:
+    void Resolve(std::int32_t font)
+    {
+        if (font < 0)
+            font = default_font_;
+        int code_page = 0;
+        if (font >= 0 && static_cast<std::size_t>(font) < font_pages_.size()) {
+            code_page = font_pages_[static_cast<std::size_t>(font)];
+        }
+        declared_ = code_page != 0 || document_page_declared_;
+        if (code_page == 0)
+            code_page = document_page_;
+        // The table's answer stays valid until its next look-up, which only
+        // this object makes.
+        if (last_decoder_ == nullptr || code_page != last_code_page_) {
+            last_decoder_ = &table_.Find(code_page);
+            last_code_page_ = code_page;
+        }
+        decoder_ = last_decoder_;
+    }
+
+    CodePageTable &table_;
+    int document_page_ = kWindowsLatin1CodePage;
+    bool document_page_declared_ = false;
+    std::int32_t default_font_ = -1;
+    std::int32_t defining_font_ = -1;
+    std::vector<std::uint16_t> font_pages_;     // by font number; 0: the document's page
+    const CodePageDecoder *decoder_ = nullptr;  // for the current font, or nullptr
+    bool declared_ = false;
+    const CodePageDecoder *last_decoder_ = nullptr;
+    int last_code_page_ = 0;
 };
 
 // The lead byte of a double-byte character, read and waiting for its trail
 // byte. Whatever else comes first (markup, a group) leaves it standing alone.
 class PendingLeadByte {
- public:
-  bool Waiting() const { return lead_ >= 0; }
-  void Hold(unsigned char lead) { lead_ = lead; }
-  unsigned char Take() {
-    const auto lead = static_cast<unsigned char>(lead_);
-    lead_ = -1;
-    return lead;
-  }
-  // A lead byte that no trail byte followed is a replacement character.
-  template <typename Sink>
-  void Flush(Sink &sink) {
-    if (lead_ < 0) return;
-    lead_ = -1;
-    sink.CodePoint(kReplacementCharacter);
-  }
+public:
+    bool Waiting() const { return lead_ >= 0; }
+    void Hold(unsigned char lead) { lead_ = lead; }
+    unsigned char Take()
+    {
+        const auto lead = static_cast<unsigned char>(lead_);
+        lead_ = -1;
+        return lead;
+    }
+    // A lead byte that no trail byte followed is a replacement character.
+    template <typename Sink>
+    void Flush(Sink &sink)
+    {
+        if (lead_ < 0)
+            return;
+        lead_ = -1;
+        sink.CodePoint(kReplacementCharacter);
+    }
 
- private:
-  int lead_ = -1;
+private:
+    int lead_ = -1;
 };
 
 // Asks the host about interrupts once per slice of input. Every scan whose
 // length grows with the input stops at the slice end, so that no stretch of
 // input goes unchecked.
 class InterruptPoll {
- public:
-  static constexpr std::ptrdiff_t kSlice = 64 * 1024;
+public:
+    static constexpr std::ptrdiff_t kSlice = 64 * 1024;
 
-  InterruptPoll(const RtfToTextInterruptCheck &check, const unsigned char *begin, const unsigned char *end)
-      : check_(check), end_(end), slice_end_(NextSliceEnd(begin)) {}
+    InterruptPoll(const RtfToTextInterruptCheck &check, const unsigned char *begin, const unsigned char *end)
+        : check_(check), end_(end), slice_end_(NextSliceEnd(begin))
+    {}
 
-  const unsigned char *SliceEnd() const { return slice_end_; }
-  bool Interrupted() const { return interrupted_; }
+    const unsigned char *SliceEnd() const { return slice_end_; }
+    bool Interrupted() const { return interrupted_; }
 
-  // Reached from p: at the slice end, asks the host and starts the next slice.
-  // Returns whether the host asked to stop.
-  bool Poll(const unsigned char *p) {
-    if (p < slice_end_) return interrupted_;
-    slice_end_ = NextSliceEnd(p);
-    if (check_.is_pending != nullptr && check_.is_pending(check_.context)) interrupted_ = true;
-    return interrupted_;
-  }
+    // Reached from p: at the slice end, asks the host and starts the next slice.
+    // Returns whether the host asked to stop.
+    bool Poll(const unsigned char *p)
+    {
+        if (p < slice_end_)
+            return interrupted_;
+        slice_end_ = NextSliceEnd(p);
+        if (check_.is_pending != nullptr && check_.is_pending(check_.context))
+            interrupted_ = true;
+        return interrupted_;
+    }
 
- private:
-  const unsigned char *NextSliceEnd(const unsigned char *p) const { return end_ - p > kSlice ? p + kSlice : end_; }
+private:
+    const unsigned char *NextSliceEnd(const unsigned char *p) const { return end_ - p > kSlice ? p + kSlice : end_; }
 
-  RtfToTextInterruptCheck check_;
-  const unsigned char *end_;
-  const unsigned char *slice_end_;
-  bool interrupted_ = false;
+    RtfToTextInterruptCheck check_;
+    const unsigned char *end_;
+    const unsigned char *slice_end_;
+    bool interrupted_ = false;
 };
 
 template <typename Output>
 class Reader {
-  enum class Destination : std::uint8_t { kText, kSkip, kFontTable };
+    enum class Destination : std::uint8_t { kText, kSkip, kFontTable };
 
-  // What a group saves at its opening brace and gets back at its closing one.
-  struct GroupState {
-    std::int32_t font = -1;  // -1 until \f selects one: the default font
-    std::uint32_t unicode_skip_count = 1;
-    Destination destination = Destination::kText;
-    bool hidden = false;
-    bool in_unicode_alternates = false;
-  };
+    // What a group saves at its opening brace and gets back at its closing one.
+    struct GroupState {
+        std::int32_t font = -1;  // -1 until \f selects one: the default font
+        std::uint32_t unicode_skip_count = 1;
+        Destination destination = Destination::kText;
+        bool hidden = false;
+        bool in_unicode_alternates = false;
+    };
 
-  // Deeper groups are still counted, but share the state of the deepest
-  // saved one, so that a document of nothing but braces needs bounded memory.
-  static constexpr std::size_t kMaxSavedGroups = 4096;
-  static constexpr std::int64_t kMaxFontNumber = 32767;
-  static constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
+    // Deeper groups are still counted, but share the state of the deepest
+    // saved one, so that a document of nothing but braces needs bounded memory.
+    static constexpr std::size_t kMaxSavedGroups = 4096;
+    static constexpr std::int64_t kMaxFontNumber = 32767;
+    static constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
- public:
-  Reader(const unsigned char *begin, const unsigned char *end, Output &sink, const RtfToTextOptions &options,
-         CodePageTable &code_pages)
-      : p_(begin),
-        end_(end),
-        sink_(sink),
-        poll_(options.interrupt, begin, end),
-        code_pages_(code_pages),
-        raw_bytes_are_text_(options.input == RtfToTextInput::kText) {
-    saved_.reserve(32);
-  }
-
-  // Reads the document; the exceptions that can leave (std::bad_alloc, or
-  // whatever a faulty host callback throws) are caught by RtfToText.
-  // Returns false when the interrupt check stopped it.
-  bool Run() {
-    for (;;) {
-      const unsigned char *const slice_end = poll_.SliceEnd();
-      while (p_ < slice_end && !ended_ && !sink_.Cut()) Step();
-      if (p_ >= end_ || ended_ || sink_.Cut()) break;
-      if (poll_.Poll(p_)) return false;
+public:
+    Reader(const unsigned char *begin, const unsigned char *end, Output &sink, const RtfToTextOptions &options,
+           CodePageTable &code_pages)
+        : p_(begin), end_(end), sink_(sink), poll_(options.interrupt, begin, end), code_pages_(code_pages),
+          raw_bytes_are_text_(options.input == RtfToTextInput::kText)
+    {
+        saved_.reserve(32);
     }
-    lead_.Flush(sink_);
-    return !poll_.Interrupted();
-  }
 
- private:
-  void Step() {
-    switch (kByteClasses[*p_]) {
-      case kTextByte:
-        if (!PlainText()) TextRun();
-        break;
-      case kIgnoredByte: ++p_; break;
-      case kOpenBrace: OpenGroup(); break;
-      case kCloseBrace: CloseGroup(); break;
-      case kBackslash:
-        if (!(end_ - p_ >= 4 && p_[1] == '\'' && PlainText())) Backslash();
-        break;
-      case kHighByte:
-        if (!PlainText()) HighByte();
-        break;
+    // Reads the document; the exceptions that can leave (std::bad_alloc, or
+    // whatever a faulty host callback throws) are caught by RtfToText.
+    // Returns false when the interrupt check stopped it.
+    bool Run()
+    {
+        for (;;) {
+            const unsigned char *const slice_end = poll_.SliceEnd();
+            while (p_ < slice_end && !ended_ && !sink_.Cut())
+                Step();
+            if (p_ >= end_ || ended_ || sink_.Cut())
+                break;
+            if (poll_.Poll(p_))
+                return false;
+        }
+        lead_.Flush(sink_);
+        return !poll_.Interrupted();
     }
-  }
 
-  bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
+private:
+    void Step()
+    {
+        switch (kByteClasses[*p_]) {
+        case kTextByte:
+            if (!PlainText())
+                TextRun();
+            break;
+        case kIgnoredByte:
+            ++p_;
+            break;
+        case kOpenBrace:
+            OpenGroup();
+            break;
+        case kCloseBrace:
+            CloseGroup();
+            break;
+        case kBackslash:
+            if (!(end_ - p_ >= 4 && p_[1] == '\'' && PlainText()))
+                Backslash();
+            break;
+        case kHighByte:
+            if (!PlainText())
+                HighByte();
+            break;
+        }
+    }
 
-  const CodePageDecoder &CurrentDecoder() { return code_pages_.Decoder(state_.font); }
+    bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
 
-  // Whether a raw byte from 0x80 up that starts a well-formed UTF-8 sequence
-  // is taken as the character it encodes rather than as a code-page byte.
-  bool RawUtf8IsText() { return raw_bytes_are_text_ || !code_pages_.Declared(state_.font); }
+    const CodePageDecoder &CurrentDecoder() { return code_pages_.Decoder(state_.font); }
 
-  // Ordinary text: ASCII runs, raw bytes and \'hh escapes that stand for a
-  // character of their own or, in a double-byte page, a lead byte with its
-  // trail, taken in one loop with the write position and the character
-  // budget in registers. Stops at anything else, leaving it to the general
-  // reader, and at the end of the interrupt slice. Returns false when it
-  // took nothing.
-  bool PlainText() {
-    if (fallback_left_ != 0 || lead_.Waiting() || !Emitting()) return false;
-    const auto room = sink_.Reserve();
-    if (room.characters == 0) return false;
-    const CodePageDecoder *decoder = nullptr;
-    int raw_utf8 = -1;  // RawUtf8IsText(), asked when first needed
-    const unsigned char *p = p_;
-    const unsigned char *const end = end_;
-    const unsigned char *const slice_end = poll_.SliceEnd();
-    char *out = room.out;
-    std::size_t left = room.characters;
-    while (p < slice_end) {
-      const ByteClass byte_class = kByteClasses[*p];
-      if (byte_class == kTextByte) {
-        if (slice_end - p >= 2 && kByteClasses[p[1]] == kTextByte) {
-          const auto run = static_cast<std::size_t>(FindTextRunEnd(p + 2, slice_end) - p);
-          const std::size_t take = run < left ? run : left;
-          CopyBytes(out, reinterpret_cast<const char *>(p), take);
-          out += take;
-          p += take;
-          left -= take;
+    // Whether a raw byte from 0x80 up that starts a well-formed UTF-8 sequence
+    // is taken as the character it encodes rather than as a code-page byte.
+    bool RawUtf8IsText() { return raw_bytes_are_text_ || !code_pages_.Declared(state_.font); }
+
+    // Ordinary text: ASCII runs, raw bytes and \'hh escapes that stand for a
+    // character of their own or, in a double-byte page, a lead byte with its
+    // trail, taken in one loop with the write position and the character
+    // budget in registers. Stops at anything else, leaving it to the general
+    // reader, and at the end of the interrupt slice. Returns false when it
+    // took nothing.
+    bool PlainText()
+    {
+        if (fallback_left_ != 0 || lead_.Waiting() || !Emitting())
+            return false;
+        const auto room = sink_.Reserve();
+        if (room.characters == 0)
+            return false;
+        const CodePageDecoder *decoder = nullptr;
+        int raw_utf8 = -1;  // RawUtf8IsText(), asked when first needed
+        const unsigned char *p = p_;
+        const unsigned char *const end = end_;
+        const unsigned char *const slice_end = poll_.SliceEnd();
+        char *out = room.out;
+        std::size_t left = room.characters;
+        while (p < slice_end) {
+            const ByteClass byte_class = kByteClasses[*p];
+            if (byte_class == kTextByte) {
+                if (slice_end - p >= 2 && kByteClasses[p[1]] == kTextByte) {
+                    const auto run = static_cast<std::size_t>(FindTextRunEnd(p + 2, slice_end) - p);
+                    const std::size_t take = run < left ? run : left;
+                    CopyBytes(out, reinterpret_cast<const char *>(p), take);
+                    out += take;
+                    p += take;
+                    left -= take;
+                } else {
+                    *out++ = static_cast<char>(*p++);
+                    --left;
+                }
+            } else if (byte_class == kIgnoredByte) {
+                ++p;
+                continue;
+            } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
+                const int high = HexDigitValue(p[2]);
+                const int low = HexDigitValue(p[3]);
+                if ((high | low) < 0)
+                    break;
+                const auto byte = static_cast<unsigned char>(high << 4 | low);
+                if (byte == 0)
+                    break;
+                if (decoder == nullptr)
+                    decoder = &CurrentDecoder();
+                const ByteMapping &mapping = decoder->Map(byte);
+                if (mapping.kind == ByteMapping::kCharacter) {
+                    std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
+                    out += mapping.length;
+                    p += 4;
+                } else {
+                    const Pair pair = PairAfterLead(*decoder, mapping, byte, p + 4, end);
+                    if (pair.mapping == nullptr)
+                        break;
+                    std::memcpy(out, pair.mapping->utf8, 4);
+                    out += pair.mapping->length;
+                    p += 4 + pair.trail_length;
+                }
+                --left;
+            } else if (byte_class == kHighByte) {
+                if (raw_utf8 < 0)
+                    raw_utf8 = RawUtf8IsText() ? 1 : 0;
+                const std::size_t sequence = raw_utf8 != 0 ? Utf8SequenceLength(p, end) : 0;
+                if (sequence != 0) {
+                    CopyBytes(out, reinterpret_cast<const char *>(p), sequence);
+                    out += sequence;
+                    p += sequence;
+                } else {
+                    if (decoder == nullptr)
+                        decoder = &CurrentDecoder();
+                    const ByteMapping &mapping = decoder->Map(*p);
+                    if (mapping.kind == ByteMapping::kCharacter) {
+                        std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
+                        out += mapping.length;
+                        ++p;
+                    } else {
+                        const Pair pair = PairAfterLead(*decoder, mapping, *p, p + 1, end);
+                        if (pair.mapping == nullptr)
+                            break;
+                        std::memcpy(out, pair.mapping->utf8, 4);
+                        out += pair.mapping->length;
+                        p += 1 + pair.trail_length;
+                    }
+                }
+                --left;
+            } else {
+                break;
+            }
+            if (left == 0)
+                break;
+        }
+        const bool progressed = p != p_;
+        p_ = p;
+        sink_.Commit(out, room.characters - left);
+        return progressed;
+    }
+
+    // A lead byte with the trail byte that follows it at p, as the general
+    // reader would take them, for a character of at most four UTF-8 bytes:
+    // the trail is a \'hh escape other than \'00 or a raw byte other than
+    // markup, CR and LF. No mapping when it is anything else.
+    struct Pair {
+        const PairMapping *mapping;
+        std::size_t trail_length;
+    };
+    [[gnu::noinline]] static Pair PairAfterLead(const CodePageDecoder &decoder, const ByteMapping &lead_mapping,
+                                                unsigned char lead, const unsigned char *p, const unsigned char *end)
+    {
+        if (lead_mapping.kind != ByteMapping::kLeadByte || p == end)
+            return {nullptr, 0};
+        unsigned char trail = *p;
+        std::size_t length = 1;
+        const ByteClass byte_class = kByteClasses[*p];
+        if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
+            const int high = HexDigitValue(p[2]);
+            const int low = HexDigitValue(p[3]);
+            if ((high | low) <= 0)
+                return {nullptr, 0};  // not two hex digits, or the zero byte
+            trail = static_cast<unsigned char>(high << 4 | low);
+            length = 4;
+        } else if (byte_class != kTextByte && byte_class != kHighByte) {
+            return {nullptr, 0};
+        }
+        const PairMapping &pair = decoder.Pair(lead, trail);
+        if (pair.kind != PairMapping::kCharacter || pair.length > 4)
+            return {nullptr, 0};
+        return {&pair, length};
+    }
+
+    void TextRun()
+    {
+        if (fallback_left_ > 0) {
+            --fallback_left_;
+            ++p_;
+            return;
+        }
+        if (!Emitting()) {
+            // With no fallback to count, dropped text ends only at markup.
+            p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
+            return;
+        }
+        if (lead_.Waiting()) {
+            DecodeByte(*p_++);  // the trail byte of a double-byte character
+            return;
+        }
+        const unsigned char *run_end = FindTextRunEnd(p_ + 1, poll_.SliceEnd());
+        sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
+        p_ = run_end;
+    }
+
+    // A raw byte from 0x80 up: a well-formed UTF-8 sequence where RawUtf8IsText
+    // says so, otherwise a byte of the code page.
+    void HighByte()
+    {
+        if (fallback_left_ == 0 && !Emitting()) {
+            p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
+            return;
+        }
+        const std::size_t sequence = RawUtf8IsText() ? Utf8SequenceLength(p_, end_) : 0;
+        if (fallback_left_ > 0) {
+            --fallback_left_;
+            p_ += sequence != 0 ? sequence : 1;
+            return;
+        }
+        if (!lead_.Waiting() && sequence != 0) {
+            sink_.Utf8(reinterpret_cast<const char *>(p_), sequence);
+            p_ += sequence;
+            return;
+        }
+        DecodeByte(*p_++);
+    }
+
+    void OpenGroup()
+    {
+        ++p_;
+        lead_.Flush(sink_);
+        fallback_left_ = 0;
+        if (saved_.size() < kMaxSavedGroups) {
+            saved_.push_back(state_);
+            if constexpr (Output::kReadsFormatting)
+                sink_.OpenGroup();
         } else {
-          *out++ = static_cast<char>(*p++);
-          --left;
+            ++unsaved_depth_;
         }
-      } else if (byte_class == kIgnoredByte) {
-        ++p;
-        continue;
-      } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-        const int high = HexDigitValue(p[2]);
-        const int low = HexDigitValue(p[3]);
-        if ((high | low) < 0) break;
-        const auto byte = static_cast<unsigned char>(high << 4 | low);
-        if (byte == 0) break;
-        if (decoder == nullptr) decoder = &CurrentDecoder();
-        const ByteMapping &mapping = decoder->Map(byte);
-        if (mapping.kind == ByteMapping::kCharacter) {
-          std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
-          out += mapping.length;
-          p += 4;
+    }
+
+    void CloseGroup()
+    {
+        ++p_;
+        lead_.Flush(sink_);
+        fallback_left_ = 0;
+        if (unsaved_depth_ > 0) {
+            --unsaved_depth_;
+            return;
+        }
+        if (saved_.empty()) {
+            ended_ = true;
+            return;
+        }
+        state_ = saved_.back();
+        saved_.pop_back();
+        if constexpr (Output::kReadsFormatting)
+            sink_.CloseGroup();
+        code_pages_.Changed();  // the font may have changed back
+        // The document's own group has closed: what follows is not part of it.
+        if (saved_.empty())
+            ended_ = true;
+    }
+
+    // A complete \'xx, the commonest escape of all, is read here in one step.
+    void Backslash()
+    {
+        if (end_ - p_ >= 4 && p_[1] == '\'') {
+            const int high = HexDigitValue(p_[2]);
+            const int low = HexDigitValue(p_[3]);
+            if ((high | low) >= 0) {
+                p_ += 4;
+                HexByte(static_cast<unsigned char>(high << 4 | low));
+                return;
+            }
+        }
+        ControlSequence();
+    }
+
+    void ControlSequence()
+    {
+        if (p_ + 1 == end_) {
+            p_ = end_;
+            return;
+        }
+        if (IsAsciiLetter(p_[1])) {
+            ControlWord();
         } else {
-          const Pair pair = PairAfterLead(*decoder, mapping, byte, p + 4, end);
-          if (pair.mapping == nullptr) break;
-          std::memcpy(out, pair.mapping->utf8, 4);
-          out += pair.mapping->length;
-          p += 4 + pair.trail_length;
+            ControlSymbol();
         }
-        --left;
-      } else if (byte_class == kHighByte) {
-        if (raw_utf8 < 0) raw_utf8 = RawUtf8IsText() ? 1 : 0;
-        const std::size_t sequence = raw_utf8 != 0 ? Utf8SequenceLength(p, end) : 0;
-        if (sequence != 0) {
-          CopyBytes(out, reinterpret_cast<const char *>(p), sequence);
-          out += sequence;
-          p += sequence;
-        } else {
-          if (decoder == nullptr) decoder = &CurrentDecoder();
-          const ByteMapping &mapping = decoder->Map(*p);
-          if (mapping.kind == ByteMapping::kCharacter) {
-            std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
-            out += mapping.length;
-            ++p;
-          } else {
-            const Pair pair = PairAfterLead(*decoder, mapping, *p, p + 1, end);
-            if (pair.mapping == nullptr) break;
-            std::memcpy(out, pair.mapping->utf8, 4);
-            out += pair.mapping->length;
-            p += 1 + pair.trail_length;
-          }
+    }
+
+    // The end of the run of bytes that `accept` takes from p on, asking about
+    // interrupts on the way: one control word may be the whole input. An
+    // interrupted scan ends early; its result no longer matters.
+    template <typename Accept>
+    const unsigned char *LongRunEnd(const unsigned char *p, Accept accept)
+    {
+        for (;;) {
+            const unsigned char *slice_end = poll_.SliceEnd();
+            while (p < slice_end && accept(*p))
+                ++p;
+            if (p < slice_end || p == end_ || poll_.Poll(p))
+                return p;
         }
-        --left;
-      } else {
-        break;
-      }
-      if (left == 0) break;
     }
-    const bool progressed = p != p_;
-    p_ = p;
-    sink_.Commit(out, room.characters - left);
-    return progressed;
-  }
 
-  // A lead byte with the trail byte that follows it at p, as the general
-  // reader would take them, for a character of at most four UTF-8 bytes:
-  // the trail is a \'hh escape other than \'00 or a raw byte other than
-  // markup, CR and LF. No mapping when it is anything else.
-  struct Pair {
-    const PairMapping *mapping;
-    std::size_t trail_length;
-  };
-  [[gnu::noinline]] static Pair PairAfterLead(const CodePageDecoder &decoder, const ByteMapping &lead_mapping, unsigned char lead,
-                            const unsigned char *p, const unsigned char *end) {
-    if (lead_mapping.kind != ByteMapping::kLeadByte || p == end) return {nullptr, 0};
-    unsigned char trail = *p;
-    std::size_t length = 1;
-    const ByteClass byte_class = kByteClasses[*p];
-    if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-      const int high = HexDigitValue(p[2]);
-      const int low = HexDigitValue(p[3]);
-      if ((high | low) <= 0) return {nullptr, 0};  // not two hex digits, or the zero byte
-      trail = static_cast<unsigned char>(high << 4 | low);
-      length = 4;
-    } else if (byte_class != kTextByte && byte_class != kHighByte) {
-      return {nullptr, 0};
-    }
-    const PairMapping &pair = decoder.Pair(lead, trail);
-    if (pair.kind != PairMapping::kCharacter || pair.length > 4) return {nullptr, 0};
-    return {&pair, length};
-  }
-
-  void TextRun() {
-    if (fallback_left_ > 0) {
-      --fallback_left_;
-      ++p_;
-      return;
-    }
-    if (!Emitting()) {
-      // With no fallback to count, dropped text ends only at markup.
-      p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
-      return;
-    }
-    if (lead_.Waiting()) {
-      DecodeByte(*p_++);  // the trail byte of a double-byte character
-      return;
-    }
-    const unsigned char *run_end = FindTextRunEnd(p_ + 1, poll_.SliceEnd());
-    sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
-    p_ = run_end;
-  }
-
-  // A raw byte from 0x80 up: a well-formed UTF-8 sequence where RawUtf8IsText
-  // says so, otherwise a byte of the code page.
-  void HighByte() {
-    if (fallback_left_ == 0 && !Emitting()) {
-      p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
-      return;
-    }
-    const std::size_t sequence = RawUtf8IsText() ? Utf8SequenceLength(p_, end_) : 0;
-    if (fallback_left_ > 0) {
-      --fallback_left_;
-      p_ += sequence != 0 ? sequence : 1;
-      return;
-    }
-    if (!lead_.Waiting() && sequence != 0) {
-      sink_.Utf8(reinterpret_cast<const char *>(p_), sequence);
-      p_ += sequence;
-      return;
-    }
-    DecodeByte(*p_++);
-  }
-
-  void OpenGroup() {
-    ++p_;
-    lead_.Flush(sink_);
-    fallback_left_ = 0;
-    if (saved_.size() < kMaxSavedGroups) {
-      saved_.push_back(state_);
-      if constexpr (Output::kReadsFormatting) sink_.OpenGroup();
-    } else {
-      ++unsaved_depth_;
-    }
-  }
-
-  void CloseGroup() {
-    ++p_;
-    lead_.Flush(sink_);
-    fallback_left_ = 0;
-    if (unsaved_depth_ > 0) {
-      --unsaved_depth_;
-      return;
-    }
-    if (saved_.empty()) {
-      ended_ = true;
-      return;
-    }
-    state_ = saved_.back();
-    saved_.pop_back();
-    if constexpr (Output::kReadsFormatting) sink_.CloseGroup();
-    code_pages_.Changed();  // the font may have changed back
-    // The document's own group has closed: what follows is not part of it.
-    if (saved_.empty()) ended_ = true;
-  }
-
-  // A complete \'xx, the commonest escape of all, is read here in one step.
-  void Backslash() {
-    if (end_ - p_ >= 4 && p_[1] == '\'') {
-      const int high = HexDigitValue(p_[2]);
-      const int low = HexDigitValue(p_[3]);
-      if ((high | low) >= 0) {
-        p_ += 4;
-        HexByte(static_cast<unsigned char>(high << 4 | low));
-        return;
-      }
-    }
-    ControlSequence();
-  }
-
-  void ControlSequence() {
-    if (p_ + 1 == end_) {
-      p_ = end_;
-      return;
-    }
-    if (IsAsciiLetter(p_[1])) {
-      ControlWord();
-    } else {
-      ControlSymbol();
-    }
-  }
-
-  // The end of the run of bytes that `accept` takes from p on, asking about
-  // interrupts on the way: one control word may be the whole input. An
-  // interrupted scan ends early; its result no longer matters.
-  template <typename Accept>
-  const unsigned char *LongRunEnd(const unsigned char *p, Accept accept) {
-    for (;;) {
-      const unsigned char *slice_end = poll_.SliceEnd();
-      while (p < slice_end && accept(*p)) ++p;
-      if (p < slice_end || p == end_ || poll_.Poll(p)) return p;
-    }
-  }
-
-  void ControlWord() {
-    // The letters past the seventeenth are only counted, a slice at a time.
-    const unsigned char *letters_end = end_ - (p_ + 1) > 17 ? p_ + 18 : end_;
-    const ControlWordLetters letters = ScanControlWordLetters(p_ + 1, letters_end);
-    const unsigned char *cursor = letters.end;
-    if (cursor == letters_end) cursor = LongRunEnd(cursor, IsAsciiLetter);
-    const std::string_view name(reinterpret_cast<const char *>(p_ + 1), static_cast<std::size_t>(cursor - p_ - 1));
-    bool negative = false;
-    if (cursor + 1 < end_ && *cursor == '-' && IsDigit(cursor[1])) {
-      negative = true;
-      ++cursor;
-    }
-    const unsigned char *const digits = cursor;
-    std::int64_t parameter = 0;
-    for (;;) {
-      const unsigned char *const slice_end = poll_.SliceEnd();
-      for (; cursor < slice_end && IsDigit(*cursor); ++cursor) {
-        if (parameter <= INT32_MAX) parameter = parameter * 10 + (*cursor - '0');
-      }
-      if (cursor < slice_end || cursor == end_ || poll_.Poll(cursor)) break;
-    }
-    const bool has_parameter = cursor != digits;
-    if (negative) parameter = -parameter;
-    parameter = std::clamp<std::int64_t>(parameter, INT32_MIN, INT32_MAX);
-    if (cursor < end_ && *cursor == ' ') ++cursor;
-    p_ = cursor;
-
-    const Keyword *keyword = FindKeyword(name, letters.packed);
-    if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
-      if constexpr (Output::kReadsFormatting) {
-        if (fallback_left_ == 0 && Emitting()) sink_.Binary(p_, BinaryLength(has_parameter ? parameter : 0));
-      }
-      SkipBinary(has_parameter ? parameter : 0);
-      return;
-    }
-    if (fallback_left_ > 0) {
-      --fallback_left_;
-      return;
-    }
-    const bool after_star = star_pending_;
-    star_pending_ = false;
-    lead_.Flush(sink_);
-    if constexpr (Output::kReadsFormatting) {
-      if (state_.destination == Destination::kText) {
-        switch (sink_.Word(name, letters.packed, parameter, has_parameter, after_star)) {
-          case WordOutcome::kNotMine: break;
-          case WordOutcome::kHandled:
-          case WordOutcome::kReadDestination: return;
-          case WordOutcome::kSkipDestination: state_.destination = Destination::kSkip; return;
+    void ControlWord()
+    {
+        // The letters past the seventeenth are only counted, a slice at a time.
+        const unsigned char *letters_end = end_ - (p_ + 1) > 17 ? p_ + 18 : end_;
+        const ControlWordLetters letters = ScanControlWordLetters(p_ + 1, letters_end);
+        const unsigned char *cursor = letters.end;
+        if (cursor == letters_end)
+            cursor = LongRunEnd(cursor, IsAsciiLetter);
+        const std::string_view name(reinterpret_cast<const char *>(p_ + 1), static_cast<std::size_t>(cursor - p_ - 1));
+        bool negative = false;
+        if (cursor + 1 < end_ && *cursor == '-' && IsDigit(cursor[1])) {
+            negative = true;
+            ++cursor;
         }
-      }
-    }
-    if (after_star && (keyword == nullptr || keyword->action != KeywordAction::kUnicodeText)) {
-      // An optional destination: its text is never document text.
-      state_.destination = Destination::kSkip;
-      return;
-    }
-    if (keyword != nullptr) Dispatch(*keyword, parameter, has_parameter);
-  }
-
-  void Dispatch(const Keyword &keyword, std::int64_t parameter, bool has_parameter) {
-    if (keyword.chooses_code_page) code_pages_.Changed();
-    switch (keyword.action) {
-      case KeywordAction::kCharacter:
-        if (Emitting()) sink_.CodePoint(keyword.value);
-        break;
-      case KeywordAction::kLineBreak:
-        if (Emitting()) sink_.LineBreak();
-        break;
-      case KeywordAction::kCellEnd:
-        if (Emitting()) sink_.CellEnd();
-        break;
-      case KeywordAction::kRowEnd:
-        if (Emitting()) sink_.RowEnd();
-        break;
-      case KeywordAction::kSkipGroup:
-        state_.destination = Destination::kSkip;
-        break;
-      case KeywordAction::kFontTable:
-        if (state_.destination == Destination::kText) state_.destination = Destination::kFontTable;
-        break;
-      case KeywordAction::kUnicode:
-        if (!has_parameter) break;
-        if (Emitting()) {
-          const std::int64_t unit = parameter < 0 ? parameter + 0x10000 : parameter;
-          sink_.Utf16Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter);
+        const unsigned char *const digits = cursor;
+        std::int64_t parameter = 0;
+        for (;;) {
+            const unsigned char *const slice_end = poll_.SliceEnd();
+            for (; cursor < slice_end && IsDigit(*cursor); ++cursor) {
+                if (parameter <= INT32_MAX)
+                    parameter = parameter * 10 + (*cursor - '0');
+            }
+            if (cursor < slice_end || cursor == end_ || poll_.Poll(cursor))
+                break;
         }
-        fallback_left_ = state_.unicode_skip_count;
-        break;
-      case KeywordAction::kUnicodeSkipCount:
-        state_.unicode_skip_count =
-            static_cast<std::uint32_t>(std::clamp<std::int64_t>(has_parameter ? parameter : 1, 0, kMaxUnicodeSkipCount));
-        break;
-      case KeywordAction::kBinary:
-        break;  // handled before the fallback count
-      case KeywordAction::kHidden:
-        state_.hidden = !has_parameter || parameter != 0;
-        break;
-      case KeywordAction::kPlain:
-        state_.hidden = false;
-        state_.font = -1;
-        break;
-      case KeywordAction::kFont:
-        if (!has_parameter || parameter < 0 || parameter > kMaxFontNumber) break;
-        if (state_.destination == Destination::kFontTable) {
-          code_pages_.DefineFont(static_cast<std::int32_t>(parameter));
-        } else {
-          state_.font = static_cast<std::int32_t>(parameter);
+        const bool has_parameter = cursor != digits;
+        if (negative)
+            parameter = -parameter;
+        parameter = std::clamp<std::int64_t>(parameter, INT32_MIN, INT32_MAX);
+        if (cursor < end_ && *cursor == ' ')
+            ++cursor;
+        p_ = cursor;
+
+        const Keyword *keyword = FindKeyword(name, letters.packed);
+        if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
+            if constexpr (Output::kReadsFormatting) {
+                if (fallback_left_ == 0 && Emitting())
+                    sink_.Binary(p_, BinaryLength(has_parameter ? parameter : 0));
+            }
+            SkipBinary(has_parameter ? parameter : 0);
+            return;
         }
-        break;
-      case KeywordAction::kDefaultFont:
-        if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
-          code_pages_.SetDefaultFont(static_cast<std::int32_t>(parameter));
+        if (fallback_left_ > 0) {
+            --fallback_left_;
+            return;
         }
-        break;
-      case KeywordAction::kDocumentCodePage:
-        if (has_parameter && parameter > 0 && parameter <= 0xFFFF) {
-          code_pages_.SetDocumentPage(static_cast<int>(parameter), true);
+        const bool after_star = star_pending_;
+        star_pending_ = false;
+        lead_.Flush(sink_);
+        if constexpr (Output::kReadsFormatting) {
+            if (state_.destination == Destination::kText) {
+                switch (sink_.Word(name, letters.packed, parameter, has_parameter, after_star)) {
+                case WordOutcome::kNotMine:
+                    break;
+                case WordOutcome::kHandled:
+                case WordOutcome::kReadDestination:
+                    return;
+                case WordOutcome::kSkipDestination:
+                    state_.destination = Destination::kSkip;
+                    return;
+                }
+            }
         }
-        break;
-      case KeywordAction::kFixedCodePage:
-        // \ansi names the page every document is assumed to have.
-        code_pages_.SetDocumentPage(static_cast<int>(keyword.value), keyword.value != kWindowsLatin1CodePage);
-        break;
-      case KeywordAction::kFontCharset:
-        if (state_.destination == Destination::kFontTable) {
-          code_pages_.SetDefiningFontPage(CodePageForCharset(static_cast<int>(parameter)));
+        if (after_star && (keyword == nullptr || keyword->action != KeywordAction::kUnicodeText)) {
+            // An optional destination: its text is never document text.
+            state_.destination = Destination::kSkip;
+            return;
         }
-        break;
-      case KeywordAction::kFontCodePage:
-        if (state_.destination == Destination::kFontTable && parameter > 0 && parameter <= 0xFFFF) {
-          code_pages_.SetDefiningFontPage(static_cast<int>(parameter));
+        if (keyword != nullptr)
+            Dispatch(*keyword, parameter, has_parameter);
+    }
+
+    void Dispatch(const Keyword &keyword, std::int64_t parameter, bool has_parameter)
+    {
+        if (keyword.chooses_code_page)
+            code_pages_.Changed();
+        switch (keyword.action) {
+        case KeywordAction::kCharacter:
+            if (Emitting())
+                sink_.CodePoint(keyword.value);
+            break;
+        case KeywordAction::kLineBreak:
+            if (Emitting())
+                sink_.LineBreak();
+            break;
+        case KeywordAction::kCellEnd:
+            if (Emitting())
+                sink_.CellEnd();
+            break;
+        case KeywordAction::kRowEnd:
+            if (Emitting())
+                sink_.RowEnd();
+            break;
+        case KeywordAction::kSkipGroup:
+            state_.destination = Destination::kSkip;
+            break;
+        case KeywordAction::kFontTable:
+            if (state_.destination == Destination::kText)
+                state_.destination = Destination::kFontTable;
+            break;
+        case KeywordAction::kUnicode:
+            if (!has_parameter)
+                break;
+            if (Emitting()) {
+                const std::int64_t unit = parameter < 0 ? parameter + 0x10000 : parameter;
+                sink_.Utf16Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter);
+            }
+            fallback_left_ = state_.unicode_skip_count;
+            break;
+        case KeywordAction::kUnicodeSkipCount:
+            state_.unicode_skip_count = static_cast<std::uint32_t>(
+                std::clamp<std::int64_t>(has_parameter ? parameter : 1, 0, kMaxUnicodeSkipCount));
+            break;
+        case KeywordAction::kBinary:
+            break;  // handled before the fallback count
+        case KeywordAction::kHidden:
+            state_.hidden = !has_parameter || parameter != 0;
+            break;
+        case KeywordAction::kPlain:
+            state_.hidden = false;
+            state_.font = -1;
+            break;
+        case KeywordAction::kFont:
+            if (!has_parameter || parameter < 0 || parameter > kMaxFontNumber)
+                break;
+            if (state_.destination == Destination::kFontTable) {
+                code_pages_.DefineFont(static_cast<std::int32_t>(parameter));
+            } else {
+                state_.font = static_cast<std::int32_t>(parameter);
+            }
+            break;
+        case KeywordAction::kDefaultFont:
+            if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
+                code_pages_.SetDefaultFont(static_cast<std::int32_t>(parameter));
+            }
+            break;
+        case KeywordAction::kDocumentCodePage:
+            if (has_parameter && parameter > 0 && parameter <= 0xFFFF) {
+                code_pages_.SetDocumentPage(static_cast<int>(parameter), true);
+            }
+            break;
+        case KeywordAction::kFixedCodePage:
+            // \ansi names the page every document is assumed to have.
+            code_pages_.SetDocumentPage(static_cast<int>(keyword.value), keyword.value != kWindowsLatin1CodePage);
+            break;
+        case KeywordAction::kFontCharset:
+            if (state_.destination == Destination::kFontTable) {
+                code_pages_.SetDefiningFontPage(CodePageForCharset(static_cast<int>(parameter)));
+            }
+            break;
+        case KeywordAction::kFontCodePage:
+            if (state_.destination == Destination::kFontTable && parameter > 0 && parameter <= 0xFFFF) {
+                code_pages_.SetDefiningFontPage(static_cast<int>(parameter));
+            }
+            break;
+        case KeywordAction::kUnicodeAlternates:
+            state_.in_unicode_alternates = state_.destination == Destination::kText;
+            state_.destination = Destination::kSkip;
+            break;
+        case KeywordAction::kUnicodeText:
+            if (state_.in_unicode_alternates) {
+                state_.destination = Destination::kText;
+                state_.in_unicode_alternates = false;
+            }
+            break;
         }
-        break;
-      case KeywordAction::kUnicodeAlternates:
-        state_.in_unicode_alternates = state_.destination == Destination::kText;
-        state_.destination = Destination::kSkip;
-        break;
-      case KeywordAction::kUnicodeText:
-        if (state_.in_unicode_alternates) {
-          state_.destination = Destination::kText;
-          state_.in_unicode_alternates = false;
+    }
+
+    void ControlSymbol()
+    {
+        const unsigned char symbol = p_[1];
+        p_ += 2;
+        if (symbol == '\'') {
+            HexEscape();
+            return;
         }
-        break;
+        if (fallback_left_ > 0) {
+            --fallback_left_;
+            return;
+        }
+        switch (symbol) {
+        case '\\':
+        case '{':
+        case '}':
+            // May be the trail byte of a double-byte character.
+            if (Emitting())
+                DecodeByte(symbol);
+            return;
+        case '*':
+            star_pending_ = true;
+            return;
+        default:
+            break;
+        }
+        lead_.Flush(sink_);
+        if (!Emitting())
+            return;
+        switch (symbol) {
+        case '~':
+            sink_.CodePoint(0x00A0);
+            break;  // no-break space
+        case '_':
+            sink_.CodePoint(0x2011);
+            break;  // non-breaking hyphen
+        case '\n':
+        case '\r':
+            sink_.LineBreak();
+            break;
+        default:
+            break;  // \- optional hyphen and the index and formula marks
+        }
     }
-  }
 
-  void ControlSymbol() {
-    const unsigned char symbol = p_[1];
-    p_ += 2;
-    if (symbol == '\'') {
-      HexEscape();
-      return;
+    // \'xx. A malformed escape is dropped and the byte that broke it is read
+    // as ordinary input.
+    void HexEscape()
+    {
+        int value = 0;
+        for (int digit = 0; digit < 2; ++digit) {
+            const int nibble = p_ < end_ ? HexDigitValue(*p_) : -1;
+            if (nibble < 0)
+                return;
+            value = value * 16 + nibble;
+            ++p_;
+        }
+        HexByte(static_cast<unsigned char>(value));
     }
-    if (fallback_left_ > 0) {
-      --fallback_left_;
-      return;
-    }
-    switch (symbol) {
-      case '\\':
-      case '{':
-      case '}':
-        // May be the trail byte of a double-byte character.
-        if (Emitting()) DecodeByte(symbol);
-        return;
-      case '*':
-        star_pending_ = true;
-        return;
-      default:
-        break;
-    }
-    lead_.Flush(sink_);
-    if (!Emitting()) return;
-    switch (symbol) {
-      case '~': sink_.CodePoint(0x00A0); break;  // no-break space
-      case '_': sink_.CodePoint(0x2011); break;  // non-breaking hyphen
-      case '\n':
-      case '\r': sink_.LineBreak(); break;
-      default: break;  // \- optional hyphen and the index and formula marks
-    }
-  }
 
-  // \'xx. A malformed escape is dropped and the byte that broke it is read
-  // as ordinary input.
-  void HexEscape() {
-    int value = 0;
-    for (int digit = 0; digit < 2; ++digit) {
-      const int nibble = p_ < end_ ? HexDigitValue(*p_) : -1;
-      if (nibble < 0) return;
-      value = value * 16 + nibble;
-      ++p_;
+    void HexByte(unsigned char byte)
+    {
+        if (fallback_left_ > 0) {
+            --fallback_left_;
+            return;
+        }
+        if (!Emitting())
+            return;
+        if (!lead_.Waiting() && byte != 0) {
+            // The common case, a byte that is a character of its own.
+            const ByteMapping &mapping = CurrentDecoder().Map(byte);
+            if (mapping.kind == ByteMapping::kCharacter) {
+                sink_.Mapped(mapping.utf8, mapping.length);
+                return;
+            }
+        }
+        DecodeByte(byte);
     }
-    HexByte(static_cast<unsigned char>(value));
-  }
 
-  void HexByte(unsigned char byte) {
-    if (fallback_left_ > 0) {
-      --fallback_left_;
-      return;
+    std::size_t BinaryLength(std::int64_t count) const
+    {
+        if (count <= 0)
+            return 0;
+        return static_cast<std::size_t>(
+            std::min(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(end_ - p_)));
     }
-    if (!Emitting()) return;
-    if (!lead_.Waiting() && byte != 0) {
-      // The common case, a byte that is a character of its own.
-      const ByteMapping &mapping = CurrentDecoder().Map(byte);
-      if (mapping.kind == ByteMapping::kCharacter) {
-        sink_.Mapped(mapping.utf8, mapping.length);
-        return;
-      }
+
+    void SkipBinary(std::int64_t count) { p_ += BinaryLength(count); }
+
+    // One byte of text in the current code page, raw or from an escape. A
+    // waiting lead byte was read under the same decoder: whatever changes the
+    // code page flushes it first.
+    void DecodeByte(unsigned char byte)
+    {
+        const CodePageDecoder &decoder = CurrentDecoder();
+        if (lead_.Waiting()) {
+            const PairMapping &pair = decoder.Pair(lead_.Take(), byte);
+            if (pair.kind == PairMapping::kCharacter) {
+                sink_.Utf8(pair.utf8, pair.length);
+                return;
+            }
+            // Not a trail byte: the lead stands alone and the byte starts afresh.
+            sink_.CodePoint(kReplacementCharacter);
+        }
+        const ByteMapping &mapping = decoder.Map(byte);
+        switch (mapping.kind) {
+        case ByteMapping::kCharacter:
+            if (byte != 0)
+                sink_.Mapped(mapping.utf8, mapping.length);
+            break;
+        case ByteMapping::kLeadByte:
+            lead_.Hold(byte);
+            break;
+        case ByteMapping::kUnmapped:
+            sink_.CodePoint(kReplacementCharacter);
+            break;
+        }
     }
-    DecodeByte(byte);
-  }
 
-  std::size_t BinaryLength(std::int64_t count) const {
-    if (count <= 0) return 0;
-    return static_cast<std::size_t>(std::min(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(end_ - p_)));
-  }
-
-  void SkipBinary(std::int64_t count) { p_ += BinaryLength(count); }
-
-  // One byte of text in the current code page, raw or from an escape. A
-  // waiting lead byte was read under the same decoder: whatever changes the
-  // code page flushes it first.
-  void DecodeByte(unsigned char byte) {
-    const CodePageDecoder &decoder = CurrentDecoder();
-    if (lead_.Waiting()) {
-      const PairMapping &pair = decoder.Pair(lead_.Take(), byte);
-      if (pair.kind == PairMapping::kCharacter) {
-        sink_.Utf8(pair.utf8, pair.length);
-        return;
-      }
-      // Not a trail byte: the lead stands alone and the byte starts afresh.
-      sink_.CodePoint(kReplacementCharacter);
-    }
-    const ByteMapping &mapping = decoder.Map(byte);
-    switch (mapping.kind) {
-      case ByteMapping::kCharacter:
-        if (byte != 0) sink_.Mapped(mapping.utf8, mapping.length);
-        break;
-      case ByteMapping::kLeadByte:
-        lead_.Hold(byte);
-        break;
-      case ByteMapping::kUnmapped:
-        sink_.CodePoint(kReplacementCharacter);
-        break;
-    }
-  }
-
-  const unsigned char *p_;
-  const unsigned char *const end_;
-  Output &sink_;
-  InterruptPoll poll_;
-  GroupState state_;
-  std::vector<GroupState> saved_;
-  std::size_t unsaved_depth_ = 0;
-  bool ended_ = false;
-  bool star_pending_ = false;
-  std::uint32_t fallback_left_ = 0;
-  FontCodePages code_pages_;
-  const bool raw_bytes_are_text_;
-  PendingLeadByte lead_;
+    const unsigned char *p_;
+    const unsigned char *const end_;
+    Output &sink_;
+    InterruptPoll poll_;
+    GroupState state_;
+    std::vector<GroupState> saved_;
+    std::size_t unsaved_depth_ = 0;
+    bool ended_ = false;
+    bool star_pending_ = false;
+    std::uint32_t fallback_left_ = 0;
+    FontCodePages code_pages_;
+    const bool raw_bytes_are_text_;
+    PendingLeadByte lead_;
 };
 
 // Where the document's opening brace is, or nullptr when the value is not
 // RTF: "{\rtf" after white space (and a byte order mark).
-inline const unsigned char *RtfStart(const unsigned char *p, const unsigned char *end) {
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  static constexpr std::string_view kRtfHeader = "{\\rtf";
-  const std::string_view text(reinterpret_cast<const char *>(p), static_cast<std::size_t>(end - p));
-  std::size_t position = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  position = text.find_first_not_of(" \t\r\n\f\v", position);
-  if (position == std::string_view::npos || text.substr(position, kRtfHeader.size()) != kRtfHeader) return nullptr;
-  return p + position;
+inline const unsigned char *RtfStart(const unsigned char *p, const unsigned char *end)
+{
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    static constexpr std::string_view kRtfHeader = "{\\rtf";
+    const std::string_view text(reinterpret_cast<const char *>(p), static_cast<std::size_t>(end - p));
+    std::size_t position = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    position = text.find_first_not_of(" \t\r\n\f\v", position);
+    if (position == std::string_view::npos || text.substr(position, kRtfHeader.size()) != kRtfHeader)
+        return nullptr;
+    return p + position;
 }
 
 }  // namespace rtf_text

@@ -14,213 +14,250 @@ namespace rtf_text {
 
 // memcpy for the short runs between control words, without a call: two
 // overlapping fixed-size copies cover any length up to twice their size.
-inline void CopyBytes(char *out, const char *in, std::size_t length) noexcept {
-  if (length >= 16) {
-    std::memcpy(out, in, length);
-  } else if (length >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + length - 8, in + length - 8, 8);
-  } else if (length >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + length - 4, in + length - 4, 4);
-  } else if (length > 0) {
-    out[0] = in[0];
-    out[length / 2] = in[length / 2];
-    out[length - 1] = in[length - 1];
-  }
+inline void CopyBytes(char *out, const char *in, std::size_t length) noexcept
+{
+    if (length >= 16) {
+        std::memcpy(out, in, length);
+    } else if (length >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + length - 8, in + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + length - 4, in + length - 4, 4);
+    } else if (length > 0) {
+        out[0] = in[0];
+        out[length / 2] = in[length / 2];
+        out[length - 1] = in[length - 1];
+    }
 }
 
 class TextSink {
- public:
-  static constexpr bool kReadsFormatting = false;
+public:
+    static constexpr bool kReadsFormatting = false;
 
-  // capacity counts the bytes of text and suffix together; max_chars 0 or
-  // less means no limit.
-  TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept
-      : begin_(out),
-        out_(out),
-        text_end_(out + (capacity > rtf_common::kCutSuffixLength ? capacity - rtf_common::kCutSuffixLength : 0)),
-        chars_left_(max_chars > 0 ? static_cast<std::size_t>(max_chars) : SIZE_MAX) {}
+    // capacity counts the bytes of text and suffix together; max_chars 0 or
+    // less means no limit.
+    TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept
+        : begin_(out), out_(out),
+          text_end_(out + (capacity > rtf_common::kCutSuffixLength ? capacity - rtf_common::kCutSuffixLength : 0)),
+          chars_left_(max_chars > 0 ? static_cast<std::size_t>(max_chars) : SIZE_MAX)
+    {}
 
-  // Set once the limit is reached and more text was offered: nothing more
-  // is written.
-  bool Cut() const noexcept { return cut_; }
+    // Set once the limit is reached and more text was offered: nothing more
+    // is written.
+    bool Cut() const noexcept { return cut_; }
 
-  // Set when the text needed more room than the capacity gave: the text is
-  // incomplete and gets no suffix.
-  bool Overflowed() const noexcept { return overflowed_; }
+    // Set when the text needed more room than the capacity gave: the text is
+    // incomplete and gets no suffix.
+    bool Overflowed() const noexcept { return overflowed_; }
 
-  // A run of ASCII bytes other than zero, one character each.
-  void Ascii(const char *text, std::size_t length) noexcept {
-    if (cut_) return;
-    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-    std::size_t take = length;
-    if (take > chars_left_) take = chars_left_;
-    if (take > static_cast<std::size_t>(text_end_ - out_)) {
-      take = static_cast<std::size_t>(text_end_ - out_);
-      overflowed_ = true;
+    // A run of ASCII bytes other than zero, one character each.
+    void Ascii(const char *text, std::size_t length) noexcept
+    {
+        if (cut_)
+            return;
+        if (pending_high_surrogate_ != 0)
+            FlushHighSurrogate();
+        std::size_t take = length;
+        if (take > chars_left_)
+            take = chars_left_;
+        if (take > static_cast<std::size_t>(text_end_ - out_)) {
+            take = static_cast<std::size_t>(text_end_ - out_);
+            overflowed_ = true;
+        }
+        CopyBytes(out_, text, take);
+        out_ += take;
+        chars_left_ -= take;
+        last_ = kLastOther;
+        if (take < length)
+            cut_ = true;
     }
-    CopyBytes(out_, text, take);
-    out_ += take;
-    chars_left_ -= take;
-    last_ = kLastOther;
-    if (take < length) cut_ = true;
-  }
 
-  // One character already in UTF-8 (1 to 6 bytes: a double-byte page may
-  // map a pair of bytes to two characters, counted as one).
-  void Utf8(const char *bytes, std::size_t length) noexcept {
-    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-    Put(bytes, length);
-  }
-
-  // One character of at most four UTF-8 bytes, from a source with four
-  // readable bytes.
-  void Mapped(const char (&utf8)[4], std::size_t length) noexcept {
-    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-    if (cut_) return;
-    if (!Fits(length)) return;
-    // The room kept for the suffix past text_end_ takes the spare bytes.
-    std::memcpy(out_, utf8, sizeof utf8);
-    out_ += length;
-    --chars_left_;
-    last_ = kLastOther;
-  }
-
-  // Direct writing for a loop that keeps the write position in a register:
-  // up to `characters` characters of at most four bytes each may be stored
-  // from `out` on, each with a four-byte write, before Commit says how far
-  // it got. None while a lone high surrogate waits or after the cut.
-  struct DirectRoom {
-    char *out;
-    std::size_t characters;
-  };
-  DirectRoom Reserve() const noexcept {
-    if (cut_ || pending_high_surrogate_ != 0) return {out_, 0};
-    const std::size_t by_room = static_cast<std::size_t>(text_end_ - out_) / 4;
-    return {out_, chars_left_ < by_room ? chars_left_ : by_room};
-  }
-  void Commit(char *out, std::size_t characters) noexcept {
-    if (characters == 0) return;
-    out_ = out;
-    chars_left_ -= characters;
-    last_ = kLastOther;
-  }
-
-  void CodePoint(char32_t code_point) noexcept {
-    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-    PutCodePoint(code_point);
-  }
-
-  // A UTF-16 code unit from \uN: surrogate pairs combine, a lone surrogate
-  // becomes the replacement character.
-  void Utf16Unit(char32_t unit) noexcept {
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-      pending_high_surrogate_ = unit;
-      return;
+    // One character already in UTF-8 (1 to 6 bytes: a double-byte page may
+    // map a pair of bytes to two characters, counted as one).
+    void Utf8(const char *bytes, std::size_t length) noexcept
+    {
+        if (pending_high_surrogate_ != 0)
+            FlushHighSurrogate();
+        Put(bytes, length);
     }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      if (pending_high_surrogate_ == 0) {
+
+    // One character of at most four UTF-8 bytes, from a source with four
+    // readable bytes.
+    void Mapped(const char (&utf8)[4], std::size_t length) noexcept
+    {
+        if (pending_high_surrogate_ != 0)
+            FlushHighSurrogate();
+        if (cut_)
+            return;
+        if (!Fits(length))
+            return;
+        // The room kept for the suffix past text_end_ takes the spare bytes.
+        std::memcpy(out_, utf8, sizeof utf8);
+        out_ += length;
+        --chars_left_;
+        last_ = kLastOther;
+    }
+
+    // Direct writing for a loop that keeps the write position in a register:
+    // up to `characters` characters of at most four bytes each may be stored
+    // from `out` on, each with a four-byte write, before Commit says how far
+    // it got. None while a lone high surrogate waits or after the cut.
+    struct DirectRoom {
+        char *out;
+        std::size_t characters;
+    };
+    DirectRoom Reserve() const noexcept
+    {
+        if (cut_ || pending_high_surrogate_ != 0)
+            return {out_, 0};
+        const std::size_t by_room = static_cast<std::size_t>(text_end_ - out_) / 4;
+        return {out_, chars_left_ < by_room ? chars_left_ : by_room};
+    }
+    void Commit(char *out, std::size_t characters) noexcept
+    {
+        if (characters == 0)
+            return;
+        out_ = out;
+        chars_left_ -= characters;
+        last_ = kLastOther;
+    }
+
+    void CodePoint(char32_t code_point) noexcept
+    {
+        if (pending_high_surrogate_ != 0)
+            FlushHighSurrogate();
+        PutCodePoint(code_point);
+    }
+
+    // A UTF-16 code unit from \uN: surrogate pairs combine, a lone surrogate
+    // becomes the replacement character.
+    void Utf16Unit(char32_t unit) noexcept
+    {
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (pending_high_surrogate_ != 0)
+                FlushHighSurrogate();
+            pending_high_surrogate_ = unit;
+            return;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (pending_high_surrogate_ == 0) {
+                PutCodePoint(rtf_common::kReplacementCharacter);
+                return;
+            }
+            const char32_t high = pending_high_surrogate_;
+            pending_high_surrogate_ = 0;
+            PutCodePoint(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            return;
+        }
+        CodePoint(unit);
+    }
+
+    void LineBreak() noexcept
+    {
+        CodePoint('\n');
+        if (!cut_)
+            last_ = kLastLineBreak;
+    }
+
+    // The end of a table cell. A cell that ends with its own paragraph mark
+    // gets the tab in place of that line feed.
+    void CellEnd() noexcept
+    {
+        if (last_ == kLastLineBreak && pending_high_surrogate_ == 0) {
+            out_[-1] = '\t';
+        } else {
+            CodePoint('\t');
+            if (cut_)
+                return;
+        }
+        last_ = kLastCellTab;
+    }
+
+    // The end of a table row: the tab after its last cell becomes the line
+    // feed, so rows do not end in a tab.
+    void RowEnd() noexcept
+    {
+        if (last_ == kLastCellTab && pending_high_surrogate_ == 0) {
+            out_[-1] = '\n';
+            last_ = kLastOther;
+            return;
+        }
+        CodePoint('\n');
+    }
+
+    // The text written since the last call, for a reader that hands its text
+    // on as it goes: the room is then used again from its start. A lone high
+    // surrogate stays waiting for its pair.
+    std::string_view TakeWritten() noexcept
+    {
+        const std::string_view written(begin_, static_cast<std::size_t>(out_ - begin_));
+        out_ = begin_;
+        last_ = kLastOther;
+        return written;
+    }
+
+    // Completes the text and returns its length in bytes.
+    std::size_t Finish() noexcept
+    {
+        if (pending_high_surrogate_ != 0)
+            FlushHighSurrogate();
+        if (cut_ && !overflowed_) {
+            std::memcpy(out_, rtf_common::kCutSuffix, rtf_common::kCutSuffixLength);
+            out_ += rtf_common::kCutSuffixLength;
+        }
+        return static_cast<std::size_t>(out_ - begin_);
+    }
+
+private:
+    // Whether one more character of `length` bytes may be written; if not,
+    // the text is cut there, at the limit or for want of room.
+    bool Fits(std::size_t length) noexcept
+    {
+        if (chars_left_ != 0 && length <= static_cast<std::size_t>(text_end_ - out_))
+            return true;
+        cut_ = true;
+        if (chars_left_ != 0)
+            overflowed_ = true;
+        return false;
+    }
+
+    void FlushHighSurrogate() noexcept
+    {
+        pending_high_surrogate_ = 0;
         PutCodePoint(rtf_common::kReplacementCharacter);
-        return;
-      }
-      const char32_t high = pending_high_surrogate_;
-      pending_high_surrogate_ = 0;
-      PutCodePoint(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-      return;
     }
-    CodePoint(unit);
-  }
 
-  void LineBreak() noexcept {
-    CodePoint('\n');
-    if (!cut_) last_ = kLastLineBreak;
-  }
-
-  // The end of a table cell. A cell that ends with its own paragraph mark
-  // gets the tab in place of that line feed.
-  void CellEnd() noexcept {
-    if (last_ == kLastLineBreak && pending_high_surrogate_ == 0) {
-      out_[-1] = '\t';
-    } else {
-      CodePoint('\t');
-      if (cut_) return;
+    void PutCodePoint(char32_t code_point) noexcept
+    {
+        if (code_point == 0)
+            return;  // text values cannot hold a zero byte
+        char encoded[4];
+        Put(encoded, rtf_common::EncodeUtf8(code_point, encoded));
     }
-    last_ = kLastCellTab;
-  }
 
-  // The end of a table row: the tab after its last cell becomes the line
-  // feed, so rows do not end in a tab.
-  void RowEnd() noexcept {
-    if (last_ == kLastCellTab && pending_high_surrogate_ == 0) {
-      out_[-1] = '\n';
-      last_ = kLastOther;
-      return;
+    void Put(const char *bytes, std::size_t length) noexcept
+    {
+        if (cut_)
+            return;
+        if (!Fits(length))
+            return;
+        std::memcpy(out_, bytes, length);
+        out_ += length;
+        --chars_left_;
+        last_ = kLastOther;
     }
-    CodePoint('\n');
-  }
 
-  // The text written since the last call, for a reader that hands its text
-  // on as it goes: the room is then used again from its start. A lone high
-  // surrogate stays waiting for its pair.
-  std::string_view TakeWritten() noexcept {
-    const std::string_view written(begin_, static_cast<std::size_t>(out_ - begin_));
-    out_ = begin_;
-    last_ = kLastOther;
-    return written;
-  }
-
-  // Completes the text and returns its length in bytes.
-  std::size_t Finish() noexcept {
-    if (pending_high_surrogate_ != 0) FlushHighSurrogate();
-    if (cut_ && !overflowed_) {
-      std::memcpy(out_, rtf_common::kCutSuffix, rtf_common::kCutSuffixLength);
-      out_ += rtf_common::kCutSuffixLength;
-    }
-    return static_cast<std::size_t>(out_ - begin_);
-  }
-
- private:
-  // Whether one more character of `length` bytes may be written; if not,
-  // the text is cut there, at the limit or for want of room.
-  bool Fits(std::size_t length) noexcept {
-    if (chars_left_ != 0 && length <= static_cast<std::size_t>(text_end_ - out_)) return true;
-    cut_ = true;
-    if (chars_left_ != 0) overflowed_ = true;
-    return false;
-  }
-
-  void FlushHighSurrogate() noexcept {
-    pending_high_surrogate_ = 0;
-    PutCodePoint(rtf_common::kReplacementCharacter);
-  }
-
-  void PutCodePoint(char32_t code_point) noexcept {
-    if (code_point == 0) return;  // text values cannot hold a zero byte
-    char encoded[4];
-    Put(encoded, rtf_common::EncodeUtf8(code_point, encoded));
-  }
-
-  void Put(const char *bytes, std::size_t length) noexcept {
-    if (cut_) return;
-    if (!Fits(length)) return;
-    std::memcpy(out_, bytes, length);
-    out_ += length;
-    --chars_left_;
-    last_ = kLastOther;
-  }
-
-  char *begin_;
-  char *out_;
-  char *text_end_;
-  std::size_t chars_left_;
-  char32_t pending_high_surrogate_ = 0;
-  bool cut_ = false;
-  bool overflowed_ = false;
-  // What the last byte written was, for the cell and row ends.
-  enum LastWritten : std::uint8_t { kLastOther, kLastLineBreak, kLastCellTab };
-  LastWritten last_ = kLastOther;
+    char *begin_;
+    char *out_;
+    char *text_end_;
+    std::size_t chars_left_;
+    char32_t pending_high_surrogate_ = 0;
+    bool cut_ = false;
+    bool overflowed_ = false;
+    // What the last byte written was, for the cell and row ends.
+    enum LastWritten : std::uint8_t { kLastOther, kLastLineBreak, kLastCellTab };
+    LastWritten last_ = kLastOther;
 };
 
 }  // namespace rtf_text

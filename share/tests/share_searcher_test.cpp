@@ -143,30 +143,51 @@ TEST_F(ResolutionTest, SharesOfThisMachineResolve)
 {
     const std::string host = ThisHostName();
     const std::vector<ResolutionCase> cases = {
-        {R"(\\localhost\public\docs\a.txt)", "/srv/public/docs/a.txt", 0,
-         ResolvedLines(4, "localhost", "public", "/srv/public"), {}},
+        {R"(\\localhost\public\docs\a.txt)",
+         "/srv/public/docs/a.txt",
+         0,
+         ResolvedLines(4, "localhost", "public", "/srv/public"),
+         {}},
         {"\\\\" + host + "\\public", "/srv/public", 0, ResolvedLines(2, host, "public", "/srv/public"), {}},
         {"\\\\" + host + "\\public\\", "/srv/public", 0, ResolvedLines(2, host, "public", "/srv/public"), {}},
-        {R"(\\localhost\\public\\\docs)", "/srv/public/docs", 0,
-         ResolvedLines(3, "localhost", "public", "/srv/public"), {}},
+        {R"(\\localhost\\public\\\docs)",
+         "/srv/public/docs",
+         0,
+         ResolvedLines(3, "localhost", "public", "/srv/public"),
+         {}},
         {R"(\\\localhost\public)", "/srv/public", 0, ResolvedLines(2, "localhost", "public", "/srv/public"), {}},
         {R"(\\127.0.0.1\public)", "/srv/public", 0, ResolvedLines(2, "127.0.0.1", "public", "/srv/public"), {}},
-        {R"(\\localhost\public\docs/a.txt)", "/srv/public/docs/a.txt", 0,
-         ResolvedLines(3, "localhost", "public", "/srv/public"), {}},
-        {R"(\\localhost\slashed\docs)", "/srv/public//docs", 0,
-         ResolvedLines(3, "localhost", "slashed", "/srv/public/"), {}},
+        {R"(\\localhost\public\docs/a.txt)",
+         "/srv/public/docs/a.txt",
+         0,
+         ResolvedLines(3, "localhost", "public", "/srv/public"),
+         {}},
+        {R"(\\localhost\slashed\docs)",
+         "/srv/public//docs",
+         0,
+         ResolvedLines(3, "localhost", "slashed", "/srv/public/"),
+         {}},
         {R"(\\localhost\nopath\docs\more)", "", 0, ResolvedLines(4, "localhost", "nopath", ""), {}},
-        {R"(\\localhost\public\.\a\...\..b\c..)", "/srv/public/./a/.../..b/c..", 0,
-         ResolvedLines(7, "localhost", "public", "/srv/public"), {}},
-        {R"(\\localhost\public\docs/./x/..y)", "/srv/public/docs/./x/..y", 0,
-         ResolvedLines(3, "localhost", "public", "/srv/public"), {}},
+        {R"(\\localhost\public\.\a\...\..b\c..)",
+         "/srv/public/./a/.../..b/c..",
+         0,
+         ResolvedLines(7, "localhost", "public", "/srv/public"),
+         {}},
+        {R"(\\localhost\public\docs/./x/..y)",
+         "/srv/public/docs/./x/..y",
+         0,
+         ResolvedLines(3, "localhost", "public", "/srv/public"),
+         {}},
     };
     for (const ResolutionCase &resolution : cases)
         expectResolution(resolution);
 
     if (const std::optional<std::string> address = NonLoopbackIpv4Address())
-        expectResolution({"\\\\" + *address + "\\public\\x", "/srv/public/x", 0,
-                          ResolvedLines(3, *address, "public", "/srv/public"), {}});
+        expectResolution({"\\\\" + *address + "\\public\\x",
+                          "/srv/public/x",
+                          0,
+                          ResolvedLines(3, *address, "public", "/srv/public"),
+                          {}});
 }
 
 TEST_F(ResolutionTest, FailuresHaveTheirStatusAndLines)
@@ -179,20 +200,33 @@ TEST_F(ResolutionTest, FailuresHaveTheirStatusAndLines)
         {R"(\\localhost)", std::nullopt, kPreset, {"[INFO] uncParts.Cout: 1"}, {}},
         {R"(\\)", std::nullopt, kPreset, {"[INFO] uncParts.Cout: 0"}, {}},
         {R"(\\\\\)", std::nullopt, kPreset, {"[INFO] uncParts.Cout: 0"}, {}},
-        {R"(\\::1\public)", std::nullopt, 3, {"[INFO] uncParts.Cout: 2", "[INFO] HostName: ::1"},
+        {R"(\\::1\public)",
+         std::nullopt,
+         3,
+         {"[INFO] uncParts.Cout: 2", "[INFO] HostName: ::1"},
          {"[ERROR] Host ::1 is not this machine"}},
-        {"\\\\" + host + ".invalid\\public", std::nullopt, 3,
+        {"\\\\" + host + ".invalid\\public",
+         std::nullopt,
+         3,
          {"[INFO] uncParts.Cout: 2", "[INFO] HostName: " + host + ".invalid"},
          {"[ERROR] Host " + host + ".invalid is not this machine"}},
-        {R"(\\localhost\Public)", std::nullopt, 2, {"[INFO] uncParts.Cout: 2", "[INFO] HostName: localhost"},
+        {R"(\\localhost\Public)",
+         std::nullopt,
+         2,
+         {"[INFO] uncParts.Cout: 2", "[INFO] HostName: localhost"},
          {"[ERROR] Share not found: Public"}},
-        {R"(\\localhost\public/docs)", std::nullopt, 2, {"[INFO] uncParts.Cout: 2", "[INFO] HostName: localhost"},
+        {R"(\\localhost\public/docs)",
+         std::nullopt,
+         2,
+         {"[INFO] uncParts.Cout: 2", "[INFO] HostName: localhost"},
          {"[ERROR] Share not found: public/docs"}},
     };
     for (const ResolutionCase &resolution : cases)
         expectResolution(resolution);
     if (host != "LOCALHOST") {
-        expectResolution({R"(\\LOCALHOST\public)", std::nullopt, 3,
+        expectResolution({R"(\\LOCALHOST\public)",
+                          std::nullopt,
+                          3,
                           {"[INFO] uncParts.Cout: 2", "[INFO] HostName: LOCALHOST"},
                           {"[ERROR] Host LOCALHOST is not this machine"}});
     }
@@ -200,9 +234,9 @@ TEST_F(ResolutionTest, FailuresHaveTheirStatusAndLines)
 
 TEST_F(ResolutionTest, PathsClimbingOutOfTheShareAreRefused)
 {
-    for (const std::string unc : {R"(\\localhost\public\..\..\etc\shadow)", R"(\\localhost\public\docs/../..)",
-                                  R"(\\localhost\public\..)", R"(\\localhost\public\a\..\b)",
-                                  R"(\\localhost\nopath\..)", R"(\\nothere.invalid\public\..)"})
+    for (const std::string unc :
+         {R"(\\localhost\public\..\..\etc\shadow)", R"(\\localhost\public\docs/../..)", R"(\\localhost\public\..)",
+          R"(\\localhost\public\a\..\b)", R"(\\localhost\nopath\..)", R"(\\nothere.invalid\public\..)"})
         expectResolution({unc, std::nullopt, kPreset, {}, {"[ERROR] Invalid UNC path: " + unc}});
 }
 
@@ -225,7 +259,9 @@ TEST_F(ResolutionTest, AConfigurationWithoutSharesGivesStatus2)
 {
     config = files.write("empty.conf", "[global]\npath = /g\n");
     for (const std::string share : {"public", "global"})
-        expectResolution({"\\\\localhost\\" + share, std::nullopt, 2,
+        expectResolution({"\\\\localhost\\" + share,
+                          std::nullopt,
+                          2,
                           {"[INFO] uncParts.Cout: 2", "[INFO] HostName: localhost"},
                           {"[ERROR] Share not found: " + share}});
 }
@@ -257,8 +293,8 @@ TEST(ShareToPath, RefusesAForeignHostWithoutReadingTheConfiguration)
 TEST(ResolveCatchingExceptions, TurnsExceptionsIntoStatusMinusOne)
 {
     int status = kPreset;
-    const char *fromStandard = ResolveCatchingExceptions(
-        &status, []() -> const char * { throw std::runtime_error("disk on fire"); });
+    const char *fromStandard =
+        ResolveCatchingExceptions(&status, []() -> const char * { throw std::runtime_error("disk on fire"); });
     EXPECT_EQ(status, -1);
     ASSERT_NE(fromStandard, nullptr);
     EXPECT_STREQ(fromStandard, "disk on fire");

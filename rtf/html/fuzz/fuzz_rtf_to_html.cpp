@@ -16,30 +16,37 @@
 
 namespace {
 
-char *Allocate(void *, std::size_t length) { return static_cast<char *>(std::malloc(length == 0 ? 1 : length)); }
+char *Allocate(void *, std::size_t length)
+{
+    return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
+}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  std::string document;
-  if (size > 0 && data[0] == 'P') {
-    document.assign(reinterpret_cast<const char *>(data + 1), size - 1);
-  } else {
-    document.assign(reinterpret_cast<const char *>(data), size);
-    if (document.rfind("{\\rtf", 0) != 0) document.insert(0, "{\\rtf1 ");
-  }
-  const RtfToHtmlCallbacks callbacks{nullptr, Allocate, nullptr};
-  for (const RtfToTextInput form : {RtfToTextInput::kText, RtfToTextInput::kBytes}) {
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
-    if (result.status != RtfToHtmlStatus::kOk) std::abort();
-    if (result.length > RtfToHtmlLimit(document.size())) std::abort();
-    const std::string html(result.html, result.length);
-    std::free(result.html);
-    const std::string problem = html_validator::Validate(html);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "invalid HTML: %s\n%s\n", problem.c_str(), html.c_str());
-      std::abort();
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::string document;
+    if (size > 0 && data[0] == 'P') {
+        document.assign(reinterpret_cast<const char *>(data + 1), size - 1);
+    } else {
+        document.assign(reinterpret_cast<const char *>(data), size);
+        if (document.rfind("{\\rtf", 0) != 0)
+            document.insert(0, "{\\rtf1 ");
     }
-  }
-  return 0;
+    const RtfToHtmlCallbacks callbacks{nullptr, Allocate, nullptr};
+    for (const RtfToTextInput form : {RtfToTextInput::kText, RtfToTextInput::kBytes}) {
+        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
+        if (result.status != RtfToHtmlStatus::kOk)
+            std::abort();
+        if (result.length > RtfToHtmlLimit(document.size()))
+            std::abort();
+        const std::string html(result.html, result.length);
+        std::free(result.html);
+        const std::string problem = html_validator::Validate(html);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "invalid HTML: %s\n%s\n", problem.c_str(), html.c_str());
+            std::abort();
+        }
+    }
+    return 0;
 }

@@ -18,252 +18,326 @@ namespace html_validator {
 
 // Valid UTF-8 (the shared check), and none of the characters an HTML parser
 // reports: controls other than white space, C1 controls, noncharacters.
-inline bool IsValidUtf8WithoutControls(std::string_view text, std::string *error) {
-  if (!IsValidUtf8(text)) {
-    *error = "not valid UTF-8";
-    return false;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
-    const bool control = (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r') || byte == 0x7F;
-    const bool c1 = byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F;
-    const bool noncharacter = (byte == 0xEF && next(1) == 0xB7 && next(2) >= 0x90 && next(2) <= 0xAF) ||
-                              (byte == 0xEF && next(1) == 0xBF && next(2) >= 0xBE) ||
-                              (byte >= 0xF0 && (next(1) & 0x0F) == 0x0F && next(2) == 0xBF && next(3) >= 0xBE);
-    if (control || c1 || noncharacter) {
-      *error = "control or noncharacter at byte " + std::to_string(i);
-      return false;
+inline bool IsValidUtf8WithoutControls(std::string_view text, std::string *error)
+{
+    if (!IsValidUtf8(text)) {
+        *error = "not valid UTF-8";
+        return false;
     }
-  }
-  return true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = [&](std::size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+        };
+        const bool control =
+            (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r') || byte == 0x7F;
+        const bool c1 = byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F;
+        const bool noncharacter = (byte == 0xEF && next(1) == 0xB7 && next(2) >= 0x90 && next(2) <= 0xAF) ||
+                                  (byte == 0xEF && next(1) == 0xBF && next(2) >= 0xBE) ||
+                                  (byte >= 0xF0 && (next(1) & 0x0F) == 0x0F && next(2) == 0xBF && next(3) >= 0xBE);
+        if (control || c1 || noncharacter) {
+            *error = "control or noncharacter at byte " + std::to_string(i);
+            return false;
+        }
+    }
+    return true;
 }
 
 enum Kind : std::uint8_t { kInline, kLink, kParagraph, kList, kItem, kTable, kRow, kCell, kVoid };
 
 struct Element {
-  std::string_view name;
-  Kind kind;
-  std::string_view attributes;  // the names allowed, space-separated
+    std::string_view name;
+    Kind kind;
+    std::string_view attributes;  // the names allowed, space-separated
 };
 
 inline constexpr Element kElements[] = {
-    {"p", kParagraph, "style"},  {"h1", kParagraph, "style"}, {"h2", kParagraph, "style"},
-    {"h3", kParagraph, "style"}, {"h4", kParagraph, "style"}, {"h5", kParagraph, "style"},
-    {"h6", kParagraph, "style"}, {"b", kInline, ""},          {"i", kInline, ""},
-    {"u", kInline, ""},          {"s", kInline, ""},          {"sup", kInline, ""},
-    {"sub", kInline, ""},        {"span", kInline, "style"},  {"a", kLink, "href id"},
-    {"ul", kList, ""},           {"ol", kList, ""},           {"li", kItem, "style id"},
-    {"table", kTable, ""},       {"tr", kRow, ""},            {"td", kCell, "colspan rowspan"},
-    {"br", kVoid, ""},           {"img", kVoid, "src alt width height"},
+    {"p", kParagraph, "style"},
+    {"h1", kParagraph, "style"},
+    {"h2", kParagraph, "style"},
+    {"h3", kParagraph, "style"},
+    {"h4", kParagraph, "style"},
+    {"h5", kParagraph, "style"},
+    {"h6", kParagraph, "style"},
+    {"b", kInline, ""},
+    {"i", kInline, ""},
+    {"u", kInline, ""},
+    {"s", kInline, ""},
+    {"sup", kInline, ""},
+    {"sub", kInline, ""},
+    {"span", kInline, "style"},
+    {"a", kLink, "href id"},
+    {"ul", kList, ""},
+    {"ol", kList, ""},
+    {"li", kItem, "style id"},
+    {"table", kTable, ""},
+    {"tr", kRow, ""},
+    {"td", kCell, "colspan rowspan"},
+    {"br", kVoid, ""},
+    {"img", kVoid, "src alt width height"},
 };
 
-inline const Element *FindElement(std::string_view name) {
-  for (const Element &element : kElements) {
-    if (element.name == name) return &element;
-  }
-  return nullptr;
+inline const Element *FindElement(std::string_view name)
+{
+    for (const Element &element : kElements) {
+        if (element.name == name)
+            return &element;
+    }
+    return nullptr;
 }
 
-inline bool AttributeAllowed(const Element &element, std::string_view name) {
-  std::string_view list = element.attributes;
-  while (!list.empty()) {
-    const std::size_t space = list.find(' ');
-    if (list.substr(0, space) == name) return true;
-    if (space == std::string_view::npos) break;
-    list.remove_prefix(space + 1);
-  }
-  return false;
+inline bool AttributeAllowed(const Element &element, std::string_view name)
+{
+    std::string_view list = element.attributes;
+    while (!list.empty()) {
+        const std::size_t space = list.find(' ');
+        if (list.substr(0, space) == name)
+            return true;
+        if (space == std::string_view::npos)
+            break;
+        list.remove_prefix(space + 1);
+    }
+    return false;
 }
 
 // Text or an attribute value: no markup characters, and "&" only in the
 // references the writer uses. Writes the decoded text to *decoded.
-inline bool CheckEscaped(std::string_view text, std::string *decoded, std::string *error) {
-  static constexpr std::string_view kReferences[][2] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}};
-  decoded->clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '<' || c == '>' || c == '"' || c == '\'') {
-      *error = std::string("unescaped '") + c + "'";
-      return false;
-    }
-    if (c != '&') {
-      *decoded += c;
-      continue;
-    }
-    bool known = false;
-    for (const auto &reference : kReferences) {
-      if (text.substr(i).starts_with(reference[0])) {
-        *decoded += reference[1];
-        i += reference[0].size() - 1;
-        known = true;
-        break;
-      }
-    }
-    if (!known) {
-      *error = "bare or unknown character reference";
-      return false;
-    }
-  }
-  return true;
-}
-
-inline bool IsDigits(std::string_view value) {
-  if (value.empty() || value.size() > 10) return false;
-  for (const char c : value) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-inline bool HrefAllowed(std::string_view href) {
-  for (const char c : href) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  }
-  if (href.empty() || href.front() == ' ') return false;
-  const std::size_t delimiter = href.find_first_of(":/?#");
-  if (delimiter == std::string_view::npos || href[delimiter] != ':') return true;
-  std::string scheme;
-  for (const char c : href.substr(0, delimiter)) scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return scheme == "http" || scheme == "https" || scheme == "mailto";
-}
-
-inline bool SrcAllowed(std::string_view src) {
-  for (const std::string_view prefix : {"data:image/png;base64,", "data:image/jpeg;base64,"}) {
-    if (!src.starts_with(prefix)) continue;
-    const std::string_view data = src.substr(prefix.size());
-    if (data.empty() || data.size() % 4 != 0) return false;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-      const char c = data[i];
-      const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-      if (!alphabet && !(c == '=' && i + 2 >= data.size())) return false;
+inline bool CheckEscaped(std::string_view text, std::string *decoded, std::string *error)
+{
+    static constexpr std::string_view kReferences[][2] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}};
+    decoded->clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<' || c == '>' || c == '"' || c == '\'') {
+            *error = std::string("unescaped '") + c + "'";
+            return false;
+        }
+        if (c != '&') {
+            *decoded += c;
+            continue;
+        }
+        bool known = false;
+        for (const auto &reference : kReferences) {
+            if (text.substr(i).starts_with(reference[0])) {
+                *decoded += reference[1];
+                i += reference[0].size() - 1;
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            *error = "bare or unknown character reference";
+            return false;
+        }
     }
     return true;
-  }
-  return false;
 }
 
-inline bool AttributeValueAllowed(std::string_view name, std::string_view value) {
-  if (name == "href") return HrefAllowed(value);
-  if (name == "src") return SrcAllowed(value);
-  if (name == "alt") return true;
-  if (name == "width" || name == "height" || name == "colspan" || name == "rowspan") return IsDigits(value);
-  if (name == "style") return value == "text-align:center" || value == "text-align:right" || value == "text-align:justify";
-  if (name == "id") {
-    const std::string_view number = value.starts_with("fnref") ? value.substr(5) : value.starts_with("fn") ? value.substr(2) : "";
-    return IsDigits(number);
-  }
-  return false;
+inline bool IsDigits(std::string_view value)
+{
+    if (value.empty() || value.size() > 10)
+        return false;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+inline bool HrefAllowed(std::string_view href)
+{
+    for (const char c : href) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    }
+    if (href.empty() || href.front() == ' ')
+        return false;
+    const std::size_t delimiter = href.find_first_of(":/?#");
+    if (delimiter == std::string_view::npos || href[delimiter] != ':')
+        return true;
+    std::string scheme;
+    for (const char c : href.substr(0, delimiter))
+        scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+inline bool SrcAllowed(std::string_view src)
+{
+    for (const std::string_view prefix : {"data:image/png;base64,", "data:image/jpeg;base64,"}) {
+        if (!src.starts_with(prefix))
+            continue;
+        const std::string_view data = src.substr(prefix.size());
+        if (data.empty() || data.size() % 4 != 0)
+            return false;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const char c = data[i];
+            const bool alphabet =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+            if (!alphabet && !(c == '=' && i + 2 >= data.size()))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+inline bool AttributeValueAllowed(std::string_view name, std::string_view value)
+{
+    if (name == "href")
+        return HrefAllowed(value);
+    if (name == "src")
+        return SrcAllowed(value);
+    if (name == "alt")
+        return true;
+    if (name == "width" || name == "height" || name == "colspan" || name == "rowspan")
+        return IsDigits(value);
+    if (name == "style")
+        return value == "text-align:center" || value == "text-align:right" || value == "text-align:justify";
+    if (name == "id") {
+        const std::string_view number = value.starts_with("fnref") ? value.substr(5)
+                                        : value.starts_with("fn")  ? value.substr(2)
+                                                                   : "";
+        return IsDigits(number);
+    }
+    return false;
 }
 
 // Whether an element of kind `child` may stand directly in one of kind
 // `parent` (kParagraph for the fragment's own level is never asked).
-inline bool MayContain(Kind parent, Kind child, bool at_top) {
-  const bool flow = child == kParagraph || child == kList || child == kTable;
-  const bool phrasing = child == kInline || child == kLink || child == kVoid;
-  if (at_top) return flow;  // the fragment holds blocks only
-  switch (parent) {
+inline bool MayContain(Kind parent, Kind child, bool at_top)
+{
+    const bool flow = child == kParagraph || child == kList || child == kTable;
+    const bool phrasing = child == kInline || child == kLink || child == kVoid;
+    if (at_top)
+        return flow;  // the fragment holds blocks only
+    switch (parent) {
     case kParagraph:
     case kInline:
-    case kLink: return phrasing;
-    case kList: return child == kItem;
+    case kLink:
+        return phrasing;
+    case kList:
+        return child == kItem;
     case kItem:
-    case kCell: return flow || phrasing;
-    case kTable: return child == kRow;
-    case kRow: return child == kCell;
-    case kVoid: return false;
-  }
-  return false;
+    case kCell:
+        return flow || phrasing;
+    case kTable:
+        return child == kRow;
+    case kRow:
+        return child == kCell;
+    case kVoid:
+        return false;
+    }
+    return false;
 }
 
 // An empty string when `html` passes; otherwise what is wrong and where.
-inline std::string Validate(std::string_view html) {
-  std::string error;
-  if (!IsValidUtf8WithoutControls(html, &error)) return error;
-  struct Open {
-    const Element *element;
-    bool has_content;
-  };
-  std::vector<Open> stack;
-  std::string decoded;
-  std::size_t i = 0;
-  auto fail = [&](const std::string &what) { return what + " at byte " + std::to_string(i); };
-  while (i < html.size()) {
-    if (html[i] != '<') {
-      const std::size_t next = html.find('<', i);
-      const std::string_view text = html.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i);
-      if (!CheckEscaped(text, &decoded, &error)) return fail(error);
-      if (stack.empty()) return fail("text outside any block");
-      const Kind parent = stack.back().element->kind;
-      if (parent == kList || parent == kTable || parent == kRow) return fail("text directly in a list or table");
-      stack.back().has_content = true;
-      i += text.size();
-      continue;
+inline std::string Validate(std::string_view html)
+{
+    std::string error;
+    if (!IsValidUtf8WithoutControls(html, &error))
+        return error;
+    struct Open {
+        const Element *element;
+        bool has_content;
+    };
+    std::vector<Open> stack;
+    std::string decoded;
+    std::size_t i = 0;
+    auto fail = [&](const std::string &what) { return what + " at byte " + std::to_string(i); };
+    while (i < html.size()) {
+        if (html[i] != '<') {
+            const std::size_t next = html.find('<', i);
+            const std::string_view text =
+                html.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i);
+            if (!CheckEscaped(text, &decoded, &error))
+                return fail(error);
+            if (stack.empty())
+                return fail("text outside any block");
+            const Kind parent = stack.back().element->kind;
+            if (parent == kList || parent == kTable || parent == kRow)
+                return fail("text directly in a list or table");
+            stack.back().has_content = true;
+            i += text.size();
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (close == std::string_view::npos)
+            return fail("unterminated tag");
+        std::string_view tag = html.substr(i + 1, close - i - 1);
+        if (tag.starts_with('/')) {
+            const std::string_view name = tag.substr(1);
+            if (stack.empty() || stack.back().element->name != name)
+                return fail("closing </" + std::string(name) + "> unbalanced");
+            const Open &open = stack.back();
+            if ((open.element->kind == kInline || open.element->kind == kLink) && !open.has_content)
+                return fail("empty <" + std::string(name) + ">");
+            stack.pop_back();
+            if (!stack.empty())
+                stack.back().has_content = true;
+            i = close + 1;
+            continue;
+        }
+        const std::size_t name_end = tag.find(' ');
+        const std::string_view name = tag.substr(0, name_end);
+        const Element *element = FindElement(name);
+        if (element == nullptr)
+            return fail("element <" + std::string(name) + "> not allowed");
+        std::string_view attributes = name_end == std::string_view::npos ? std::string_view() : tag.substr(name_end);
+        std::vector<std::string_view> seen;
+        while (!attributes.empty()) {
+            if (attributes.front() != ' ')
+                return fail("attribute not separated by one space");
+            attributes.remove_prefix(1);
+            const std::size_t equals = attributes.find('=');
+            if (equals == std::string_view::npos || equals + 1 >= attributes.size() || attributes[equals + 1] != '"')
+                return fail("attribute without a quoted value");
+            const std::string_view attribute = attributes.substr(0, equals);
+            if (!AttributeAllowed(*element, attribute))
+                return fail("attribute " + std::string(attribute) + " not allowed");
+            for (const std::string_view other : seen) {
+                if (other == attribute)
+                    return fail("attribute " + std::string(attribute) + " twice");
+            }
+            seen.push_back(attribute);
+            const std::size_t value_end = attributes.find('"', equals + 2);
+            if (value_end == std::string_view::npos)
+                return fail("attribute value not closed");
+            const std::string_view value = attributes.substr(equals + 2, value_end - equals - 2);
+            if (!CheckEscaped(value, &decoded, &error))
+                return fail(error + " in an attribute");
+            if (!AttributeValueAllowed(attribute, decoded))
+                return fail("value of " + std::string(attribute) + " not allowed");
+            attributes.remove_prefix(value_end + 1);
+        }
+        const bool at_top = stack.empty();
+        const Kind parent = at_top ? kParagraph : stack.back().element->kind;
+        if (!MayContain(parent, element->kind, at_top))
+            return fail("<" + std::string(name) + "> may not stand " + (at_top ? "at the top" : "there"));
+        if (element->kind == kLink) {
+            for (const Open &open : stack) {
+                if (open.element->kind == kLink)
+                    return fail("a link inside a link");
+            }
+        }
+        if (element->kind == kParagraph || element->kind == kList || element->kind == kTable) {
+            for (const Open &open : stack) {
+                const Kind kind = open.element->kind;
+                if (kind == kParagraph || kind == kInline || kind == kLink)
+                    return fail("a block inside a paragraph or mark");
+            }
+        }
+        if (element->kind == kVoid) {
+            if (!stack.empty())
+                stack.back().has_content = true;
+        } else {
+            stack.push_back(Open{element, false});
+        }
+        i = close + 1;
     }
-    const std::size_t close = html.find('>', i);
-    if (close == std::string_view::npos) return fail("unterminated tag");
-    std::string_view tag = html.substr(i + 1, close - i - 1);
-    if (tag.starts_with('/')) {
-      const std::string_view name = tag.substr(1);
-      if (stack.empty() || stack.back().element->name != name) return fail("closing </" + std::string(name) + "> unbalanced");
-      const Open &open = stack.back();
-      if ((open.element->kind == kInline || open.element->kind == kLink) && !open.has_content)
-        return fail("empty <" + std::string(name) + ">");
-      stack.pop_back();
-      if (!stack.empty()) stack.back().has_content = true;
-      i = close + 1;
-      continue;
-    }
-    const std::size_t name_end = tag.find(' ');
-    const std::string_view name = tag.substr(0, name_end);
-    const Element *element = FindElement(name);
-    if (element == nullptr) return fail("element <" + std::string(name) + "> not allowed");
-    std::string_view attributes = name_end == std::string_view::npos ? std::string_view() : tag.substr(name_end);
-    std::vector<std::string_view> seen;
-    while (!attributes.empty()) {
-      if (attributes.front() != ' ') return fail("attribute not separated by one space");
-      attributes.remove_prefix(1);
-      const std::size_t equals = attributes.find('=');
-      if (equals == std::string_view::npos || equals + 1 >= attributes.size() || attributes[equals + 1] != '"')
-        return fail("attribute without a quoted value");
-      const std::string_view attribute = attributes.substr(0, equals);
-      if (!AttributeAllowed(*element, attribute)) return fail("attribute " + std::string(attribute) + " not allowed");
-      for (const std::string_view other : seen) {
-        if (other == attribute) return fail("attribute " + std::string(attribute) + " twice");
-      }
-      seen.push_back(attribute);
-      const std::size_t value_end = attributes.find('"', equals + 2);
-      if (value_end == std::string_view::npos) return fail("attribute value not closed");
-      const std::string_view value = attributes.substr(equals + 2, value_end - equals - 2);
-      if (!CheckEscaped(value, &decoded, &error)) return fail(error + " in an attribute");
-      if (!AttributeValueAllowed(attribute, decoded)) return fail("value of " + std::string(attribute) + " not allowed");
-      attributes.remove_prefix(value_end + 1);
-    }
-    const bool at_top = stack.empty();
-    const Kind parent = at_top ? kParagraph : stack.back().element->kind;
-    if (!MayContain(parent, element->kind, at_top))
-      return fail("<" + std::string(name) + "> may not stand " + (at_top ? "at the top" : "there"));
-    if (element->kind == kLink) {
-      for (const Open &open : stack) {
-        if (open.element->kind == kLink) return fail("a link inside a link");
-      }
-    }
-    if (element->kind == kParagraph || element->kind == kList || element->kind == kTable) {
-      for (const Open &open : stack) {
-        const Kind kind = open.element->kind;
-        if (kind == kParagraph || kind == kInline || kind == kLink) return fail("a block inside a paragraph or mark");
-      }
-    }
-    if (element->kind == kVoid) {
-      if (!stack.empty()) stack.back().has_content = true;
-    } else {
-      stack.push_back(Open{element, false});
-    }
-    i = close + 1;
-  }
-  if (!stack.empty()) return "<" + std::string(stack.back().element->name) + "> not closed at the end";
-  return {};
+    if (!stack.empty())
+        return "<" + std::string(stack.back().element->name) + "> not closed at the end";
+    return {};
 }
 
 }  // namespace html_validator

@@ -25,80 +25,90 @@
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::cerr << "cannot read " << path << "\n";
-    std::exit(2);
-  }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::cerr << "cannot read " << path << "\n";
+        std::exit(2);
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
 }
 
-char *Allocate(void *, std::size_t length) { return static_cast<char *>(std::malloc(length == 0 ? 1 : length)); }
-
-std::string Html(const std::string &rtf) {
-  const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {nullptr, Allocate, nullptr});
-  if (result.status != RtfToHtmlStatus::kOk) std::exit(3);
-  std::string html(result.html, result.length);
-  std::free(result.html);
-  return html;
+char *Allocate(void *, std::size_t length)
+{
+    return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-std::string Text(const std::string &rtf) {
-  std::vector<char> buffer(RtfToTextBound(rtf.size()));
-  const RtfToTextResult result = RtfToText(rtf.data(), rtf.size(), 0, buffer.data());
-  return std::string(buffer.data(), result.length);
+std::string Html(const std::string &rtf)
+{
+    const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {nullptr, Allocate, nullptr});
+    if (result.status != RtfToHtmlStatus::kOk)
+        std::exit(3);
+    std::string html(result.html, result.length);
+    std::free(result.html);
+    return html;
+}
+
+std::string Text(const std::string &rtf)
+{
+    std::vector<char> buffer(RtfToTextBound(rtf.size()));
+    const RtfToTextResult result = RtfToText(rtf.data(), rtf.size(), 0, buffer.data());
+    return std::string(buffer.data(), result.length);
 }
 
 // The document without its {\listtext ...} and {\pntext ...} groups.
-std::string WithoutListNumbers(const std::string &rtf) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < rtf.size()) {
-    const bool number = rtf.compare(i, 10, "{\\listtext") == 0 || rtf.compare(i, 8, "{\\pntext") == 0;
-    if (!number) {
-      out += rtf[i++];
-      continue;
+std::string WithoutListNumbers(const std::string &rtf)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < rtf.size()) {
+        const bool number = rtf.compare(i, 10, "{\\listtext") == 0 || rtf.compare(i, 8, "{\\pntext") == 0;
+        if (!number) {
+            out += rtf[i++];
+            continue;
+        }
+        int depth = 0;
+        for (; i < rtf.size(); ++i) {
+            if (rtf[i] == '\\') {
+                ++i;
+            } else if (rtf[i] == '{') {
+                ++depth;
+            } else if (rtf[i] == '}' && --depth == 0) {
+                ++i;
+                break;
+            }
+        }
     }
-    int depth = 0;
-    for (; i < rtf.size(); ++i) {
-      if (rtf[i] == '\\') {
-        ++i;
-      } else if (rtf[i] == '{') {
-        ++depth;
-      } else if (rtf[i] == '}' && --depth == 0) {
-        ++i;
-        break;
-      }
-    }
-  }
-  return out;
+    return out;
 }
 
 // A JavaScript string literal holding any UTF-8 text.
-std::string Js(const std::string &text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || c == '<') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
+std::string Js(const std::string &text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || c == '<') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
     }
-  }
-  return out + "\"";
+    return out + "\"";
 }
 
-std::string BaseName(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string BaseName(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 constexpr const char *kScript = R"(
@@ -154,43 +164,47 @@ result.textContent = (failures.length === 0 ? 'PASS ' : 'FAIL ') + checks + ' ch
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (argc == 3 && std::string(argv[1]) == "--html") {
-    std::cout << Html(ReadFile(argv[2])) << "\n";
-    return 0;
-  }
-  if (argc < 4) {
-    std::cerr << "usage: render_page PAGE.html EXPECTATIONS DOCUMENT.rtf...\n";
-    return 2;
-  }
-  std::ostringstream page;
-  page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>rtf_to_html</title>\n"
-          "<style>body{font-family:sans-serif;max-width:50em;margin:1em auto;padding:0 1em}section{border-top:1px solid #999;"
-          "margin-top:1em}td{border:1px solid #bbb;padding:0 .4em}table{border-collapse:collapse}"
-          "#result{white-space:pre-wrap}</style></head><body>\n<pre id=\"result\">NOT RUN</pre>\n";
-  std::ostringstream documents;
-  const std::string expectations = ReadFile(argv[2]);
-  for (int i = 3; i < argc; ++i) {
-    const std::string rtf = ReadFile(argv[i]);
-    const std::string name = BaseName(argv[i]);
-    const std::string id = "doc" + std::to_string(i - 2);
-    page << "<section id=\"" << id << "\">\n" << Html(rtf) << "\n</section>\n";
-    documents << "{id:" << Js(id) << ",name:" << Js(name) << ",text:" << Js(Text(WithoutListNumbers(rtf)))
-              << ",expect:[";
-    std::istringstream lines(expectations);
-    std::string line;
-    while (std::getline(lines, line)) {
-      std::vector<std::string> fields;
-      std::istringstream parts(line);
-      std::string field;
-      while (std::getline(parts, field, '\t')) fields.push_back(field);
-      if (fields.size() != 4 || fields[0] != name) continue;
-      documents << "{words:" << Js(fields[1]) << ",check:" << Js(fields[2]) << ",value:" << Js(fields[3]) << "},";
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--html") {
+        std::cout << Html(ReadFile(argv[2])) << "\n";
+        return 0;
     }
-    documents << "]},\n";
-  }
-  page << "<script>\nvar documents = [\n" << documents.str() << "];\n" << kScript << "</script>\n</body></html>\n";
-  std::ofstream out(argv[1], std::ios::binary);
-  out << page.str();
-  return out ? 0 : 1;
+    if (argc < 4) {
+        std::cerr << "usage: render_page PAGE.html EXPECTATIONS DOCUMENT.rtf...\n";
+        return 2;
+    }
+    std::ostringstream page;
+    page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>rtf_to_html</title>\n"
+            "<style>body{font-family:sans-serif;max-width:50em;margin:1em auto;padding:0 1em}section{border-top:1px "
+            "solid #999;"
+            "margin-top:1em}td{border:1px solid #bbb;padding:0 .4em}table{border-collapse:collapse}"
+            "#result{white-space:pre-wrap}</style></head><body>\n<pre id=\"result\">NOT RUN</pre>\n";
+    std::ostringstream documents;
+    const std::string expectations = ReadFile(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        const std::string rtf = ReadFile(argv[i]);
+        const std::string name = BaseName(argv[i]);
+        const std::string id = "doc" + std::to_string(i - 2);
+        page << "<section id=\"" << id << "\">\n" << Html(rtf) << "\n</section>\n";
+        documents << "{id:" << Js(id) << ",name:" << Js(name) << ",text:" << Js(Text(WithoutListNumbers(rtf)))
+                  << ",expect:[";
+        std::istringstream lines(expectations);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::vector<std::string> fields;
+            std::istringstream parts(line);
+            std::string field;
+            while (std::getline(parts, field, '\t'))
+                fields.push_back(field);
+            if (fields.size() != 4 || fields[0] != name)
+                continue;
+            documents << "{words:" << Js(fields[1]) << ",check:" << Js(fields[2]) << ",value:" << Js(fields[3]) << "},";
+        }
+        documents << "]},\n";
+    }
+    page << "<script>\nvar documents = [\n" << documents.str() << "];\n" << kScript << "</script>\n</body></html>\n";
+    std::ofstream out(argv[1], std::ios::binary);
+    out << page.str();
+    return out ? 0 : 1;
 }

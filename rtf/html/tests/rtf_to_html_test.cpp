@@ -10,20 +10,23 @@
 namespace {
 
 struct Case {
-  const char *name;
-  const char *rtf;
-  const char *html;
+    const char *name;
+    const char *rtf;
+    const char *html;
 };
-
 
 class RenderTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RenderTable, Renders) {
-  const Case &c = GetParam();
-  EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
+TEST_P(RenderTable, Renders)
+{
+    const Case &c = GetParam();
+    EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
+std::string CaseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
 
 const Case kBlocks[] = {
     {"Paragraphs", R"({\rtf1 one\par two\par})", "<p>one</p><p>two</p>"},
@@ -42,13 +45,13 @@ const Case kBlocks[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName);
 
 const Case kMarks[] = {
-    {"Each", R"({\rtf1 {\b b}{\i i}{\ul u}{\uldb d}{\ulwave w}{\strike s}{\striked1 t}{\super p}{\sub q}{\up6 r}{\dn4 n}})",
+    {"Each",
+     R"({\rtf1 {\b b}{\i i}{\ul u}{\uldb d}{\ulwave w}{\strike s}{\striked1 t}{\super p}{\sub q}{\up6 r}{\dn4 n}})",
      // Neighbouring groups with the same marks share one element.
      "<p><b>b</b><i>i</i><u>udw</u><s>st</s><sup>p</sup><sub>q</sub><sup>r</sup><sub>n</sub></p>"},
     {"OffWords", R"({\rtf1\b a\b0 b\ul c\ulnone d\ul e\ul0 f\super g\nosupersub h\striked1 i\striked0 j})",
      "<p><b>a</b>b<u>c</u>d<u>e</u>f<sup>g</sup>h<s>i</s>j</p>"},
-    {"BoldAcrossTheEndOfAnItalicGroup", R"({\rtf1 {\i x\b y}z\b w})",
-     "<p><i>x<b>y</b></i>z<b>w</b></p>"},
+    {"BoldAcrossTheEndOfAnItalicGroup", R"({\rtf1 {\i x\b y}z\b w})", "<p><i>x<b>y</b></i>z<b>w</b></p>"},
     {"BoldEndsInsideItalic", R"({\rtf1\b a{\i b\b0 c}d})", "<p><b>a<i>b</i></b><i>c</i><b>d</b></p>"},
     {"PlainResetsMarks", R"({\rtf1\b\i a\plain b})", "<p><b><i>a</i></b>b</p>"},
     {"NoEmptyElements", R"({\rtf1 {\b}{\i\i0}x{\ul }{\strike\~}})", "<p>x<s>\xC2\xA0</s></p>"},
@@ -74,18 +77,19 @@ const Case kLinks[] = {
 INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName);
 
 // Targets that must give the text without a link.
-TEST(RtfToHtml, RefusesHostileLinkTargets) {
-  for (const char *target : {"javascript:alert(1)", "JavaScript:alert(1)", " javascript:x", "java\\tscript:x",
-                             "java script:x", "data:text/html,x", "vbscript:x", "file:///etc/passwd",
-                             "\\'01javascript:x", "jav\\u9?ascript:x", "\\u106?avascript:x",
-                             // what escaping would leave out, down to an empty href
-                             "\\u148?", "http://x/\\u128?", "a\\u64976?b", "a\\u65535?b"}) {
-    const std::string rtf = std::string(R"({\rtf1{\field{\*\fldinst HYPERLINK ")") + target + R"("}{\fldrslt t}}})";
-    EXPECT_EQ(Render(rtf), "<p>t</p>") << target;
-  }
-  const std::string long_instruction = R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.example/" \\o ")" +
-                                       std::string(4096, 't') + R"("}{\fldrslt t}}})";
-  EXPECT_EQ(Render(long_instruction), "<p>t</p>");
+TEST(RtfToHtml, RefusesHostileLinkTargets)
+{
+    for (const char *target : {"javascript:alert(1)", "JavaScript:alert(1)", " javascript:x", "java\\tscript:x",
+                               "java script:x", "data:text/html,x", "vbscript:x", "file:///etc/passwd",
+                               "\\'01javascript:x", "jav\\u9?ascript:x", "\\u106?avascript:x",
+                               // what escaping would leave out, down to an empty href
+                               "\\u148?", "http://x/\\u128?", "a\\u64976?b", "a\\u65535?b"}) {
+        const std::string rtf = std::string(R"({\rtf1{\field{\*\fldinst HYPERLINK ")") + target + R"("}{\fldrslt t}}})";
+        EXPECT_EQ(Render(rtf), "<p>t</p>") << target;
+    }
+    const std::string long_instruction = R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.example/" \\o ")" +
+                                         std::string(4096, 't') + R"("}{\fldrslt t}}})";
+    EXPECT_EQ(Render(long_instruction), "<p>t</p>");
 }
 
 const Case kSafety[] = {
@@ -114,7 +118,8 @@ const Case kLists[] = {
     {"ParagraphNumbering",
      R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}a\par{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}\pard b\par})",
      "<ul><li>a</li></ul><p>b</p>"},
-    {"NumberedBody", R"({\rtf1\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}a\par\pard{\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}b\par})",
+    {"NumberedBody",
+     R"({\rtf1\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}a\par\pard{\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}b\par})",
      "<ol><li>a</li><li>b</li></ol>"},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, RenderTable, ::testing::ValuesIn(kLists), CaseName);
@@ -134,11 +139,13 @@ const Case kTables[] = {
     {"Nested",
      R"({\rtf1\trowd\cellx4000\pard\intbl outer\par\pard\intbl\itap2 in1\nestcell in2\nestcell)"
      R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\pard\intbl tail\cell\row})",
-     "<table><tr><td><p>outer</p><table><tr><td><p>in1</p></td><td><p>in2</p></td></tr></table><p>tail</p></td></tr></table>"},
+     "<table><tr><td><p>outer</p><table><tr><td><p>in1</p></td><td><p>in2</p></td></tr></table><p>tail</p></td></tr></"
+     "table>"},
     {"ListInsideACell",
      R"({\rtf1\trowd\cellx4000\pard\intbl{\pntext\'b7\tab}{\*\pn\pnlvlblt}x\par\pard\intbl y\cell\row})",
      "<table><tr><td><ul><li>x</li></ul><p>y</p></td></tr></table>"},
-    {"EmptyCellPastTheDefinedOnes", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\cell\row\trowd\cellx1000\pard\intbl b\cell c\cell\row})",
+    {"EmptyCellPastTheDefinedOnes",
+     R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\cell\row\trowd\cellx1000\pard\intbl b\cell c\cell\row})",
      "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td><td><p>c</p></td></tr></table>"},
     {"UnendedRowAtTheEnd", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell b})",
      "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
@@ -148,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), Case
 const Case kPicturesAndFootnotes[] = {
     {"PngFromHex", R"({\rtf1{\pict\pngblip\picw10\pich10\picwgoal1500\pichgoal750 89504e47}})",
      "<p><img src=\"data:image/png;base64,iVBORw==\" alt=\"\" width=\"100\" height=\"50\"></p>"},
-    {"JpegFromBinInAShapePicture", "{\\rtf1{\\*\\shppict{\\pict\\jpegblip\\bin3 \xFF\xD8\xFF}}{\\nonshppict{\\pict\\wmetafile8 00}}}",
+    {"JpegFromBinInAShapePicture",
+     "{\\rtf1{\\*\\shppict{\\pict\\jpegblip\\bin3 \xFF\xD8\xFF}}{\\nonshppict{\\pict\\wmetafile8 00}}}",
      "<p><img src=\"data:image/jpeg;base64,/9j/\" alt=\"\"></p>"},
     {"OtherKindsGiveNothing", R"({\rtf1 a{\pict\wmetafile8\picwgoal100 0102}b{\pict\emfblip 01}})", "<p>ab</p>"},
     {"Footnotes",
@@ -158,49 +166,56 @@ const Case kPicturesAndFootnotes[] = {
 };
 INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName);
 
-TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded) {
-  const std::string deep_groups = "{\\rtf1 " + std::string(100000, '{') + "\\b x" + std::string(50000, '}');
-  const std::string toggles = [] {
-    std::string rtf = "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://" + std::string(4000, 'h') + "\"}{\\fldrslt ";
-    for (int i = 0; i < 20000; ++i) rtf += "{\\i\\ul\\strike\\super a}\\b0x\\b y\\par ";
-    return rtf;
-  }();
-  const std::string deep_tables = "{\\rtf1\\pard\\intbl\\itap999 x\\nestcell\\nestrow\\itap1 y\\cell\\row}";
-  const std::string deep_lists = "{\\rtf1\\ls1\\ilvl200 a\\par\\ilvl0 b\\par\\ilvl8 c}";
-  const std::string cells = "{\\rtf1\\intbl" + [] {
-    std::string many;
-    for (int i = 0; i < 20000; ++i) many += "\\cell";
-    return many;
-  }() + "\\row}";
-  for (const std::string *document : {&deep_groups, &toggles, &deep_tables, &deep_lists, &cells}) {
-    const std::string html = Render(*document);
-    EXPECT_FALSE(html.empty());
-  }
+TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded)
+{
+    const std::string deep_groups = "{\\rtf1 " + std::string(100000, '{') + "\\b x" + std::string(50000, '}');
+    const std::string toggles = [] {
+        std::string rtf =
+            "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://" + std::string(4000, 'h') + "\"}{\\fldrslt ";
+        for (int i = 0; i < 20000; ++i)
+            rtf += "{\\i\\ul\\strike\\super a}\\b0x\\b y\\par ";
+        return rtf;
+    }();
+    const std::string deep_tables = "{\\rtf1\\pard\\intbl\\itap999 x\\nestcell\\nestrow\\itap1 y\\cell\\row}";
+    const std::string deep_lists = "{\\rtf1\\ls1\\ilvl200 a\\par\\ilvl0 b\\par\\ilvl8 c}";
+    const std::string cells = "{\\rtf1\\intbl" + [] {
+        std::string many;
+        for (int i = 0; i < 20000; ++i)
+            many += "\\cell";
+        return many;
+    }() + "\\row}";
+    for (const std::string *document : {&deep_groups, &toggles, &deep_tables, &deep_lists, &cells}) {
+        const std::string html = Render(*document);
+        EXPECT_FALSE(html.empty());
+    }
 }
 
-TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo) {
-  std::string document = "{\\rtf1 ";
-  for (int i = 0; i < 100000; ++i) document += "word {\\b bold} ";
-  int asked = 0;
-  auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-  const RtfToHtmlCallbacks callbacks{stop_on_third, AllocateWithMalloc, &asked};
-  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-  EXPECT_EQ(result.status, RtfToHtmlStatus::kInterrupted);
-  EXPECT_EQ(asked, 3);
-  // A check that never stops costs nothing: the result is the same.
-  int never = 0;
-  auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
-  const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {never_stop, AllocateWithMalloc, &never});
-  ASSERT_EQ(whole.status, RtfToHtmlStatus::kOk);
-  EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
-  EXPECT_GT(never, 3);
-  std::free(whole.html);
+TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
+{
+    std::string document = "{\\rtf1 ";
+    for (int i = 0; i < 100000; ++i)
+        document += "word {\\b bold} ";
+    int asked = 0;
+    auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
+    const RtfToHtmlCallbacks callbacks{stop_on_third, AllocateWithMalloc, &asked};
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
+    EXPECT_EQ(result.status, RtfToHtmlStatus::kInterrupted);
+    EXPECT_EQ(asked, 3);
+    // A check that never stops costs nothing: the result is the same.
+    int never = 0;
+    auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {never_stop, AllocateWithMalloc, &never});
+    ASSERT_EQ(whole.status, RtfToHtmlStatus::kOk);
+    EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
+    EXPECT_GT(never, 3);
+    std::free(whole.html);
 }
 
-TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom) {
-  auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
-  const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {nullptr, no_room, nullptr});
-  EXPECT_EQ(result.status, RtfToHtmlStatus::kNoResultRoom);
+TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
+{
+    auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
+    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {nullptr, no_room, nullptr});
+    EXPECT_EQ(result.status, RtfToHtmlStatus::kNoResultRoom);
 }
 
 }  // namespace

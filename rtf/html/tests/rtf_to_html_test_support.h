@@ -11,17 +11,19 @@
 #include "html_validator.h"
 #include "rtf_to_html.h"
 
-inline char *AllocateWithMalloc(void *, std::size_t length) {
-  return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
+inline char *AllocateWithMalloc(void *, std::size_t length)
+{
+    return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText) {
-  const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
-  const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
-  EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
-  std::string html(result.html, result.length);
-  std::free(result.html);
-  EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
-  EXPECT_EQ(html_validator::Validate(html), "") << html;
-  return html;
+inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText)
+{
+    const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
+    EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
+    std::string html(result.html, result.length);
+    std::free(result.html);
+    EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
+    EXPECT_EQ(html_validator::Validate(html), "") << html;
+    return html;
 }

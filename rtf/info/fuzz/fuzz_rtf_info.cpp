@@ -12,22 +12,28 @@
 
 namespace {
 
-std::string JsonOf(const char *input, std::size_t length, RtfInputForm form) {
-  RtfInfo info;
-  if (ReadRtfInfo(input, length, form, {{nullptr, nullptr}, nullptr, nullptr}, info) != RtfInfoStatus::kOk) std::abort();
-  std::string json = RtfInfoToJson(info);
-  if (!IsValidUtf8(json) || json.find('\0') != std::string::npos) std::abort();
-  return json;
+std::string JsonOf(const char *input, std::size_t length, RtfInputForm form)
+{
+    RtfInfo info;
+    if (ReadRtfInfo(input, length, form, {{nullptr, nullptr}, nullptr, nullptr}, info) != RtfInfoStatus::kOk)
+        std::abort();
+    std::string json = RtfInfoToJson(info);
+    if (!IsValidUtf8(json) || json.find('\0') != std::string::npos)
+        std::abort();
+    return json;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const char *input = reinterpret_cast<const char *>(data);
-  const std::string as_text = JsonOf(input, size, RtfInputForm::kText);
-  const std::string as_bytes = JsonOf(input, size, RtfInputForm::kBytes);
-  bool ascii = true;
-  for (std::size_t i = 0; i < size; ++i) ascii = ascii && data[i] < 0x80;
-  if (ascii && as_text != as_bytes) std::abort();
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const char *input = reinterpret_cast<const char *>(data);
+    const std::string as_text = JsonOf(input, size, RtfInputForm::kText);
+    const std::string as_bytes = JsonOf(input, size, RtfInputForm::kBytes);
+    bool ascii = true;
+    for (std::size_t i = 0; i < size; ++i)
+        ascii = ascii && data[i] < 0x80;
+    if (ascii && as_text != as_bytes)
+        std::abort();
+    return 0;
 }

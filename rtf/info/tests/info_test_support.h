@@ -11,21 +11,25 @@
 #include "info_json.h"
 #include "rtf_info.h"
 
-inline RtfInfo ReadInfo(std::string_view document, RtfInputForm form = RtfInputForm::kText) {
-  RtfInfo info;
-  const RtfInfoStatus status = ReadRtfInfo(document.data(), document.size(), form, {{nullptr, nullptr}, nullptr, nullptr}, info);
-  EXPECT_EQ(status, RtfInfoStatus::kOk);
-  return info;
+inline RtfInfo ReadInfo(std::string_view document, RtfInputForm form = RtfInputForm::kText)
+{
+    RtfInfo info;
+    const RtfInfoStatus status =
+        ReadRtfInfo(document.data(), document.size(), form, {{nullptr, nullptr}, nullptr, nullptr}, info);
+    EXPECT_EQ(status, RtfInfoStatus::kOk);
+    return info;
 }
 
-inline std::string InfoJson(std::string_view document, RtfInputForm form = RtfInputForm::kText) {
-  return RtfInfoToJson(ReadInfo(document, form));
+inline std::string InfoJson(std::string_view document, RtfInputForm form = RtfInputForm::kText)
+{
+    return RtfInfoToJson(ReadInfo(document, form));
 }
 
-inline std::string ReadFixture(const std::string &name) {
-  std::ifstream file(std::string(RTF_INFO_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file.good()) << name;
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+inline std::string ReadFixture(const std::string &name)
+{
+    std::ifstream file(std::string(RTF_INFO_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file.good()) << name;
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
 }

@@ -13,211 +13,222 @@ namespace {
 // font in the info texts, a time with an impossible day (left out), an
 // alternate picture that is not counted and a binary one whose bytes hold
 // braces.
-TEST(RtfInfoDocuments, EveryKeyOfARichDocument) {
-  EXPECT_EQ(InfoJson(ReadFixture("info_word_style.rtf")),
-            R"({"is_rtf": true, "title": "Привет мир", "subject": "Test — subject", "author": "J. Smith", )"
-            R"("manager": "M. Boss", "company": "Acme αβγ", "operator": "Jane Roe", "category": "Reports", )"
-            R"("keywords": "alpha, beta", "comment": "Written for {tests} \"quoted\" \\ back", )"
-            R"("doccomm": "Line one\nLine two\tend", "hlinkbase": "http://example.com/base/", )"
-            R"("creatim": "2023-12-31T23:59:58", "revtim": "2024-01-02T03:04:00", "buptim": "2024-05-06T07:08:09", )"
-            R"("version": 3, "vern": 8247, "edmins": 42, "nofpages": 2, "nofwords": 345, "nofchars": 1967, )"
-            R"("nofcharsws": 2308, "id": 123456, "generator": "Microsoft Word 11.0.8134", "code_page": 1251, )"
-            R"("deflang": 1049, "language": "ru-RU", )"
-            R"("pictures": {"png": 2, "jpeg": 1, "emf": 1, "wmf": 1, "pict": 1, "dib": 1, "bmp": 1, "os2": 1, )"
-            R"("unknown": 1}, "tables": 2, "fields": 3, "hyperlinks": ["C:\\Docs\\a.doc#sec2", "#_Toc1"], )"
-            R"("complete": true, "converts": true})");
+TEST(RtfInfoDocuments, EveryKeyOfARichDocument)
+{
+    EXPECT_EQ(InfoJson(ReadFixture("info_word_style.rtf")),
+              R"({"is_rtf": true, "title": "Привет мир", "subject": "Test — subject", "author": "J. Smith", )"
+              R"("manager": "M. Boss", "company": "Acme αβγ", "operator": "Jane Roe", "category": "Reports", )"
+              R"("keywords": "alpha, beta", "comment": "Written for {tests} \"quoted\" \\ back", )"
+              R"("doccomm": "Line one\nLine two\tend", "hlinkbase": "http://example.com/base/", )"
+              R"("creatim": "2023-12-31T23:59:58", "revtim": "2024-01-02T03:04:00", "buptim": "2024-05-06T07:08:09", )"
+              R"("version": 3, "vern": 8247, "edmins": 42, "nofpages": 2, "nofwords": 345, "nofchars": 1967, )"
+              R"("nofcharsws": 2308, "id": 123456, "generator": "Microsoft Word 11.0.8134", "code_page": 1251, )"
+              R"("deflang": 1049, "language": "ru-RU", )"
+              R"("pictures": {"png": 2, "jpeg": 1, "emf": 1, "wmf": 1, "pict": 1, "dib": 1, "bmp": 1, "os2": 1, )"
+              R"("unknown": 1}, "tables": 2, "fields": 3, "hyperlinks": ["C:\\Docs\\a.doc#sec2", "#_Toc1"], )"
+              R"("complete": true, "converts": true})");
 }
 
 // LibreOffice's own output of info_libreoffice_source.fodt: the title in
 // \upr with its Unicode form in \ud, the author written twice (creator,
 // then the last editor), times without seconds, PNG pictures each with a
 // WMF alternate, two tables and two links.
-TEST(RtfInfoDocuments, LibreOfficeOutput) {
-  EXPECT_EQ(InfoJson(ReadFixture("info_libreoffice.rtf")),
-            R"({"is_rtf": true, "title": "Заметки о машине", "subject": "Analytical “Engine”", )"
-            R"("author": "Ада Лавлейс", "keywords": "engine", "doccomm": "Note G: Bernoulli numbers", )"
-            R"("creatim": "2024-02-29T13:45:00", "revtim": "2024-03-01T08:05:00", "printim": "2024-03-02T09:10:00", )"
-            R"("generator": "LibreOffice/7.4.7.2$Linux_X86_64 LibreOffice_project/40$Build-2", "code_page": 1252, )"
-            R"("pictures": {"png": 2}, "tables": 2, "fields": 2, )"
-            R"("hyperlinks": ["https://example.org/engine?q=1&r=2", "mailto:ada@example.org"], )"
-            R"("complete": true, "converts": true})");
+TEST(RtfInfoDocuments, LibreOfficeOutput)
+{
+    EXPECT_EQ(InfoJson(ReadFixture("info_libreoffice.rtf")),
+              R"({"is_rtf": true, "title": "Заметки о машине", "subject": "Analytical “Engine”", )"
+              R"("author": "Ада Лавлейс", "keywords": "engine", "doccomm": "Note G: Bernoulli numbers", )"
+              R"("creatim": "2024-02-29T13:45:00", "revtim": "2024-03-01T08:05:00", "printim": "2024-03-02T09:10:00", )"
+              R"("generator": "LibreOffice/7.4.7.2$Linux_X86_64 LibreOffice_project/40$Build-2", "code_page": 1252, )"
+              R"("pictures": {"png": 2}, "tables": 2, "fields": 2, )"
+              R"("hyperlinks": ["https://example.org/engine?q=1&r=2", "mailto:ada@example.org"], )"
+              R"("complete": true, "converts": true})");
 }
 
-TEST(RtfInfoDocuments, BareDocumentHasOnlyTheCounts) {
-  const std::string bare =
-      R"({"is_rtf": true, "pictures": {}, "tables": 0, "fields": 0, "hyperlinks": [], "complete": true, "converts": true})";
-  EXPECT_EQ(InfoJson(R"({\rtf1 Hello})"), bare);
-  // An empty \info group, times that are all zero as LibreOffice writes
-  // them and a text outside \info give nothing more.
-  EXPECT_EQ(InfoJson(R"({\rtf1{\info{\creatim\yr0\mo0\dy0\hr0\min0}}{\title not info} x})"), bare);
-  // A language identifier that names no language has no tag.
-  const RtfInfo neutral = ReadInfo(R"({\rtf1\deflang1024 x})");
-  EXPECT_EQ(neutral.default_language, 1024);
-  EXPECT_FALSE(neutral.language_tag.has_value());
+TEST(RtfInfoDocuments, BareDocumentHasOnlyTheCounts)
+{
+    const std::string bare =
+        R"({"is_rtf": true, "pictures": {}, "tables": 0, "fields": 0, "hyperlinks": [], "complete": true, "converts": true})";
+    EXPECT_EQ(InfoJson(R"({\rtf1 Hello})"), bare);
+    // An empty \info group, times that are all zero as LibreOffice writes
+    // them and a text outside \info give nothing more.
+    EXPECT_EQ(InfoJson(R"({\rtf1{\info{\creatim\yr0\mo0\dy0\hr0\min0}}{\title not info} x})"), bare);
+    // A language identifier that names no language has no tag.
+    const RtfInfo neutral = ReadInfo(R"({\rtf1\deflang1024 x})");
+    EXPECT_EQ(neutral.default_language, 1024);
+    EXPECT_FALSE(neutral.language_tag.has_value());
 }
 
-TEST(RtfInfoDocuments, ValuesThatAreNotRtf) {
-  struct Case {
-    std::string value;
-    std::string json;
-  };
-  const std::vector<Case> cases = {
-      {"plain text", R"({"is_rtf": false, "converts": true})"},
-      {"", R"({"is_rtf": false, "converts": true})"},
-      {"{\\rt", R"({"is_rtf": false, "converts": false, "convert_code": 3, "fault_offset": 4})"},
-      {"a}", R"({"is_rtf": false, "converts": false, "convert_code": 1, "fault_offset": 1})"},
-  };
-  for (const Case &c : cases) EXPECT_EQ(InfoJson(c.value), c.json) << c.value;
-  EXPECT_TRUE(ReadInfo("\xEF\xBB\xBF \r\n{\\rtf1 x}").is_rtf);
+TEST(RtfInfoDocuments, ValuesThatAreNotRtf)
+{
+    struct Case {
+        std::string value;
+        std::string json;
+    };
+    const std::vector<Case> cases = {
+        {"plain text", R"({"is_rtf": false, "converts": true})"},
+        {"", R"({"is_rtf": false, "converts": true})"},
+        {"{\\rt", R"({"is_rtf": false, "converts": false, "convert_code": 3, "fault_offset": 4})"},
+        {"a}", R"({"is_rtf": false, "converts": false, "convert_code": 1, "fault_offset": 1})"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(InfoJson(c.value), c.json) << c.value;
+    EXPECT_TRUE(ReadInfo("\xEF\xBB\xBF \r\n{\\rtf1 x}").is_rtf);
 }
 
 // Malformed RTF: what was read is kept; completeness is the document's
 // own group, the converter's verdict covers the whole value.
-TEST(RtfInfoDocuments, MalformedDocuments) {
-  struct Case {
-    std::string document;
-    bool complete;
-    std::int32_t code;     // 0: converts
-    std::uint64_t offset;  // of the converter's first fault
-  };
-  const std::vector<Case> cases = {
-      {R"({\rtf1 a}})", true, 1, 9},
-      {R"({\rtf1 a)", false, 3, 8},
-      {R"({\rtf1 {\b a})", false, 3, 13},
-      {R"({\rtf1 \'4g})", true, 4, 10},
-      {R"({\rtf1 a}\)", true, 7, 10},
-      {R"({\rtf1 a\foo-)", false, 7, 13},
-      {R"({\rtf1 a} trailing)", true, 0, 0},
-  };
-  for (const Case &c : cases) {
-    const RtfInfo info = ReadInfo(c.document);
-    EXPECT_TRUE(info.is_rtf) << c.document;
-    EXPECT_EQ(info.complete, c.complete) << c.document;
-    EXPECT_EQ(info.converts, c.code == 0) << c.document;
-    EXPECT_EQ(info.convert_code.value_or(0), c.code) << c.document;
-    EXPECT_EQ(info.fault_offset.has_value(), c.code != 0) << c.document;
-    if (c.code != 0) {
-      EXPECT_EQ(info.fault_offset.value_or(0), c.offset) << c.document;
+TEST(RtfInfoDocuments, MalformedDocuments)
+{
+    struct Case {
+        std::string document;
+        bool complete;
+        std::int32_t code;     // 0: converts
+        std::uint64_t offset;  // of the converter's first fault
+    };
+    const std::vector<Case> cases = {
+        {R"({\rtf1 a}})", true, 1, 9},         {R"({\rtf1 a)", false, 3, 8},   {R"({\rtf1 {\b a})", false, 3, 13},
+        {R"({\rtf1 \'4g})", true, 4, 10},      {R"({\rtf1 a}\)", true, 7, 10}, {R"({\rtf1 a\foo-)", false, 7, 13},
+        {R"({\rtf1 a} trailing)", true, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const RtfInfo info = ReadInfo(c.document);
+        EXPECT_TRUE(info.is_rtf) << c.document;
+        EXPECT_EQ(info.complete, c.complete) << c.document;
+        EXPECT_EQ(info.converts, c.code == 0) << c.document;
+        EXPECT_EQ(info.convert_code.value_or(0), c.code) << c.document;
+        EXPECT_EQ(info.fault_offset.has_value(), c.code != 0) << c.document;
+        if (c.code != 0) {
+            EXPECT_EQ(info.fault_offset.value_or(0), c.offset) << c.document;
+        }
     }
-  }
-  // Cut in the middle of the info group: the texts read so far are kept.
-  const RtfInfo cut = ReadInfo(R"({\rtf1{\info{\title Half a ti)");
-  EXPECT_EQ(cut.title, "Half a ti");
-  EXPECT_FALSE(cut.complete);
+    // Cut in the middle of the info group: the texts read so far are kept.
+    const RtfInfo cut = ReadInfo(R"({\rtf1{\info{\title Half a ti)");
+    EXPECT_EQ(cut.title, "Half a ti");
+    EXPECT_FALSE(cut.complete);
 }
 
 // The info texts are read by the text extractor's own reader: each snippet
 // as a title gives exactly the text rtf_to_text gives for it in the body.
-TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs) {
-  const std::string header =
-      R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil Arial;}{\f1\fnil\fcharset128 MS Mincho;}{\f2\fnil\fcharset204 Arial Cyr;}})";
-  const std::vector<std::string> snippets = {
-      R"(caf\'e9 \'93quoted\'94)",
-      R"(\u1046?\uc2\u20013\'d6\'d0 x)",
-      R"(\u55357?\u56832? emoji)",
-      R"({\f1 \'93\'fa\'96\'7b} and {\f2 \'cf\'f0})",
-      R"(\f1 \'93\'fa\'96)",
-      R"(one\par two\line three\tab four)",
-      R"(\ldblquote q\rdblquote \emdash \~\_)",
-      "raw \xC3\xA9 utf-8 \xE9",
-      R"(a{\v hidden}b)",
-  };
-  for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
-    RtfToTextOptions options;
-    options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
-    for (const std::string &snippet : snippets) {
-      const std::string body = header + snippet + "}";
-      std::string text(RtfToTextBound(body.size()), '\0');
-      text.resize(RtfToText(body.data(), body.size(), 0, text.data(), options).length);
-      const RtfInfo info = ReadInfo(header + R"({\info{\title )" + snippet + "}}}", form);
-      EXPECT_EQ(info.title, text) << snippet;
+TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
+{
+    const std::string header =
+        R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil Arial;}{\f1\fnil\fcharset128 MS Mincho;}{\f2\fnil\fcharset204 Arial Cyr;}})";
+    const std::vector<std::string> snippets = {
+        R"(caf\'e9 \'93quoted\'94)",
+        R"(\u1046?\uc2\u20013\'d6\'d0 x)",
+        R"(\u55357?\u56832? emoji)",
+        R"({\f1 \'93\'fa\'96\'7b} and {\f2 \'cf\'f0})",
+        R"(\f1 \'93\'fa\'96)",
+        R"(one\par two\line three\tab four)",
+        R"(\ldblquote q\rdblquote \emdash \~\_)",
+        "raw \xC3\xA9 utf-8 \xE9",
+        R"(a{\v hidden}b)",
+    };
+    for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
+        RtfToTextOptions options;
+        options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
+        for (const std::string &snippet : snippets) {
+            const std::string body = header + snippet + "}";
+            std::string text(RtfToTextBound(body.size()), '\0');
+            text.resize(RtfToText(body.data(), body.size(), 0, text.data(), options).length);
+            const RtfInfo info = ReadInfo(header + R"({\info{\title )" + snippet + "}}}", form);
+            EXPECT_EQ(info.title, text) << snippet;
+        }
     }
-  }
 }
 
 // Raw bytes from 0x80 up: in the text form a well-formed UTF-8 sequence is
 // the character it encodes, in the bytes form a byte of the declared page.
-TEST(RtfInfoDecoding, RawBytesByForm) {
-  const std::string declared = "{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \xD0\x9F \xCF}}}";
-  EXPECT_EQ(ReadInfo(declared, RtfInputForm::kText).title, "\u041f \u041f");
-  EXPECT_EQ(ReadInfo(declared, RtfInputForm::kBytes).title, "\u0420\u045f \u041f");
-  const std::string undeclared = "{\\rtf1{\\info{\\title caf\xC3\xA9}}}";
-  EXPECT_EQ(ReadInfo(undeclared, RtfInputForm::kText).title, "caf\u00e9");
-  EXPECT_EQ(ReadInfo(undeclared, RtfInputForm::kBytes).title, "caf\u00e9");
+TEST(RtfInfoDecoding, RawBytesByForm)
+{
+    const std::string declared = "{\\rtf1\\ansi\\ansicpg1251{\\info{\\title \xD0\x9F \xCF}}}";
+    EXPECT_EQ(ReadInfo(declared, RtfInputForm::kText).title, "\u041f \u041f");
+    EXPECT_EQ(ReadInfo(declared, RtfInputForm::kBytes).title, "\u0420\u045f \u041f");
+    const std::string undeclared = "{\\rtf1{\\info{\\title caf\xC3\xA9}}}";
+    EXPECT_EQ(ReadInfo(undeclared, RtfInputForm::kText).title, "caf\u00e9");
+    EXPECT_EQ(ReadInfo(undeclared, RtfInputForm::kBytes).title, "caf\u00e9");
 }
 
-TEST(RtfInfoDecoding, InfoTextChoices) {
-  // The first of a repeated text is kept; \upr gives its \ud form.
-  const RtfInfo info = ReadInfo(
-      R"({\rtf1{\info{\author First}{\author Second}{\upr{\title ANSI}{\*\ud{\title \u1046?}}}{\*\company Starred}}})");
-  EXPECT_EQ(info.author, "First");
-  EXPECT_EQ(info.title, "\u0416");
-  EXPECT_EQ(info.company, "Starred");
-  // A generator's closing semicolon is not part of its name; an empty text
-  // is a value.
-  const RtfInfo other = ReadInfo(R"({\rtf1{\*\generator Riched20 10.0.19041;}{\info{\title}}})");
-  EXPECT_EQ(other.generator, "Riched20 10.0.19041");
-  EXPECT_EQ(other.title, "");
+TEST(RtfInfoDecoding, InfoTextChoices)
+{
+    // The first of a repeated text is kept; \upr gives its \ud form.
+    const RtfInfo info = ReadInfo(
+        R"({\rtf1{\info{\author First}{\author Second}{\upr{\title ANSI}{\*\ud{\title \u1046?}}}{\*\company Starred}}})");
+    EXPECT_EQ(info.author, "First");
+    EXPECT_EQ(info.title, "\u0416");
+    EXPECT_EQ(info.company, "Starred");
+    // A generator's closing semicolon is not part of its name; an empty text
+    // is a value.
+    const RtfInfo other = ReadInfo(R"({\rtf1{\*\generator Riched20 10.0.19041;}{\info{\title}}})");
+    EXPECT_EQ(other.generator, "Riched20 10.0.19041");
+    EXPECT_EQ(other.title, "");
 }
 
-TEST(RtfInfoCounts, TablesPicturesAndFields) {
-  struct Case {
-    std::string body;
-    std::int64_t tables;
-    std::int64_t fields;
-    std::size_t picture_kinds;
-  };
-  const std::vector<Case> cases = {
-      // Word repeats the row's properties before \row; one table.
-      {R"(\trowd\cellx1\pard\intbl a\cell{\trowd\cellx1\row}\trowd\cellx1\pard\intbl b\cell\row\pard c\par)", 1, 0, 0},
-      // A paragraph in a cell does not end the table; one outside does.
-      {R"(\trowd\pard\intbl a\par b\cell\row\pard\par\trowd\pard\intbl c\cell\row)", 2, 0, 0},
-      // Rows without \trowd, as simple writers leave them.
-      {R"(\intbl a\cell\row\pard x\par\intbl b\cell\row)", 2, 0, 0},
-      // A nested table's properties are in a starred group: not a table.
-      {R"({\*\nesttableprops\trowd\nestrow}x)", 0, 0, 0},
-      {R"({\field{\*\fldinst {\field{\*\fldinst PAGE}}}}{\field x})", 0, 3, 0},
-      {R"({\pict\pngblip{\*\picprop{\sp{\sn x}{\sv \pict}}}00})", 0, 0, 1},
-  };
-  for (const Case &c : cases) {
-    const RtfInfo info = ReadInfo(R"({\rtf1 )" + c.body + "}");
-    EXPECT_EQ(info.tables, c.tables) << c.body;
-    EXPECT_EQ(info.fields, c.fields) << c.body;
-    EXPECT_EQ(info.pictures.size(), c.picture_kinds) << c.body;
-  }
+TEST(RtfInfoCounts, TablesPicturesAndFields)
+{
+    struct Case {
+        std::string body;
+        std::int64_t tables;
+        std::int64_t fields;
+        std::size_t picture_kinds;
+    };
+    const std::vector<Case> cases = {
+        // Word repeats the row's properties before \row; one table.
+        {R"(\trowd\cellx1\pard\intbl a\cell{\trowd\cellx1\row}\trowd\cellx1\pard\intbl b\cell\row\pard c\par)", 1, 0,
+         0},
+        // A paragraph in a cell does not end the table; one outside does.
+        {R"(\trowd\pard\intbl a\par b\cell\row\pard\par\trowd\pard\intbl c\cell\row)", 2, 0, 0},
+        // Rows without \trowd, as simple writers leave them.
+        {R"(\intbl a\cell\row\pard x\par\intbl b\cell\row)", 2, 0, 0},
+        // A nested table's properties are in a starred group: not a table.
+        {R"({\*\nesttableprops\trowd\nestrow}x)", 0, 0, 0},
+        {R"({\field{\*\fldinst {\field{\*\fldinst PAGE}}}}{\field x})", 0, 3, 0},
+        {R"({\pict\pngblip{\*\picprop{\sp{\sn x}{\sv \pict}}}00})", 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        const RtfInfo info = ReadInfo(R"({\rtf1 )" + c.body + "}");
+        EXPECT_EQ(info.tables, c.tables) << c.body;
+        EXPECT_EQ(info.fields, c.fields) << c.body;
+        EXPECT_EQ(info.pictures.size(), c.picture_kinds) << c.body;
+    }
 }
 
 // Nesting costs the engine no memory per group, and a document of a
 // million braces is read to the end.
-TEST(RtfInfoDocuments, DeepNesting) {
-  const std::string open = R"({\rtf1 )" + std::string(1000000, '{') + R"({\info{\title deep}})";
-  const RtfInfo unclosed = ReadInfo(open);
-  EXPECT_EQ(unclosed.title, "deep");
-  EXPECT_FALSE(unclosed.complete);
-  EXPECT_EQ(unclosed.convert_code, 3);
-  const RtfInfo closed = ReadInfo(open + std::string(1000001, '}'));
-  EXPECT_TRUE(closed.complete);
-  EXPECT_TRUE(closed.converts);
+TEST(RtfInfoDocuments, DeepNesting)
+{
+    const std::string open = R"({\rtf1 )" + std::string(1000000, '{') + R"({\info{\title deep}})";
+    const RtfInfo unclosed = ReadInfo(open);
+    EXPECT_EQ(unclosed.title, "deep");
+    EXPECT_FALSE(unclosed.complete);
+    EXPECT_EQ(unclosed.convert_code, 3);
+    const RtfInfo closed = ReadInfo(open + std::string(1000001, '}'));
+    EXPECT_TRUE(closed.complete);
+    EXPECT_TRUE(closed.converts);
 }
 
-TEST(RtfInfoInterrupts, CheckStopsTheReading) {
-  const std::string document = R"({\rtf1 )" + std::string(1 << 20, 'x') + "}";
-  int calls = 0;
-  auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-  RtfInfo info;
-  EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{stop_at_third, &calls}, nullptr, nullptr}, info),
-            RtfInfoStatus::kInterrupted);
-  EXPECT_EQ(calls, 3);
-  // A check that never stops is asked all along and changes nothing.
-  calls = 0;
-  auto count = [](void *context) {
-    ++*static_cast<int *>(context);
-    return false;
-  };
-  EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
-            RtfInfoStatus::kOk);
-  EXPECT_GE(calls, 16);
-  EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
+TEST(RtfInfoInterrupts, CheckStopsTheReading)
+{
+    const std::string document = R"({\rtf1 )" + std::string(1 << 20, 'x') + "}";
+    int calls = 0;
+    auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
+    RtfInfo info;
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText,
+                          {{stop_at_third, &calls}, nullptr, nullptr}, info),
+              RtfInfoStatus::kInterrupted);
+    EXPECT_EQ(calls, 3);
+    // A check that never stops is asked all along and changes nothing.
+    calls = 0;
+    auto count = [](void *context) {
+        ++*static_cast<int *>(context);
+        return false;
+    };
+    EXPECT_EQ(
+        ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
+        RtfInfoStatus::kOk);
+    EXPECT_GE(calls, 16);
+    EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
 }
 
 }  // namespace
