@@ -10,7 +10,9 @@
 # value, say) comes before the function; where a prefix is needed it is
 # joined once (the server's || copies its operands without a check, a few
 # hundred ms for these sizes). Timeouts spread over the query's run reach
-# every phase of it.
+# every phase of it. raster_to_wkb's case makes its raster once (OFFSET 0
+# keeps the subquery from being pulled up) and writes it four times, so that
+# most of the run is in raster_to_wkb.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
@@ -25,6 +27,8 @@ cases=(
   "rtf_to_text accented text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
   "rtf_to_html marks and text|SELECT count(rtf_to_html('{\\rtf1 ' || repeat('{\\b x} y ', 30 * 1024 * 1024)))"
   "make_raster big-endian 64BF|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
+  "raster_info big-endian 64BF|SELECT count(raster_info(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
+  "raster_to_wkb in both byte orders|SELECT count(raster_to_wkb(r, little_endian)) FROM (SELECT make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))) AS r OFFSET 0) s, (VALUES (true), (false), (true), (false)) v(little_endian)"
 )
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
