@@ -47,4 +47,42 @@ for entry in "${cases[@]}"; do
   (( peak_kb * 1024 < 4 * bytes + slack_kb * 1024 )) || { echo "FAIL: $name peaked above 4n + 8 MB" >&2; status=1; }
 done
 
+# The extractors take a document with its header: "{\rtf1 " || repeat(unit,
+# count), which the query holds twice (the repeat() result and the joined
+# copy), 2n in all. Each bound is those two copies and what the function's
+# code holds at most, plus the slack:
+# - rtf_to_text: its output buffer, min(3n + 4, 1 GB): 5n.
+# - rtf_info: the text of one group (3 bytes per input byte at most) and
+#   the converter's copy and output area (2n), with no info texts or links
+#   in these documents: 7n.
+# - rtf_to_html: the HTML being written and the result, each at most 16
+#   bytes per input byte + 4 KiB: 2n + 2 (16n + 4 KiB). The measured peak is
+#   printed against the output too (about twice the output is expected).
+# function | name | unit repeated | count | bound in n
+extractor_cases=(
+  "rtf_to_text|deepest nesting first|{{{{}}}}|12500000|5"
+  "rtf_to_text|accented text and marks|caf\\''e9 \\b x\\b0 |6000000|5"
+  "rtf_info|deepest nesting first|{{{{}}}}|12500000|7"
+  "rtf_info|control words and fields|\\b x\\b0 {\\field{\\*\\fldinst PAGE}}|2500000|7"
+  "rtf_to_html|a mark change per character|{\\b x}{\\i y}|8000000|34"
+  "rtf_to_html|nested groups, a mark change in each|{{{\\b x}{\\i y}}}|6000000|34"
+)
+printf '\n%-12s %-36s %10s %10s %10s %12s\n' function case "input MB" "peak MB" "peak/n" "output MB"
+for entry in "${extractor_cases[@]}"; do
+  IFS='|' read -r function name unit count factor <<<"$entry"
+  document="'{\\rtf1 ' || repeat('$unit', $count + (random() > 2)::int)"
+  output=$(run_sql -c "SELECT $function('{\\rtf1 x}') IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
+                   -c "SELECT $function($document) IS NOT NULL" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(repeat('$unit', $count)) + 7" \
+                   -c "SELECT octet_length($function($document)::text)")
+  mapfile -t values <<<"$output"
+  before=${values[1]} result=${values[2]} after=${values[3]} bytes=${values[4]} output_bytes=${values[5]}
+  peak_kb=$(( after - before ))
+  printf '%-12s %-36s %10.1f %12.1f %10.2f %12.1f\n' "$function" "$name" "$(bc -l <<<"$bytes / 1048576")" \
+    "$(bc -l <<<"$peak_kb / 1024")" "$(bc -l <<<"$peak_kb * 1024 / $bytes")" "$(bc -l <<<"$output_bytes / 1048576")"
+  [[ $result == t ]] || { echo "FAIL: $function $name gave '$result'" >&2; status=1; }
+  (( peak_kb * 1024 < factor * bytes + slack_kb * 1024 )) \
+    || { echo "FAIL: $function $name peaked above ${factor}n + 8 MB" >&2; status=1; }
+done
+
 exit "$status"
