@@ -129,13 +129,27 @@ BEGIN
 END
 $$;
 
+-- make_raster gives what it first gave; raster_wkb_problem explains exactly
+-- the refusals; an accepted raster has its info (of the WKB and of the
+-- serialized form) and goes back to WKB in either byte order and in again
+-- unchanged.
 CREATE FUNCTION soak_check_wkb(input soak_wkb) RETURNS void
 LANGUAGE plpgsql AS $$
+DECLARE
+    little_endian boolean := random() < 0.5;
 BEGIN
     IF make_raster(input.wkb) IS DISTINCT FROM input.expected
        OR (input.kind = 'truncated' AND input.expected IS NOT NULL)
        OR (input.kind = 'valid' AND input.expected IS NULL) THEN
         RAISE EXCEPTION 'raster % (%): unexpected result', input.id, input.kind;
+    END IF;
+    IF (raster_wkb_problem(input.wkb) IS NULL) <> (input.expected IS NOT NULL) THEN
+        RAISE EXCEPTION 'raster % (%): raster_wkb_problem disagrees with make_raster', input.id, input.kind;
+    END IF;
+    IF input.expected IS NOT NULL
+       AND (raster_info(input.wkb) IS NULL OR raster_info(input.expected) IS NULL
+            OR make_raster(raster_to_wkb(input.expected, little_endian)) IS DISTINCT FROM input.expected) THEN
+        RAISE EXCEPTION 'raster % (%): no info, or the round trip through raster_to_wkb changed it', input.id, input.kind;
     END IF;
 END
 $$;
