@@ -15,6 +15,7 @@
 # most of the run is in raster_to_wkb.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/active_query.sh"
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 status=0
@@ -90,11 +91,7 @@ run_case() {
   local worker_output=$scratch/worker.out worker pid="" cancelled_at
   "$PSQL" -X -At -c "/* cancel case */ $query" >"$worker_output" 2>&1 &
   worker=$!
-  for _ in $(seq 1 500); do
-    pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE '/* cancel case */%'")
-    [[ -n $pid ]] && break
-    sleep 0.01
-  done
+  pid=$(active_query_pid "/* cancel case */")
   if [[ -z $pid ]]; then
     wait "$worker" || true
     case_fault "$name" "the query to cancel did not start"

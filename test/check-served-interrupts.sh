@@ -5,6 +5,7 @@
 # the same result, in about the same time. (Cancels and timeouts are cases
 # of check-cancel.sh.)
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/active_query.sh"
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 fail() { echo "$*" >&2; status=1; }
@@ -35,11 +36,7 @@ check_served() {
   started=$(now_ms)
   "$PSQL" -X -At -c "$query" >"$worker_output" 2>&1 &
   worker=$!
-  for _ in $(seq 1 500); do
-    pid=$(psql -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query = \$q\$$query\$q\$")
-    [[ -n $pid ]] && break
-    sleep 0.01
-  done
+  pid=$(active_query_pid "$query")
   [[ -n $pid ]] || { fail "$function: the call did not start"; wait "$worker" || true; return; }
   # Past the building of the document, a third into the reading.
   sleep "$(awk -v build="$build_ms" -v ms="$full_ms" 'BEGIN { print (build + (ms - build) / 3) / 1000 }')"
