@@ -4,7 +4,9 @@
 // copy the document too), so "ratio_memcpy" compares against that copy alone.
 // The Unicode-faithful extractor RtfToText runs on the same documents, and
 // "text/convert" is its time over ConvertRtf's; the HTML renderer RtfToHtml,
-// on the same reader, too, and "html/text" is its time over RtfToText's.
+// on the same reader, too, and "html/text" is its time over RtfToText's; and
+// ReadRtfInfo, which reads through the extractor and runs the converter for
+// its verdict besides, with "info/text" its time over RtfToText's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "bench_documents.h"
 #include "ratio_reporter.h"
 #include "rtf_converter.h"
+#include "rtf_info.h"
 #include "rtf_to_html.h"
 #include "rtf_to_text.h"
 
@@ -98,6 +101,21 @@ void Render(benchmark::State &state, const std::string &document)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
+void Inspect(benchmark::State &state, const std::string &document)
+{
+    for (auto _ : state) {
+        RtfInfo info;
+        if (ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{nullptr, nullptr}, nullptr, nullptr},
+                        info) != RtfInfoStatus::kOk) {
+            state.SkipWithError("reading failed");
+            break;
+        }
+        benchmark::DoNotOptimize(info);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
 // Each conversion's MB/s beside its baselines.
 void PrintRatios(const BenchmarkRates &rates)
 {
@@ -105,8 +123,9 @@ void PrintRatios(const BenchmarkRates &rates)
         const auto found = rates.find(name);
         return found != rates.end() ? found->second : 0.0;
     };
-    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s\n", "document", "convert MB/s", "memcpy MB/s",
-                "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s", "html/text");
+    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %10s\n", "document", "convert MB/s",
+                "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s",
+                "html/text", "info MB/s", "info/text");
     for (const auto &[name, rate] : rates) {
         if (name.rfind("ConvertRtf/", 0) != 0)
             continue;
@@ -115,9 +134,11 @@ void PrintRatios(const BenchmarkRates &rates)
         const double countRate = rateOf("CountSpecials/" + document);
         const double textRate = rateOf("RtfToText/" + document);
         const double htmlRate = rateOf("RtfToHtml/" + document);
-        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f\n", document.c_str(),
-                    rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate, rate / countRate, textRate / 1e6,
-                    rate / textRate, htmlRate / 1e6, textRate / htmlRate);
+        const double infoRate = rateOf("RtfInfo/" + document);
+        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.0f %10.2f\n",
+                    document.c_str(), rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate,
+                    rate / countRate, textRate / 1e6, rate / textRate, htmlRate / 1e6, textRate / htmlRate,
+                    infoRate / 1e6, textRate / infoRate);
     }
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
@@ -149,6 +170,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf,
                                      RtfToTextInput::kText);
         benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
+        benchmark::RegisterBenchmark(("RtfInfo/" + document.name).c_str(), Inspect, document.rtf);
     }
     for (const Sizes &size : sizes) {
         for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {
