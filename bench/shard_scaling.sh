@@ -6,6 +6,7 @@
 # with 1, 2 and 4 processes of a parallel query. Then convert_rtf1's filter,
 # which runs on the coordinator.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rows=${BENCH_ROWS:-5000}
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -45,32 +46,7 @@ for k in 1 2 4; do
 done
 psql -At -c "SELECT 'documents: ' || count(*) || ' rows, ' || pg_size_pretty(sum(octet_length(body))) FROM bench_local"
 
-# Milliseconds of each query, the best of ROUNDS, the queries run in turn so
-# that all see the same state of the machine; each with its number of
-# parallel workers.
-psql <<'SQL'
-CREATE FUNCTION bench_best_ms(queries text[], workers int[], rounds int) RETURNS float8[] LANGUAGE plpgsql AS $$
-DECLARE
-    best float8[] := array_fill(NULL::float8, ARRAY[cardinality(queries)]);
-    started timestamptz;
-    took float8;
-BEGIN
-    PERFORM set_config('parallel_setup_cost', '0', true);
-    PERFORM set_config('parallel_tuple_cost', '0', true);
-    PERFORM set_config('min_parallel_table_scan_size', '0', true);
-    FOR round IN 1 .. rounds LOOP
-        FOR q IN 1 .. cardinality(queries) LOOP
-            PERFORM set_config('max_parallel_workers_per_gather', workers[q]::text, true);
-            started := clock_timestamp();
-            EXECUTE queries[q];
-            took := extract(epoch FROM clock_timestamp() - started) * 1000;
-            best[q] := least(coalesce(best[q], took), took);
-        END LOOP;
-    END LOOP;
-    RETURN best;
-END
-$$;
-SQL
+psql -f "$here/bench_best_ms.sql"
 
 search() { echo "SELECT count(*) FROM $1 WHERE $2(body)$3 LIKE '%brûlée “quoted”%'"; }
 echo "search: $(search '<table>' rtf_to_text '')"
@@ -80,11 +56,11 @@ done
 psql -At -c "EXPLAIN (VERBOSE, COSTS OFF) $(search bench_4 rtf_to_text '')" | sed 's/^/plan, 4 shards: /'
 
 # A warm-up pass, then the figures.
-psql -At -c "SELECT bench_best_ms(ARRAY[\$q\$$(search bench_4 rtf_to_text '')\$q\$, \$q\$$(search bench_local rtf_to_text '')\$q\$], ARRAY[0, 0], 1)" >/dev/null
+psql -At -c "SELECT bench_best_ms(ARRAY[\$q\$$(search bench_4 rtf_to_text '')\$q\$, \$q\$$(search bench_local rtf_to_text '')\$q\$], 1, ARRAY[0, 0])" >/dev/null
 IFS='|' read -r s1 s2 s4 l1 l2 l4 < <(psql -At -c "SELECT array_to_string(bench_best_ms(ARRAY[
     \$q\$$(search bench_1 rtf_to_text '')\$q\$, \$q\$$(search bench_2 rtf_to_text '')\$q\$, \$q\$$(search bench_4 rtf_to_text '')\$q\$,
     \$q\$$(search bench_local rtf_to_text '')\$q\$, \$q\$$(search bench_local rtf_to_text '')\$q\$, \$q\$$(search bench_local rtf_to_text '')\$q\$],
-    ARRAY[0, 0, 0, 0, 1, 3], 5), '|')")
+    5, ARRAY[0, 0, 0, 0, 1, 3]), '|')")
 printf 'rtf_to_text search, sharded: 1 shard %.0f ms, 2 shards %.0f ms (speedup %s), 4 shards %.0f ms (speedup %s)\n' \
   "$s1" "$s2" "$(ratio "$s1" "$s2")" "$s4" "$(ratio "$s1" "$s4")"
 printf 'rtf_to_text search, local:   1 process %.0f ms, 2 processes %.0f ms (speedup %s), 4 processes %.0f ms (speedup %s)\n' \
@@ -97,7 +73,7 @@ printf 'one shard against the local serial search: %s\n' "$(ratio "$s1" "$l1")"
 echo "search: $(search '<table>' convert_rtf1 '::text')"
 IFS='|' read -r c1 c4 cl < <(psql -At -c "SELECT array_to_string(bench_best_ms(ARRAY[
     \$q\$$(search bench_1 convert_rtf1 '::text')\$q\$, \$q\$$(search bench_4 convert_rtf1 '::text')\$q\$,
-    \$q\$$(search bench_local convert_rtf1 '::text')\$q\$], ARRAY[0, 0, 0], 3), '|')")
+    \$q\$$(search bench_local convert_rtf1 '::text')\$q\$], 3, ARRAY[0, 0, 0]), '|')")
 printf 'convert_rtf1(body)::text search: 1 shard %.0f ms, 4 shards %.0f ms (speedup %s), local serial %.0f ms; 4 shards against rtf_to_text on 4 shards: %s\n' \
   "$c1" "$c4" "$(ratio "$c1" "$c4")" "$cl" "$(ratio "$c4" "$s4")"
 

@@ -35,14 +35,14 @@ SET parallel_setup_cost = 0;
 SET parallel_tuple_cost = 0;
 SET min_parallel_table_scan_size = 0;
 -- A warm-up pass, so that no figure includes the first reading of the tables.
-SELECT bench_pair_ms(\$q\$$replace_query\$q\$, \$q\$$copy_query\$q\$) IS NOT NULL AS warm \\gset
-SELECT array_to_string(bench_pair_ms(\$q\$$convert_query\$q\$, \$q\$$replace_query\$q\$)
-                       || bench_pair_ms(\$q\$$raster_query\$q\$, \$q\$$copy_query\$q\$), '|');
+SELECT bench_best_ms(ARRAY[\$q\$$replace_query\$q\$, \$q\$$copy_query\$q\$], 5) IS NOT NULL AS warm \\gset
+SELECT array_to_string(bench_best_ms(ARRAY[\$q\$$convert_query\$q\$, \$q\$$replace_query\$q\$], 5)
+                       || bench_best_ms(ARRAY[\$q\$$raster_query\$q\$, \$q\$$copy_query\$q\$], 5), '|');
 SQL
 }
 
 IFS='|' read -r convert_ms replace_ms raster_ms copy_ms < <(run 0)
-as_text_ms=$(psql -At -c "SELECT round((bench_pair_ms(\$q\$$convert_as_text_query\$q\$, 'SELECT 1'))[1]::numeric, 1)")
+as_text_ms=$(psql -At -c "SELECT round((bench_best_ms(ARRAY[\$q\$$convert_as_text_query\$q\$, 'SELECT 1'], 5))[1]::numeric, 1)")
 printf 'serial: convert_rtf1 %s ms, replace() %s ms: ratio %s (target <= 1.5)\n' \
   "$convert_ms" "$replace_ms" "$(ratio "$convert_ms" "$replace_ms")"
 printf 'serial: convert_rtf1(doc)::text %s ms: ratio %s to replace() (the cast to text is the server'"'"'s own coercion)\n' \
@@ -52,8 +52,8 @@ printf 'serial: make_raster %s ms, bytea copy %s ms: ratio %s (target <= 2)\n' \
 # The small tiles in the same session as a warm-up pass over them.
 IFS='|' read -r tile_ms tile_copy_ms < <(psql -At <<SQL
 SET max_parallel_workers_per_gather = 0;
-SELECT bench_pair_ms(\$q\$$tile_query\$q\$, \$q\$$tile_copy_query\$q\$) IS NOT NULL AS warm \\gset
-SELECT array_to_string(bench_pair_ms(\$q\$$tile_query\$q\$, \$q\$$tile_copy_query\$q\$), '|');
+SELECT bench_best_ms(ARRAY[\$q\$$tile_query\$q\$, \$q\$$tile_copy_query\$q\$], 5) IS NOT NULL AS warm \\gset
+SELECT array_to_string(bench_best_ms(ARRAY[\$q\$$tile_query\$q\$, \$q\$$tile_copy_query\$q\$], 5), '|');
 SQL
 )
 printf 'serial: make_raster on %d 16x16 8BUI tiles %s ms (%s us a row), bytea copy %s ms (%s us a row): ratio %s (target <= 3)\n' \

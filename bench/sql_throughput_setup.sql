@@ -39,23 +39,4 @@ ANALYZE bench_rasters;
 ALTER TABLE bench_docs SET (parallel_workers = 4);
 ALTER TABLE bench_rasters SET (parallel_workers = 4);
 
--- Milliseconds two queries take, the best of five runs each, run in turn so
--- that both see the same state of the machine.
-CREATE FUNCTION bench_pair_ms(first_query text, second_query text) RETURNS float8[] LANGUAGE plpgsql AS $$
-DECLARE
-    best float8[] := ARRAY[NULL, NULL]::float8[];
-    queries text[] := ARRAY[first_query, second_query];
-    started timestamptz;
-    took float8;
-BEGIN
-    FOR round IN 1 .. 5 LOOP
-        FOR q IN 1 .. 2 LOOP
-            started := clock_timestamp();
-            EXECUTE queries[q];
-            took := extract(epoch FROM clock_timestamp() - started) * 1000;
-            best[q] := least(coalesce(best[q], took), took);
-        END LOOP;
-    END LOOP;
-    RETURN best;
-END
-$$;
+\ir bench_best_ms.sql
