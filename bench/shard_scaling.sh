@@ -17,6 +17,7 @@ columns="id bigint NOT NULL, body text"
 for k in 1 2 4; do
   bash "$SHARDBED" --table "bench_$k" "$k" id "$columns"
 done
+psql -f "$here/bench_functions.sql"
 # Loading goes a hundred rows per round trip; documents are stored
 # uncompressed, so that the search measures extraction and not pglz.
 psql <<SQL
@@ -25,15 +26,7 @@ CREATE TABLE bench_local ($columns);
 ALTER TABLE bench_local ALTER COLUMN body SET STORAGE EXTERNAL;
 ALTER TABLE bench_local SET (parallel_workers = 4);
 INSERT INTO bench_local
-SELECT n,
-       CASE n % 3
-       WHEN 0 THEN '{\rtf1 ' || repeat('The quick brown fox jumps over the lazy dog. ' || n || ' ', 440) || '}'
-       WHEN 1 THEN '{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}{\f1\fswiss Arial;}}'
-                   || '{\info{\title Report ' || n || '}{\author bench}}\paperw12240\paperh15840\margl1440 '
-                   || repeat('\pard\qj\li720\fi-360\f1\b Heading\b0\par\pard\f0 Some {\i italic} and {\b bold} text, item ' || n || '.\par ', 190)
-                   || '}'
-       ELSE '{\rtf1 ' || repeat('Caf\''e9 cr\''e8me br\''fbl\''e9e \''93quoted\''94 ', 520) || '}'
-       END
+SELECT n, bench_document(n)
 FROM generate_series(1, $rows) AS n;
 ANALYZE bench_local;
 SQL
@@ -45,8 +38,6 @@ for k in 1 2 4; do
   psql -c "INSERT INTO bench_$k SELECT * FROM bench_local" -c "ANALYZE bench_$k"
 done
 psql -At -c "SELECT 'documents: ' || count(*) || ' rows, ' || pg_size_pretty(sum(octet_length(body))) FROM bench_local"
-
-psql -f "$here/bench_best_ms.sql"
 
 search() { echo "SELECT count(*) FROM $1 WHERE $2(body)$3 LIKE '%brûlée “quoted”%'"; }
 echo "search: $(search '<table>' rtf_to_text '')"

@@ -3,17 +3,10 @@
 -- :rows rasters of 10,000 one-byte pixels, and :tile_rows small tiles.
 CREATE EXTENSION IF NOT EXISTS quorvale_pg;
 SELECT setseed(0.5);
+\ir bench_functions.sql
 
 CREATE TABLE bench_docs AS
-SELECT n,
-       CASE n % 3
-       WHEN 0 THEN '{\rtf1 ' || repeat('The quick brown fox jumps over the lazy dog. ' || n || ' ', 440) || '}'
-       WHEN 1 THEN '{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}{\f1\fswiss Arial;}}'
-                   || '{\info{\title Report ' || n || '}{\author bench}}\paperw12240\paperh15840\margl1440 '
-                   || repeat('\pard\qj\li720\fi-360\f1\b Heading\b0\par\pard\f0 Some {\i italic} and {\b bold} text, item ' || n || '.\par ', 190)
-                   || '}'
-       ELSE '{\rtf1 ' || repeat('Caf\''e9 cr\''e8me br\''fbl\''e9e \''93quoted\''94 ', 520) || '}'
-       END AS doc
+SELECT n, bench_document(n) AS doc
 FROM generate_series(1, :rows) AS n;
 
 CREATE FUNCTION bench_raster_wkb(seed int) RETURNS bytea LANGUAGE sql IMMUTABLE AS $$
@@ -39,4 +32,3 @@ ANALYZE bench_rasters;
 ALTER TABLE bench_docs SET (parallel_workers = 4);
 ALTER TABLE bench_rasters SET (parallel_workers = 4);
 
-\ir bench_best_ms.sql
