@@ -21,9 +21,13 @@ bool all_zero(const std::uint8_t *bytes, std::size_t count)
     return true;
 }
 
-unsigned sub_byte_maximum(rt_pixtype pixtype)
+// A value of type T in host order at any alignment.
+template <typename T>
+T load(const std::uint8_t *at)
 {
-    return pixtype == PT_1BB ? 1 : pixtype == PT_2BUI ? 3 : pixtype == PT_4BUI ? 15 : 0;
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
 }
 
 double read_nodata(rt_pixtype pixtype, const std::uint8_t *at)
@@ -31,36 +35,18 @@ double read_nodata(rt_pixtype pixtype, const std::uint8_t *at)
     switch (pixtype) {
     case PT_8BSI:
         return static_cast<std::int8_t>(at[0]);
-    case PT_16BSI: {
-        std::int16_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-    case PT_16BUI: {
-        std::uint16_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-    case PT_32BSI: {
-        std::int32_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-    case PT_32BUI: {
-        std::uint32_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-    case PT_32BF: {
-        std::uint32_t bits;
-        std::memcpy(&bits, at, sizeof bits);
-        return rt_float32_bits_to_double(bits);
-    }
-    case PT_64BF: {
-        double value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
+    case PT_16BSI:
+        return load<std::int16_t>(at);
+    case PT_16BUI:
+        return load<std::uint16_t>(at);
+    case PT_32BSI:
+        return load<std::int32_t>(at);
+    case PT_32BUI:
+        return load<std::uint32_t>(at);
+    case PT_32BF:
+        return rt_float32_bits_to_double(load<std::uint32_t>(at));
+    case PT_64BF:
+        return load<double>(at);
     default:
         return at[0];
     }
@@ -98,7 +84,7 @@ rt_band read_band(const rt_raster_t &raster, const std::uint8_t *payload, std::u
     if (total - position < 2 * pixbytes || !all_zero(at(position + 1), pixbytes - 1))
         return nullptr;
     const double nodataval = read_nodata(pixtype, at(position + pixbytes));
-    const unsigned maximum = sub_byte_maximum(pixtype);
+    const unsigned maximum = rt_sub_byte_maximum(pixtype);
     if (maximum != 0 && nodataval > maximum)
         return nullptr;
     position += 2 * pixbytes;

@@ -78,6 +78,21 @@ const char *rt_pixtype_name(rt_pixtype pixtype);
 // The type's size in bytes, or -1 (reported) for an undefined code.
 int rt_pixtype_size(rt_pixtype pixtype);
 
+// The largest pixel value of a sub-byte type; 0 for the other types.
+inline unsigned rt_sub_byte_maximum(rt_pixtype pixtype)
+{
+    switch (pixtype) {
+    case PT_1BB:
+        return 1;
+    case PT_2BUI:
+        return 3;
+    case PT_4BUI:
+        return 15;
+    default:
+        return 0;
+    }
+}
+
 // Releases the band's owned buffers and the band; null is ignored.
 void rt_band_destroy(rt_band band);
 // Releases the bands array and the raster record, not the bands themselves.

@@ -27,21 +27,6 @@ std::uint16_t read_uint16(const std::uint8_t **from, std::uint8_t endianness)
     return endianness == WKB_BIG_ENDIAN ? __builtin_bswap16(value) : value;
 }
 
-// The largest pixel value of a sub-byte type; 0 for the other types.
-unsigned sub_byte_maximum(rt_pixtype pixtype)
-{
-    switch (pixtype) {
-    case PT_1BB:
-        return 1;
-    case PT_2BUI:
-        return 3;
-    case PT_4BUI:
-        return 15;
-    default:
-        return 0;
-    }
-}
-
 // Reads the nodata value of a defined type; false for codes 9 and 12.
 bool read_nodata(rt_pixtype pixtype, const std::uint8_t **ptr, std::uint8_t endianness, double *nodataval)
 {
@@ -49,7 +34,7 @@ bool read_nodata(rt_pixtype pixtype, const std::uint8_t **ptr, std::uint8_t endi
     case PT_1BB:
     case PT_2BUI:
     case PT_4BUI:
-        *nodataval = **ptr & sub_byte_maximum(pixtype);
+        *nodataval = **ptr & rt_sub_byte_maximum(pixtype);
         *ptr += 1;
         return true;
     case PT_8BSI:
@@ -130,7 +115,7 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
 
     // Slice by slice: copied, checked against a sub-byte type's largest
     // value, then put in host order, with the host's interrupts between.
-    const unsigned maximum = sub_byte_maximum(band->pixtype);
+    const unsigned maximum = rt_sub_byte_maximum(band->pixtype);
     for (std::uint64_t done = 0; done < size;) {
         if (done != 0)
             server_check_for_interrupts();
