@@ -38,6 +38,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/shardbed.sh"
+source "$here/cluster_options.sh"
 
 # The owner of a folder of the bed runs its servers.
 as_owner_of() {
@@ -53,7 +54,7 @@ as_owner_of() {
 start_shard() {
   local dir=$1
   as_owner_of "$dir" "$PG_BINDIR/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir/socket' -c unix_socket_permissions=0700 -c fsync=off" \
+    -o "$(cluster_server_options "$dir/socket")" \
     start >/dev/null || { cat "$dir/server.log" >&2; return 1; }
 }
 
@@ -129,8 +130,7 @@ run_inside() {
       chown -R "$(stat -c %U "$PGHOST")" "$dir"
     fi
     chmod 0700 "$dir/socket"
-    as_owner_of "$dir" "$PG_BINDIR/initdb" -D "$dir/data" --username=postgres --auth=trust \
-      --encoding=UTF8 --locale=C --no-sync >"$dir/initdb.log" 2>&1 &
+    as_owner_of "$dir" "$PG_BINDIR/initdb" -D "$dir/data" "${cluster_initdb_options[@]}" >"$dir/initdb.log" 2>&1 &
     pids+=($!)
   done
   for index in "${!pids[@]}"; do

@@ -34,6 +34,7 @@ readonly PSQL_BIN=/usr/lib/postgresql/15/bin/psql
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$here")
+source "$here/cluster_options.sh"
 build_dir=""
 keep_log=""
 foreign_bin=""
@@ -182,11 +183,10 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 chmod 0700 "$work/socket"
 
-as_server_user "$server_bin/initdb" -D "$work/data" --username=postgres --auth=trust \
-  --encoding=UTF8 --locale=C --no-sync >"$work/initdb.log" 2>&1 \
+as_server_user "$server_bin/initdb" -D "$work/data" "${cluster_initdb_options[@]}" >"$work/initdb.log" 2>&1 \
   || { cat "$work/initdb.log" >&2; exit 1; }
 as_server_user "$server_bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -t 60 \
-  -o "-c listen_addresses='' -c unix_socket_directories='$work/socket' -c unix_socket_permissions=0700 -c fsync=off" \
+  -o "$(cluster_server_options "$work/socket")" \
   start >/dev/null || { cat "$work/server.log" >&2; exit 1; }
 
 export PGHOST="$work/socket" PGPORT=5432 PGUSER=postgres PGDATABASE=postgres
