@@ -55,16 +55,12 @@ double read_nodata(rt_pixtype pixtype, const std::uint8_t *at)
 // Pixels within a sub-byte type's range, a slice at a time.
 bool pixels_in_range(const std::uint8_t *pixels, std::size_t size, unsigned maximum)
 {
-    for (std::size_t done = 0; done < size;) {
-        if (done != 0)
-            server_check_for_interrupts();
-        const std::size_t slice = std::min(RT_PIXEL_SLICE, size - done);
+    return rt_each_slice(size, [&](std::size_t done, std::size_t slice) {
         for (std::size_t i = 0; i < slice; ++i)
             if (pixels[done + i] > maximum)
                 return false;
-        done += slice;
-    }
-    return true;
+        return true;
+    });
 }
 
 // Reads the band at `offset` of the form; its new band, or null. `offset`

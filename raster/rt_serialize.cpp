@@ -152,13 +152,10 @@ std::uint8_t *rt_raster_serialize(rt_raster raster)
             out += pathBytes;
         } else {
             const std::size_t pixelBytes = pixelCount * pixbytes;
-            for (std::size_t done = 0; done < pixelBytes;) {
-                if (done != 0)
-                    server_check_for_interrupts();
-                const std::size_t slice = std::min(RT_PIXEL_SLICE, pixelBytes - done);
+            rt_each_slice(pixelBytes, [&](std::size_t done, std::size_t slice) {
                 std::memcpy(out + done, band->data.mem + done, slice);
-                done += slice;
-            }
+                return true;
+            });
             out += pixelBytes;
         }
 

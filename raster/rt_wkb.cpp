@@ -116,13 +116,9 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
     // Slice by slice: copied, checked against a sub-byte type's largest
     // value, then put in host order, with the host's interrupts between.
     const unsigned maximum = rt_sub_byte_maximum(band->pixtype);
-    for (std::uint64_t done = 0; done < size;) {
-        if (done != 0)
-            server_check_for_interrupts();
-        const std::size_t slice = static_cast<std::size_t>(std::min<std::uint64_t>(RT_PIXEL_SLICE, size - done));
+    const bool read = rt_each_slice(size, [&](std::size_t done, std::size_t slice) {
         std::uint8_t *pixels = mem + done;
         std::memcpy(pixels, *ptr + done, slice);
-        done += slice;
         if (maximum != 0) {
             for (std::size_t i = 0; i < slice; ++i) {
                 if (pixels[i] > maximum) {
@@ -134,7 +130,10 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
         }
         if (endianness == WKB_BIG_ENDIAN)
             flip_pixel_block(pixels, slice, static_cast<std::size_t>(pixbytes));
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     *ptr += size;
     return true;
 }

@@ -34,16 +34,13 @@ public:
     // Pixels in host order to the WKB's, a slice at a time.
     void pixels(const std::uint8_t *from, std::size_t size, std::size_t pixbytes)
     {
-        for (std::size_t done = 0; done < size;) {
-            if (done != 0)
-                server_check_for_interrupts();
-            const std::size_t slice = std::min(RT_PIXEL_SLICE, size - done);
+        rt_each_slice(size, [&](std::size_t done, std::size_t slice) {
             std::uint8_t *to = out_ + done;
             std::memcpy(to, from + done, slice);
             if (big_)
                 flip_pixel_block(to, slice, pixbytes);
-            done += slice;
-        }
+            return true;
+        });
         out_ += size;
     }
 
