@@ -1,6 +1,6 @@
-// The byte tests of the readers' scans: ASCII letters, and sixteen bytes at
-// a time where SSE2 is at hand, the bytes of a set and the ASCII letters of a
-// block as a mask with one bit per byte (bit i for byte i).
+// The byte tests of the readers' scans: ASCII letters and their lower case, and
+// sixteen bytes at a time where SSE2 is at hand, the bytes of a set and the
+// ASCII letters of a block as a mask with one bit per byte (bit i for byte i).
 #pragma once
 
 #if defined(__SSE2__)
@@ -13,6 +13,13 @@ namespace rtf_common {
 inline bool IsAsciiLetter(unsigned char byte)
 {
     return static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
+}
+
+// The lower-case form of an ASCII capital, any other byte as it is: field
+// names and URL schemes compare without regard to case in every locale.
+inline char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 #if defined(__SSE2__)

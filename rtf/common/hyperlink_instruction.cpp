@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "byte_scan.h"
+
 namespace rtf_common {
 
 namespace {
@@ -17,11 +19,6 @@ bool IsSpace(char c)
 bool IsSpaceOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view Trimmed(std::string_view text)

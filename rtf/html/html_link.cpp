@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "byte_scan.h"
 #include "html_escape.h"
 #include "hyperlink_instruction.h"
 #include "utf8.h"
@@ -13,11 +14,6 @@ namespace {
 bool IsAsciiControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7F;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Whether the target has no control character and nothing that escaping
@@ -58,7 +54,7 @@ bool IsAllowedLinkTarget(std::string_view target)
                              c == '-' || c == '.';
         if (!allowed)
             return false;
-        lowered += Lower(c);
+        lowered += rtf_common::AsciiLower(c);
     }
     return lowered == "http" || lowered == "https" || lowered == "mailto";
 }

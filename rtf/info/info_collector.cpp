@@ -1,11 +1,12 @@
 #include "info_collector.h"
 
-#include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
 #include "hyperlink_instruction.h"
 #include "info_language.h"
+#include "keyword_index.h"
 
 namespace rtf_info {
 
@@ -241,58 +242,31 @@ constexpr InfoKeyword kInfoKeywords[] = {
     {"yr", Word::kDateField, 0},
 };
 
-constexpr bool SortedByName()
-{
-    for (std::size_t i = 1; i < std::size(kInfoKeywords); ++i) {
-        if (!(kInfoKeywords[i - 1].name < kInfoKeywords[i].name))
-            return false;
-    }
-    return true;
-}
-static_assert(SortedByName(), "kInfoKeywords must be sorted by name");
+// Open addressing over the keywords, laid out when compiling; a quarter
+// full, so that an unknown word (most words of real documents) ends after a
+// probe or two.
+constexpr std::size_t kSlotCount = 256;
+static_assert(std::size(kInfoKeywords) * 4 <= kSlotCount);
 
-// For each length and first letter, the last letters of the keywords of
-// that shape: most control words of a document are none of these, and are
-// turned away by one look at this table.
-constexpr std::size_t kLongestInfoKeyword = 10;
-struct KeywordShapes {
-    std::uint32_t last_letters[kLongestInfoKeyword + 1][26];
-};
-constexpr KeywordShapes kKeywordShapes = [] {
-    KeywordShapes shapes{};
-    for (const InfoKeyword &keyword : kInfoKeywords) {
-        shapes.last_letters[keyword.name.size()][keyword.name.front() - 'a'] |= std::uint32_t{1}
-                                                                                << (keyword.name.back() - 'a');
-    }
-    return shapes;
-}();
+constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kKeywordSlots =
+    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kInfoKeywords,
+                                                    [](const InfoKeyword &keyword) { return keyword.name; });
 
-bool MayBeInfoKeyword(std::string_view name)
+const InfoKeyword *FindInfoKeyword(std::string_view name, std::uint64_t packed)
 {
-    if (name.empty() || name.size() > kLongestInfoKeyword)
-        return false;
-    const auto first = static_cast<unsigned>(name.front() - 'a');
-    const auto last = static_cast<unsigned>(name.back() - 'a');
-    return first < 26 && last < 26 && (kKeywordShapes.last_letters[name.size()][first] >> last & 1) != 0;
-}
-
-const InfoKeyword *FindInfoKeyword(std::string_view name)
-{
-    if (!MayBeInfoKeyword(name))
-        return nullptr;
-    const auto *found =
-        std::lower_bound(std::begin(kInfoKeywords), std::end(kInfoKeywords), name,
-                         [](const InfoKeyword &keyword, std::string_view key) { return keyword.name < key; });
-    return found != std::end(kInfoKeywords) && found->name == name ? found : nullptr;
+    const int row = rtf_common::FindPackedKeyword(kKeywordSlots, packed, name.size(),
+                                                  [&](int candidate) { return kInfoKeywords[candidate].name == name; });
+    return row < 0 ? nullptr : &kInfoKeywords[row];
 }
 
 }  // namespace
 
-bool InfoCollector::ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred)
+bool InfoCollector::ControlWord(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter,
+                                bool starred)
 {
     if (starred && starred_depth_ < 0)
         starred_depth_ = depth_;
-    const InfoKeyword *keyword = FindInfoKeyword(name);
+    const InfoKeyword *keyword = FindInfoKeyword(name, packed);
     if (keyword == nullptr)
         return false;
     const bool in_info = info_depth_ >= 0;

@@ -38,10 +38,12 @@ public:
     void GroupOpened();
     void GroupClosed();
     // A control word in a group the reader reads (not one taken as a \uN
-    // fallback); `starred` when it follows \*. Returns whether the word begins
+    // fallback), with its letters packed as the keyword index packs them;
+    // `starred` when it follows \*. Returns whether the word begins
     // a destination whose contents the collector wants read, even where the
     // text of the document skips it.
-    bool ControlWord(std::string_view name, std::int64_t parameter, bool has_parameter, bool starred);
+    bool ControlWord(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter,
+                     bool starred);
     // Whether the text of the current group is wanted: the reader decodes and
     // hands over text only then, in whatever destination it is.
     bool WantsText() const { return capture_.target != kNoCapture; }

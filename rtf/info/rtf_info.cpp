@@ -33,11 +33,11 @@ public:
         collector_.GroupClosed();
     }
     void Binary(const unsigned char *, std::size_t) {}
-    rtf_text::WordOutcome Word(std::string_view name, std::uint64_t, std::int64_t parameter, bool has_parameter,
+    rtf_text::WordOutcome Word(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter,
                                bool after_star)
     {
         HandOnText();
-        return collector_.ControlWord(name, parameter, has_parameter, after_star)
+        return collector_.ControlWord(name, packed, parameter, has_parameter, after_star)
                    ? rtf_text::WordOutcome::kReadDestination
                    : rtf_text::WordOutcome::kNotMine;
     }
