@@ -95,8 +95,7 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
     if (outcome.status == RtfInfoStatus::kInterrupted)
         ReThrowError(interrupt.error);
     if (outcome.status == RtfInfoStatus::kOutOfMemory)
-        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                        errdetail("rtf_info could not obtain its working memory.")));
+        RaiseOutOfMemory("rtf_info");
     if (outcome.json == nullptr)
         ereport(ERROR,
                 (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
