@@ -18,13 +18,13 @@
 
 #include "cxx_boundary.h"
 #include "info_json.h"
+#include "jsonb_from_text.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
 #include "served_interrupt.h"
 
 extern "C" {
 #include "catalog/namespace.h"
-#include "utils/fmgroids.h"
 }
 
 namespace {
@@ -100,9 +100,7 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
         ereport(ERROR,
                 (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                  errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
-    // Called by its OID: a C reference to the function would have to be
-    // bound when the library loads, before the server checks its version.
-    return OidFunctionCall1(F_JSONB_IN, CStringGetDatum(InDatabaseEncoding(outcome.json)));
+    return JsonbFromText(InDatabaseEncoding(outcome.json));
 }
 
 }  // namespace
