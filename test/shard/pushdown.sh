@@ -87,12 +87,7 @@ on_every_shard "rtf_to_text, a code page" "rtf_to_text(body) LIKE 'Привет%
 on_every_shard "rtf_to_text with a limit" "rtf_to_text(body, 4) = 'café ...'" rtf_to_text
 on_every_shard "make_raster, unreadable" "make_raster(wkb) IS NULL AND wkb IS NOT NULL" make_raster
 on_every_shard "make_raster, a pixel" "get_byte(make_raster(wkb), 62) < 100" make_raster
-# rtf_to_html comes in another change; its case runs once the function exists.
-if [[ $(psql -At -c "SELECT to_regprocedure('rtf_to_html(text)') IS NOT NULL") == t ]]; then
-  on_every_shard "rtf_to_html" "rtf_to_html(body) LIKE '%fox%'" rtf_to_html
-else
-  echo "skipped: rtf_to_html(text) is not in this build"
-fi
+on_every_shard "rtf_to_html" "rtf_to_html(body) LIKE '%fox%'" rtf_to_html
 
 # Filters the coordinator keeps: convert_rtf1's cstring needs an I/O cast to
 # be compared, which postgres_fdw does not ship, so whole documents travel;
