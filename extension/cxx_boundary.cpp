@@ -2,11 +2,17 @@
 
 #include "postgres_headers.h"
 
+void RaiseOutOfMemory(const char *function)
+{
+    ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                    errdetail("%s could not obtain its working memory.", function)));
+    pg_unreachable();
+}
+
 void RaiseCxxFailure(const char *function, CxxFailure failure, const char *what)
 {
     if (failure == CxxFailure::kOutOfMemory)
-        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                        errdetail("%s could not obtain its working memory.", function)));
+        RaiseOutOfMemory(function);
     if (what[0] != '\0')
         ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s: %s", function, what)));
     ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s", function)));

@@ -13,6 +13,11 @@
 
 enum class CxxFailure { kOutOfMemory, kException, kUnknown };
 
+// Raises the server's out-of-memory error, saying that `function` could not
+// obtain its working memory: also for C++ work that reports running out
+// rather than throwing.
+[[noreturn]] void RaiseOutOfMemory(const char *function);
+
 // Raises ERRCODE_OUT_OF_MEMORY for kOutOfMemory and ERRCODE_INTERNAL_ERROR
 // naming `function` (and the exception's text, when it had one) otherwise.
 [[noreturn]] void RaiseCxxFailure(const char *function, CxxFailure failure, const char *what);

@@ -1,6 +1,7 @@
 #include "database_encoding.h"
 
 extern "C" {
+#include "catalog/namespace.h"
 #include "lib/stringinfo.h"
 }
 
@@ -33,4 +34,39 @@ text *ToDatabaseEncoding(const char *utf8, std::size_t length)
     }
     SET_VARSIZE(converted.data, converted.len);
     return reinterpret_cast<text *>(converted.data);
+}
+
+char *ToDatabaseEncodingReplacing(char *utf8)
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+        return utf8;
+    const Oid conversion = FindDefaultConversionProc(PG_UTF8, encoding);
+    StringInfoData converted;
+    initStringInfo(&converted);
+    auto *p = reinterpret_cast<unsigned char *>(utf8);
+    std::size_t left = std::strlen(utf8);
+    while (left > 0) {
+        CHECK_FOR_INTERRUPTS();
+        const int slice = static_cast<int>(std::min(left, kConversionSlice));
+        int taken = 0;
+        if (OidIsValid(conversion)) {
+            enlargeStringInfo(&converted, slice * MAX_CONVERSION_GROWTH + 1);
+            taken = pg_do_encoding_conversion_buf(conversion, PG_UTF8, encoding, p, slice,
+                                                  reinterpret_cast<unsigned char *>(converted.data + converted.len),
+                                                  converted.maxlen - converted.len, true);
+            converted.len += static_cast<int>(std::strlen(converted.data + converted.len));
+        }
+        p += taken;
+        left -= static_cast<std::size_t>(taken);
+        // The conversion stopped at a character it cannot convert, or before
+        // one that the slice cut (the engine writes valid UTF-8 only).
+        const std::size_t character = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+        if (left > 0 && taken < slice && character <= static_cast<std::size_t>(slice - taken)) {
+            appendStringInfoChar(&converted, *p < 0x80 ? static_cast<char>(*p) : '?');
+            p += character;
+            left -= character;
+        }
+    }
+    return converted.data;
 }

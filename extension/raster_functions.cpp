@@ -15,12 +15,12 @@
 extern "C" {
 #include "common/shortest_dec.h"
 #include "lib/stringinfo.h"
-#include "utils/fmgroids.h"
 #include "utils/json.h"
 }
 
 #include "cxx_boundary.h"
 #include "diagnostics.h"
+#include "jsonb_from_text.h"
 #include "rt_deserialize.h"
 #include "rt_inspect.h"
 #include "rt_problem.h"
@@ -126,9 +126,7 @@ Datum RasterInfoJsonb(const rt_raster_inspected &inspected)
         appendStringInfoChar(&json, '}');
     }
     appendStringInfoString(&json, "]}");
-    // By the function's OID: the library then holds no address of a server
-    // function, which binding it at load time would need.
-    return OidFunctionCall1(F_JSONB_IN, CStringGetDatum(json.data));
+    return JsonbFromText(json.data);
 }
 
 }  // namespace

@@ -11,21 +11,17 @@
 // its magic block.
 #include "postgres_headers.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "cxx_boundary.h"
+#include "database_encoding.h"
 #include "info_json.h"
+#include "jsonb_from_text.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
 #include "served_interrupt.h"
-
-extern "C" {
-#include "catalog/namespace.h"
-#include "utils/fmgroids.h"
-}
 
 namespace {
 
@@ -33,45 +29,6 @@ struct JsonOutcome {
     RtfInfoStatus status;
     char *json;  // zero-terminated UTF-8, in the call's memory context; null when too large
 };
-
-// The JSON text in the database's encoding. In a database that is neither
-// UTF-8 nor SQL_ASCII a character the encoding cannot hold becomes "?", so
-// that the function stays free of errors on any document.
-char *InDatabaseEncoding(char *json)
-{
-    const int encoding = GetDatabaseEncoding();
-    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
-        return json;
-    const Oid conversion = FindDefaultConversionProc(PG_UTF8, encoding);
-    StringInfoData converted;
-    initStringInfo(&converted);
-    auto *p = reinterpret_cast<unsigned char *>(json);
-    std::size_t left = std::strlen(json);
-    constexpr std::size_t kSlice = std::size_t{1} << 20;
-    while (left > 0) {
-        CHECK_FOR_INTERRUPTS();
-        const int slice = static_cast<int>(std::min(left, kSlice));
-        int taken = 0;
-        if (OidIsValid(conversion)) {
-            enlargeStringInfo(&converted, slice * MAX_CONVERSION_GROWTH + 1);
-            taken = pg_do_encoding_conversion_buf(conversion, PG_UTF8, encoding, p, slice,
-                                                  reinterpret_cast<unsigned char *>(converted.data + converted.len),
-                                                  converted.maxlen - converted.len, true);
-            converted.len += static_cast<int>(std::strlen(converted.data + converted.len));
-        }
-        p += taken;
-        left -= static_cast<std::size_t>(taken);
-        // The conversion stopped at a character it cannot convert, or before
-        // one that the slice cut (the engine writes valid UTF-8 only).
-        const std::size_t character = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
-        if (left > 0 && taken < slice && character <= static_cast<std::size_t>(slice - taken)) {
-            appendStringInfoChar(&converted, *p < 0x80 ? static_cast<char>(*p) : '?');
-            p += character;
-            left -= character;
-        }
-    }
-    return converted.data;
-}
 
 Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
 {
@@ -95,15 +52,12 @@ Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
     if (outcome.status == RtfInfoStatus::kInterrupted)
         ReThrowError(interrupt.error);
     if (outcome.status == RtfInfoStatus::kOutOfMemory)
-        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                        errdetail("rtf_info could not obtain its working memory.")));
+        RaiseOutOfMemory("rtf_info");
     if (outcome.json == nullptr)
         ereport(ERROR,
                 (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                  errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
-    // Called by its OID: a C reference to the function would have to be
-    // bound when the library loads, before the server checks its version.
-    return OidFunctionCall1(F_JSONB_IN, CStringGetDatum(InDatabaseEncoding(outcome.json)));
+    return JsonbFromText(ToDatabaseEncodingReplacing(outcome.json));
 }
 
 }  // namespace

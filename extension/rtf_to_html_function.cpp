@@ -68,8 +68,7 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
                                    context.result_length)));
         [[fallthrough]];
     case RtfToHtmlStatus::kOutOfMemory:
-        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                        errdetail("rtf_to_html could not obtain its working memory.")));
+        RaiseOutOfMemory("rtf_to_html");
     case RtfToHtmlStatus::kInternalError:
         ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("rtf_to_html failed on an unexpected error")));
     }

@@ -45,8 +45,7 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
     case RtfToTextStatus::kInterrupted:  // raised above
         break;
     case RtfToTextStatus::kOutOfMemory:
-        ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-                        errdetail("rtf_to_text could not obtain its working memory.")));
+        RaiseOutOfMemory("rtf_to_text");
         break;
     case RtfToTextStatus::kTooLong:
         ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
