@@ -1,0 +1,4 @@
+-- complain if script is sourced in psql, rather than via ALTER EXTENSION
+\echo Use "ALTER EXTENSION quorvale_pg UPDATE TO '1.2'" to load this file. \quit
+
+-- Version 1.2.
