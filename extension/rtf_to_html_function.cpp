@@ -46,8 +46,9 @@ char *AllocateResult(void *opaque, std::size_t length)
 }
 
 // The rendering of a text or a bytea document (declared STRICT: the
-// document is not NULL here); `form` says how raw bytes from 0x80 up are read.
-Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
+// document is not NULL here); `form` says how raw bytes from 0x80 up are
+// read, `styled` whether the document's look is written too.
+Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form, bool styled)
 {
     const struct varlena *document = PG_GETARG_VARLENA_PP(0);
     const char *input = VARDATA_ANY(document);
@@ -55,7 +56,8 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
 
     RenderContext context{CurrentMemoryContext, {CurrentMemoryContext, nullptr}, false, 0};
     const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
-    const RtfToHtmlResult rendered = CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form); });
+    const RtfToHtmlResult rendered =
+        CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form, styled); });
     switch (rendered.status) {
     case RtfToHtmlStatus::kOk:
         break;
@@ -91,13 +93,26 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_to_html);
 Datum rtf_to_html(PG_FUNCTION_ARGS)
 {
-    return RenderDocument(fcinfo, RtfToTextInput::kText);
+    return RenderDocument(fcinfo, RtfToTextInput::kText, false);
 }
 
 PG_FUNCTION_INFO_V1(rtf_to_html_bytea);
 Datum rtf_to_html_bytea(PG_FUNCTION_ARGS)
 {
-    return RenderDocument(fcinfo, RtfToTextInput::kBytes);
+    return RenderDocument(fcinfo, RtfToTextInput::kBytes, false);
+}
+
+// rtf_to_html(doc, styled boolean), version 1.2.
+PG_FUNCTION_INFO_V1(rtf_to_html_styled);
+Datum rtf_to_html_styled(PG_FUNCTION_ARGS)
+{
+    return RenderDocument(fcinfo, RtfToTextInput::kText, PG_GETARG_BOOL(1));
+}
+
+PG_FUNCTION_INFO_V1(rtf_to_html_bytea_styled);
+Datum rtf_to_html_bytea_styled(PG_FUNCTION_ARGS)
+{
+    return RenderDocument(fcinfo, RtfToTextInput::kBytes, PG_GETARG_BOOL(1));
 }
 
 }  // extern "C"

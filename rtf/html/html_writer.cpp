@@ -14,6 +14,7 @@ constexpr std::string_view kMarkOpen[kMarkCount] = {"<b>", "<i>", "<u>", "<s>", 
 constexpr std::string_view kMarkClose[kMarkCount] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>"};
 constexpr std::string_view kAlignStyle[] = {"", " style=\"text-align:center\"", " style=\"text-align:right\"",
                                             " style=\"text-align:justify\""};
+constexpr std::string_view kAlignCss[] = {"", "text-align:center", "text-align:right", "text-align:justify"};
 constexpr int kBlockParagraph = 1;
 constexpr int kBlockListItem = 8;
 
@@ -25,6 +26,7 @@ constexpr std::size_t kStructureReserve = kMaxTableDepth * 80 + kMaxListDepth * 
 constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4294967295\"></td>";
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
+constexpr std::size_t kDocumentTags = sizeof "<div style=\"\"></div>";
 constexpr std::size_t kFootnoteTags =
     2 * sizeof "<sup><a href=\"#fn4294967295\" id=\"fnref4294967295\">4294967295</a></sup>";
 
@@ -80,8 +82,61 @@ void HtmlWriter::Emit(Container &container, std::string_view open, std::size_t o
     used_ += open.size() + owed_close;
 }
 
+namespace {
+
+// A style attribute of CSS that html_look.h wrote: its only character that
+// needs escaping in an attribute is the quote around font names.
+void AppendStyleAttribute(std::string &out, std::string_view css)
+{
+    out.append(" style=\"");
+    for (const char c : css) {
+        if (c == '\'')
+            out.append("&#39;");
+        else
+            out += c;
+    }
+    out += '"';
+}
+
+// The escaped size of such an attribute, at most.
+std::size_t StyleAttributeRoom(std::string_view css)
+{
+    return css.empty() ? 0 : css.size() * 5 + 16;
+}
+
+}  // namespace
+
+void HtmlWriter::OpenDocument()
+{
+    if (document_open_ || document_style_.empty())
+        return;
+    document_open_ = true;
+    std::string open = "<div";
+    AppendStyleAttribute(open, document_style_);
+    open += '>';
+    root_.html.append(open);
+    used_ += open.size() + 6;
+}
+
+void HtmlWriter::AppendBlockAttributes(std::string &open) const
+{
+    const int align = static_cast<int>(block_format_.align);
+    if (block_style_.empty()) {
+        open.append(kAlignStyle[align]);
+    } else {
+        std::string css(kAlignCss[align]);
+        if (!css.empty())
+            css += ';';
+        css += block_style_;
+        AppendStyleAttribute(open, css);
+    }
+    if (block_format_.right_to_left)
+        open.append(" dir=\"rtl\"");
+}
+
 void HtmlWriter::BeginContent()
 {
+    OpenDocument();
     if (!in_footnote_)
         OpenTables(table_depth_);
     if (!in_footnote_ && !tables_.empty())
@@ -126,20 +181,17 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
 void HtmlWriter::OpenBlock(Container &container)
 {
     const BlockFormat &format = block_format_;
-    const std::string_view style = kAlignStyle[static_cast<int>(format.align)];
     if (format.list_depth == 0 || in_footnote_) {
         CloseLists(container, 0);
         const int heading = in_footnote_ ? 0 : std::min<int>(format.heading, 6);
-        char open[8] = {'<', 'p'};
-        std::size_t length = 2;
-        if (heading != 0) {
-            open[1] = 'h';
-            open[length++] = static_cast<char>('0' + heading);
-        }
-        container.html.append(open, length);
-        container.html.append(style);
-        container.html += '>';
-        used_ += length + style.size() + 1 + length + 2;  // and the closing tag
+        std::string open = heading == 0 ? "<p" : "<h";
+        if (heading != 0)
+            open += static_cast<char>('0' + heading);
+        const std::size_t name_length = open.size();
+        AppendBlockAttributes(open);
+        open += '>';
+        container.html.append(open);
+        used_ += open.size() + name_length + 2;  // and the closing tag
         container.block = heading == 0 ? kBlockParagraph : heading + 1;
         return;
     }
@@ -163,7 +215,7 @@ void HtmlWriter::OpenBlock(Container &container)
         container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
     }
     std::string open = "<li";
-    open += style;
+    AppendBlockAttributes(open);
     open += '>';
     Emit(container, open, 5);
     container.lists[depth - 1].item_open = true;
@@ -196,18 +248,30 @@ void HtmlWriter::CloseLists(Container &container, int keep)
 
 void HtmlWriter::SyncInline(Container &container)
 {
+    const auto close_from = [&](int index) {
+        while (open_count_ > index) {
+            const int closing = open_tags_[--open_count_];
+            if (closing == kLinkTag) {
+                container.html.append("</a>");
+            } else if (closing == kSpanTag) {
+                container.html.append("</span>");
+                span_open_ = false;
+            } else {
+                container.html.append(kMarkClose[closing]);
+                open_marks_ &= ~(1u << closing);
+            }
+        }
+    };
     if (open_link_ != link_) {
         CloseInline(container);
+    } else if (span_open_ ? open_span_style_ != inline_style_ : !inline_style_.empty()) {
+        // The span stands outside the marks: both close.
+        close_from(open_count_ > 0 && open_tags_[0] == kLinkTag ? 1 : 0);
     } else {
         for (int index = 0; index < open_count_; ++index) {
             const int tag = open_tags_[index];
-            if (tag != kLinkTag && (marks_ & (1u << tag)) == 0) {
-                while (open_count_ > index) {
-                    const int closing = open_tags_[--open_count_];
-                    container.html.append(closing == kLinkTag ? std::string_view("</a>") : kMarkClose[closing]);
-                    if (closing != kLinkTag)
-                        open_marks_ &= ~(1u << closing);
-                }
+            if (tag < kMarkCount && (marks_ & (1u << tag)) == 0) {
+                close_from(index);
                 break;
             }
         }
@@ -219,6 +283,15 @@ void HtmlWriter::SyncInline(Container &container)
         Emit(container, "\">", 4);
         open_tags_[open_count_++] = kLinkTag;
         open_link_ = link_;
+    }
+    if (!span_open_ && !inline_style_.empty()) {
+        std::string open = "<span";
+        AppendStyleAttribute(open, inline_style_);
+        open += '>';
+        Emit(container, open, 7);
+        open_tags_[open_count_++] = kSpanTag;
+        open_span_style_ = inline_style_;
+        span_open_ = true;
     }
     for (int mark = 0; mark < kMarkCount; ++mark) {
         const unsigned bit = 1u << mark;
@@ -234,16 +307,21 @@ void HtmlWriter::CloseInline(Container &container)
 {
     while (open_count_ > 0) {
         const int closing = open_tags_[--open_count_];
-        container.html.append(closing == kLinkTag ? std::string_view("</a>") : kMarkClose[closing]);
+        container.html.append(closing == kLinkTag   ? std::string_view("</a>")
+                              : closing == kSpanTag ? std::string_view("</span>")
+                                                    : kMarkClose[closing]);
     }
     open_marks_ = 0;
     open_link_ = -1;
+    span_open_ = false;
 }
 
 std::size_t HtmlWriter::ContentReserve(std::size_t content) const
 {
     const std::size_t href = link_ >= 0 ? links_[static_cast<std::size_t>(link_)].size() + 16 : 0;
-    return kStructureReserve + href + content;
+    const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
+                               (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
+    return kStructureReserve + href + styles + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
@@ -323,6 +401,7 @@ void HtmlWriter::CellEnd(int depth)
     synced_ = false;
     if (in_footnote_ || !Charge(ContentReserve(kCellTags)))
         return;
+    OpenDocument();
     OpenTables(std::clamp(depth, 1, kMaxTableDepth));
     FinishCell(tables_.back());
 }
@@ -474,6 +553,7 @@ void HtmlWriter::FootnoteStart()
     synced_ = false;
     if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags)))
         return;
+    OpenDocument();
     // The reference stands in the block, outside any mark or link.
     OpenTables(table_depth_);
     if (!tables_.empty())
@@ -520,6 +600,8 @@ HtmlBuffer HtmlWriter::Finish()
         }
         root_.html.append("</ol>");
     }
+    if (document_open_)
+        root_.html.append("</div>");
     return std::move(root_.html);
 }
 

@@ -78,7 +78,7 @@ std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept
 }
 
 RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks,
-                          RtfToTextInput form) noexcept
+                          RtfToTextInput form, bool styled) noexcept
 {
     using namespace rtf_html;
     const RtfToTextInterruptCheck interrupt{callbacks.stop, callbacks.context};
@@ -90,7 +90,7 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
             HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
             bool interrupted = false;
             if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-                interrupted = !RenderRtf(document, end, writer, interrupt, form);
+                interrupted = !RenderRtf(document, end, writer, interrupt, form, styled);
             } else {
                 interrupted = !RenderPlainText(begin, end, writer, interrupt);
             }

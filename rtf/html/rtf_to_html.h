@@ -47,5 +47,9 @@ struct RtfToHtmlResult {
 // RTF renders what was read. `form` says how the reader takes raw bytes
 // from 0x80 up, as for RtfToText: kText for a document that is database
 // text, kBytes for one stored as bytes, read by the code page it names.
+// `styled` adds the document's look as inline style attributes: character
+// colours, sizes and fonts, paragraph indents and spacing, the stylesheet's
+// formatting, and one wrapping <div> of the document's defaults. Without it
+// the rendering is the structure alone. Plain text is the same either way.
 RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks,
-                          RtfToTextInput form = RtfToTextInput::kText) noexcept;
+                          RtfToTextInput form = RtfToTextInput::kText, bool styled = false) noexcept;

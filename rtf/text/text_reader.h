@@ -4,7 +4,8 @@
 // interrupt check. It writes text to an Output with the methods of
 // TextSink. An Output whose kReadsFormatting is true is also told of groups,
 // of \bin data and of every control word in text, and may read
-// destinations that text skips.
+// destinations that text skips. An Output with FontTableText and
+// FontTableWord is also told what the font table holds.
 #pragma once
 
 #include <algorithm>
@@ -37,6 +38,16 @@ enum class WordOutcome : std::uint8_t {
     kHandled,          // the Output acted on it; the reader does nothing more
     kReadDestination,  // a destination the Output reads, even after \*
     kSkipDestination,  // a destination whose text the Output drops
+};
+
+// An Output that reads the font table: its control words, its text runs,
+// and FontTableOther for anything else there (escapes, raw bytes, symbols).
+template <typename Output>
+concept ReadsFontTable = requires(Output &output, const unsigned char *p, std::string_view name)
+{
+    output.FontTableText(p, p);
+    output.FontTableOther();
+    output.FontTableWord(name, std::uint64_t{0}, std::int64_t{0}, true);
 };
 
 inline bool IsDigit(unsigned char byte)
@@ -415,7 +426,12 @@ private:
         }
         if (!Emitting()) {
             // With no fallback to count, dropped text ends only at markup.
-            p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
+            const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
+            if constexpr (ReadsFontTable<Output>) {
+                if (state_.destination == Destination::kFontTable)
+                    sink_.FontTableText(p_, run_end);
+            }
+            p_ = run_end;
             return;
         }
         if (lead_.Waiting()) {
@@ -432,7 +448,12 @@ private:
     void HighByte()
     {
         if (fallback_left_ == 0 && !Emitting()) {
-            p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
+            const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
+            if constexpr (ReadsFontTable<Output>) {
+                if (state_.destination == Destination::kFontTable)
+                    sink_.FontTableText(p_, run_end);
+            }
+            p_ = run_end;
             return;
         }
         const std::size_t sequence = RawUtf8IsText() ? Utf8SequenceLength(p_, end_) : 0;
@@ -578,6 +599,10 @@ private:
         const bool after_star = star_pending_;
         star_pending_ = false;
         lead_.Flush(sink_);
+        if constexpr (ReadsFontTable<Output>) {
+            if (state_.destination == Destination::kFontTable && !after_star)
+                sink_.FontTableWord(name, letters.packed, parameter, has_parameter);
+        }
         if constexpr (Output::kReadsFormatting) {
             if (state_.destination == Destination::kText) {
                 switch (sink_.Word(name, letters.packed, parameter, has_parameter, after_star)) {
@@ -709,6 +734,10 @@ private:
             --fallback_left_;
             return;
         }
+        if constexpr (ReadsFontTable<Output>) {
+            if (state_.destination == Destination::kFontTable && symbol != '*')
+                sink_.FontTableOther();
+        }
         switch (symbol) {
         case '\\':
         case '{':
@@ -763,8 +792,13 @@ private:
             --fallback_left_;
             return;
         }
-        if (!Emitting())
+        if (!Emitting()) {
+            if constexpr (ReadsFontTable<Output>) {
+                if (state_.destination == Destination::kFontTable)
+                    sink_.FontTableOther();
+            }
             return;
+        }
         if (!lead_.Waiting() && byte != 0) {
             // The common case, a byte that is a character of its own.
             const ByteMapping &mapping = CurrentDecoder().Map(byte);

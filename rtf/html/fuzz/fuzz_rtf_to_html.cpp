@@ -4,7 +4,9 @@
 // balanced and nested as a parser takes them, no empty inline element).
 // The first input byte, when it is 'P', makes the rest plain text rather
 // than RTF; otherwise the rest is given a "{\rtf1 " header when it lacks one.
-// Each document is rendered in both input forms, text and bytes.
+// Each document is rendered in both input forms, text and bytes, with and
+// without the document's look; the plain text of a value that is not RTF is
+// the same in both.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,17 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const RtfToHtmlCallbacks callbacks{nullptr, Allocate, nullptr};
     for (const RtfToTextInput form : {RtfToTextInput::kText, RtfToTextInput::kBytes}) {
-        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
-        if (result.status != RtfToHtmlStatus::kOk)
-            std::abort();
-        if (result.length > RtfToHtmlLimit(document.size()))
-            std::abort();
-        const std::string html(result.html, result.length);
-        std::free(result.html);
-        const std::string problem = html_validator::Validate(html);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "invalid HTML: %s\n%s\n", problem.c_str(), html.c_str());
-            std::abort();
+        for (const bool styled : {false, true}) {
+            const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form, styled);
+            if (result.status != RtfToHtmlStatus::kOk)
+                std::abort();
+            if (result.length > RtfToHtmlLimit(document.size()))
+                std::abort();
+            const std::string html(result.html, result.length);
+            std::free(result.html);
+            const std::string problem = html_validator::Validate(html, styled);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "invalid HTML (%s): %s\n%s\n", styled ? "styled" : "plain", problem.c_str(),
+                             html.c_str());
+                std::abort();
+            }
         }
     }
     return 0;

@@ -42,9 +42,10 @@ char *Allocate(void *, std::size_t length)
     return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-std::string Html(const std::string &rtf)
+std::string Html(const std::string &rtf, bool styled)
 {
-    const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {nullptr, Allocate, nullptr});
+    const RtfToHtmlResult result =
+        RtfToHtml(rtf.data(), rtf.size(), {nullptr, Allocate, nullptr}, RtfToTextInput::kText, styled);
     if (result.status != RtfToHtmlStatus::kOk)
         std::exit(3);
     std::string html(result.html, result.length);
@@ -166,8 +167,9 @@ result.textContent = (failures.length === 0 ? 'PASS ' : 'FAIL ') + checks + ' ch
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--html") {
-        std::cout << Html(ReadFile(argv[2])) << "\n";
+    if (argc >= 3 && std::string(argv[1]) == "--html") {
+        const bool styled = argc == 4 && std::string(argv[2]) == "--styled";
+        std::cout << Html(ReadFile(argv[argc - 1]), styled) << "\n";
         return 0;
     }
     if (argc < 4) {
@@ -186,7 +188,7 @@ int main(int argc, char **argv)
         const std::string rtf = ReadFile(argv[i]);
         const std::string name = BaseName(argv[i]);
         const std::string id = "doc" + std::to_string(i - 2);
-        page << "<section id=\"" << id << "\">\n" << Html(rtf) << "\n</section>\n";
+        page << "<section id=\"" << id << "\">\n" << Html(rtf, false) << "\n</section>\n";
         documents << "{id:" << Js(id) << ",name:" << Js(name) << ",text:" << Js(Text(WithoutListNumbers(rtf)))
                   << ",expect:[";
         std::istringstream lines(expectations);

@@ -16,14 +16,19 @@ inline char *AllocateWithMalloc(void *, std::size_t length)
     return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText)
+inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText, bool styled = false)
 {
     const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form, styled);
     EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
     std::string html(result.html, result.length);
     std::free(result.html);
     EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
-    EXPECT_EQ(html_validator::Validate(html), "") << html;
+    EXPECT_EQ(html_validator::Validate(html, styled), "") << html;
     return html;
+}
+
+inline std::string RenderStyled(std::string_view document)
+{
+    return Render(document, RtfToTextInput::kText, true);
 }
