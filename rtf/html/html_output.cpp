@@ -664,13 +664,10 @@ public:
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form)
+               const RtfReaderOptions &options)
 {
     LocalHtmlOutput output(writer);
-    RtfToTextOptions options;
-    options.input = form;
-    options.interrupt = interrupt;
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
     return true;

@@ -177,8 +177,8 @@ private:
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the
-// writer, with the reader's interrupt check; false when that stopped it.
+// writer; false when the interrupt check stopped it.
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form);
+               const RtfReaderOptions &options);
 
 }  // namespace rtf_html

@@ -16,7 +16,7 @@
 
 #include "byte_scan.h"
 #include "hex_digits.h"
-#include "rtf_to_text.h"
+#include "reader_types.h"
 #include "text_codepage.h"
 #include "text_control_word.h"
 #include "text_keywords.h"
@@ -165,7 +165,7 @@ class InterruptPoll {
 public:
     static constexpr std::ptrdiff_t kSlice = 64 * 1024;
 
-    InterruptPoll(const RtfToTextInterruptCheck &check, const unsigned char *begin, const unsigned char *end)
+    InterruptPoll(const RtfReaderInterruptCheck &check, const unsigned char *begin, const unsigned char *end)
         : check_(check), end_(end), slice_end_(NextSliceEnd(begin))
     {}
 
@@ -187,7 +187,7 @@ public:
 private:
     const unsigned char *NextSliceEnd(const unsigned char *p) const { return end_ - p > kSlice ? p + kSlice : end_; }
 
-    RtfToTextInterruptCheck check_;
+    RtfReaderInterruptCheck check_;
     const unsigned char *end_;
     const unsigned char *slice_end_;
     bool interrupted_ = false;
@@ -213,10 +213,10 @@ class Reader {
     static constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
 public:
-    Reader(const unsigned char *begin, const unsigned char *end, Output &sink, const RtfToTextOptions &options,
-           CodePageTable &code_pages)
-        : p_(begin), end_(end), sink_(sink), poll_(options.interrupt, begin, end), code_pages_(code_pages),
-          raw_bytes_are_text_(options.input == RtfToTextInput::kText)
+    Reader(const unsigned char *begin, const unsigned char *end, Output &sink, const RtfReaderOptions &options)
+        : p_(begin), end_(end), sink_(sink), poll_(options.interrupt, begin, end),
+          code_pages_(options.code_pages != nullptr ? *options.code_pages : ProcessCodePages()),
+          raw_bytes_are_text_(options.input == RtfInputForm::kText)
     {
         saved_.reserve(32);
     }
