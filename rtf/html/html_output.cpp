@@ -4,6 +4,7 @@
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "reader.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -660,6 +661,7 @@ class LocalHtmlOutput final : public HtmlOutput {
 public:
     using HtmlOutput::HtmlOutput;
 };
+static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 
 }  // namespace
 

@@ -13,14 +13,13 @@
 
 #include "html_keywords.h"
 #include "html_writer.h"
-#include "text_reader.h"
+#include "reader_output.h"
+#include "reader_types.h"
 
 namespace rtf_html {
 
 class HtmlOutput {
 public:
-    static constexpr bool kReadsFormatting = true;
-
     explicit HtmlOutput(HtmlWriter &writer) : writer_(writer) {}
 
     // The reader's side.

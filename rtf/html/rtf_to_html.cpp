@@ -6,7 +6,8 @@
 
 #include "html_output.h"
 #include "html_writer.h"
-#include "text_reader.h"
+#include "interrupt_poll.h"
+#include "rtf_start.h"
 #include "utf8.h"
 
 namespace rtf_html {

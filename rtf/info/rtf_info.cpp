@@ -5,9 +5,11 @@
 #include <new>
 
 #include "info_collector.h"
+#include "reader.h"
 #include "rtf_converter.h"
+#include "rtf_start.h"
 #include "rtf_to_text.h"
-#include "text_reader.h"
+#include "text_sink.h"
 
 namespace {
 
@@ -17,8 +19,6 @@ namespace {
 // and control word, so that the room holds one stretch of text at a time.
 class InfoOutput final : public rtf_text::TextSink {
 public:
-    static constexpr bool kReadsFormatting = true;
-
     InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
         : TextSink(room, capacity, 0), collector_(collector)
     {}
@@ -54,6 +54,7 @@ private:
 
     rtf_info::InfoCollector &collector_;
 };
+static_assert(rtf_text::ReadsFormatting<InfoOutput>);
 
 // Reads the document into the collector; false when the interrupt check
 // stopped it.

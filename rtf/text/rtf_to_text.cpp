@@ -3,8 +3,10 @@
 #include <new>
 
 #include "cut_suffix.h"
+#include "interrupt_poll.h"
+#include "reader.h"
+#include "rtf_start.h"
 #include "text_codepage.h"
-#include "text_reader.h"
 #include "text_sink.h"
 #include "utf8.h"
 
