@@ -36,6 +36,16 @@ text *ToDatabaseEncoding(const char *utf8, std::size_t length)
     return reinterpret_cast<text *>(converted.data);
 }
 
+text *InDatabaseEncoding(text *value)
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+        return value;
+    text *converted = ToDatabaseEncoding(VARDATA(value), VARSIZE(value) - VARHDRSZ);
+    pfree(value);
+    return converted;
+}
+
 char *ToDatabaseEncodingReplacing(char *utf8)
 {
     const int encoding = GetDatabaseEncoding();

@@ -15,3 +15,8 @@ text *ToDatabaseEncoding(const char *utf8, std::size_t length);
 // becomes "?", for results that are never an error. `utf8` itself in UTF-8
 // and SQL_ASCII databases.
 char *ToDatabaseEncodingReplacing(char *utf8);
+
+// `value`, a text value of UTF-8, in the database's encoding: `value` itself
+// in UTF-8 and SQL_ASCII databases, else ToDatabaseEncoding's new value, and
+// `value` is freed.
+text *InDatabaseEncoding(text *value);

@@ -126,8 +126,8 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(a{\v hidden}b)",
     };
     for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
-        RtfToTextOptions options;
-        options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
+        RtfReaderOptions options;
+        options.input = form;
         for (const std::string &snippet : snippets) {
             const std::string body = header + snippet + "}";
             std::string text(RtfToTextBound(body.size()), '\0');
@@ -214,9 +214,10 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
     int calls = 0;
     auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
     RtfInfo info;
-    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText,
-                          {{stop_at_third, &calls}, nullptr, nullptr}, info),
-              RtfInfoStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_at_third, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info),
+              RtfReaderStatus::kInterrupted);
     EXPECT_EQ(calls, 3);
     // A check that never stops is asked all along and changes nothing.
     calls = 0;
@@ -224,9 +225,8 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
         ++*static_cast<int *>(context);
         return false;
     };
-    EXPECT_EQ(
-        ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
-        RtfInfoStatus::kOk);
+    options.interrupt = {count, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
     EXPECT_GE(calls, 16);
     EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
 }
