@@ -49,9 +49,9 @@ char *AllocateResult(void *opaque, std::size_t length)
 // document is not NULL here); `form` says how raw bytes from 0x80 up are read.
 Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
 {
-    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), form == RtfToTextInput::kText);
+    const char *input = document.data;
+    const std::size_t length = document.length;
 
     RenderContext context{CurrentMemoryContext, {CurrentMemoryContext, nullptr}, false, 0};
     const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
@@ -75,9 +75,12 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
     char *html = rendered.html;
     text *result = reinterpret_cast<text *>(html - VARHDRSZ);
 
-    const int encoding = GetDatabaseEncoding();
-    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
-        text *converted = ToDatabaseEncoding(html, rendered.length);
+    ReleaseReaderInput(document);
+    // A character the database encoding cannot hold is written as a
+    // character reference, which means it in text and attribute values
+    // alike, so that a rendering never fails on the encoding.
+    if (DatabaseTextIsConverted()) {
+        text *converted = ToDatabaseEncoding(html, rendered.length, UnconvertibleCharacter::kCharacterReference);
         pfree(result);
         PG_RETURN_TEXT_P(converted);
     }

@@ -3,10 +3,12 @@
 //
 // The extractor writes UTF-8 into a buffer sized for its worst case (three
 // bytes per input byte, but never more than the largest text value), which
-// becomes the result value; in a database of another encoding the text is
-// converted to it a slice at a time. Memory of one call: the document (when
-// it had to be detoasted), that buffer, and the extractor's few kilobytes;
-// in a database of another encoding, the converted text besides.
+// becomes the result value. In a database whose encoding is neither UTF-8
+// nor SQL_ASCII a text document is read in UTF-8, and the text is converted
+// back, each a slice at a time. Memory of one call: the document (when it
+// had to be detoasted), that buffer, and the extractor's few kilobytes; in
+// a database of another encoding, the document in UTF-8 (given back before
+// the result is converted) and the converted text besides.
 #include "postgres_headers.h"
 
 #include <algorithm>
@@ -21,9 +23,9 @@ namespace {
 Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
 {
     // Declared STRICT: neither argument is NULL here.
-    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), input_kind == RtfToTextInput::kText);
+    const char *input = document.data;
+    const std::size_t length = document.length;
     const int32 max_chars = PG_GETARG_INT32(1);
 
     const std::size_t capacity = std::min<std::size_t>(RtfToTextBound(length), MaxAllocSize - VARHDRSZ);
@@ -57,9 +59,9 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
         break;
     }
 
-    const int encoding = GetDatabaseEncoding();
-    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
-        text *converted = ToDatabaseEncoding(VARDATA(result), extracted.length);
+    ReleaseReaderInput(document);
+    if (DatabaseTextIsConverted()) {
+        text *converted = ToDatabaseEncoding(VARDATA(result), extracted.length, UnconvertibleCharacter::kError);
         pfree(result);
         PG_RETURN_TEXT_P(converted);
     }

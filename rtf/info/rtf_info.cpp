@@ -124,6 +124,8 @@ RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm fo
                 return RtfInfoStatus::kInterrupted;
             collector.Finish(info);
         }
+        if (host.converter_document != nullptr)
+            return JudgeConversion(host.converter_document, host.converter_document_length, host, info);
         return JudgeConversion(input, length, host, info);
     } catch (const std::bad_alloc &) {
         return RtfInfoStatus::kOutOfMemory;

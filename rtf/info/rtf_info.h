@@ -4,6 +4,7 @@
 // nothing here includes a server header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,11 +71,16 @@ struct RtfInfoInterruptCheck {
 // What the host gives one reading: its interrupt check, and what it gives
 // the converter behind convert_rtf1 (the database's encoding and the forms
 // of hex escapes in it; null for the converter's defaults), so that
-// `converts` is that function's verdict.
+// `converts` is that function's verdict. Where the host hands the reader a
+// conversion of the document (its text in UTF-8), the converter judges the
+// document as convert_rtf1 receives it: `converter_document` and its
+// length; null means the reader's input.
 struct RtfInfoHost {
     RtfInfoInterruptCheck interrupt_check;
     const RtfTextEncoding *converter_encoding;
     const RtfEscapeForms *converter_escape_forms;
+    const char *converter_document = nullptr;
+    std::size_t converter_document_length = 0;
 };
 
 // Never fails on a document: anything that is not RTF gives is_rtf false
