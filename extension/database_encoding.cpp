@@ -47,6 +47,12 @@ void AppendInDatabaseEncoding(StringInfo out, const char *utf8, std::size_t leng
     const int encoding = GetDatabaseEncoding();
     const Oid conversion = FindDefaultConversionProc(PG_UTF8, encoding);
     const bool no_error = unconvertible != UnconvertibleCharacter::kError;
+    // Room for as many bytes as the UTF-8 text, which the converted text
+    // rarely exceeds, so that it is seldom copied as it grows; room that is
+    // never written is never touched.
+    const std::size_t most_room = MaxAllocSize - 2 - static_cast<std::size_t>(out->len);
+    enlargeStringInfo(out,
+                      static_cast<int>(std::min(length + kConversionSlice * MAX_CONVERSION_GROWTH + 1, most_room)));
     auto *p = reinterpret_cast<unsigned char *>(const_cast<char *>(utf8));
     while (length > 0) {
         CHECK_FOR_INTERRUPTS();
