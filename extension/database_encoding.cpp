@@ -159,13 +159,16 @@ void ReleaseReaderInput(ReaderInput &input)
     input.utf8_copy = nullptr;
 }
 
-text *ToDatabaseEncoding(const char *utf8, std::size_t length, UnconvertibleCharacter unconvertible)
+text *InDatabaseEncoding(text *value, UnconvertibleCharacter unconvertible)
 {
+    if (!DatabaseTextIsConverted())
+        return value;
     StringInfoData converted;
     initStringInfo(&converted);
     appendStringInfoSpaces(&converted, VARHDRSZ);
-    AppendInDatabaseEncoding(&converted, utf8, length, unconvertible);
+    AppendInDatabaseEncoding(&converted, VARDATA(value), VARSIZE(value) - VARHDRSZ, unconvertible);
     SET_VARSIZE(converted.data, converted.len);
+    pfree(value);
     return reinterpret_cast<text *>(converted.data);
 }
 

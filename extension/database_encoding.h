@@ -43,11 +43,11 @@ enum class UnconvertibleCharacter : std::uint8_t {
     kCharacterReference,  // an HTML numeric character reference, "&#N;"
 };
 
-// The UTF-8 text `utf8` in the database encoding, as a new text value. Only
-// where DatabaseTextIsConverted().
-text *ToDatabaseEncoding(const char *utf8, std::size_t length, UnconvertibleCharacter unconvertible);
-
 // The zero-terminated UTF-8 text `utf8` in the database's encoding, a
 // character it cannot hold as "?": `utf8` itself in UTF-8 and SQL_ASCII
 // databases.
 char *ToDatabaseEncodingReplacing(char *utf8);
+
+// `value`, a text value of UTF-8, in the database's encoding: `value` itself
+// in UTF-8 and SQL_ASCII databases, else a new value, and `value` is freed.
+text *InDatabaseEncoding(text *value, UnconvertibleCharacter unconvertible);

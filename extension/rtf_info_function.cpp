@@ -19,6 +19,7 @@
 #include "database_encoding.h"
 #include "info_json.h"
 #include "jsonb_from_text.h"
+#include "reader_status.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
 #include "served_interrupt.h"
@@ -26,7 +27,7 @@
 namespace {
 
 struct JsonOutcome {
-    RtfInfoStatus status;
+    RtfReaderStatus status;
     char *json;  // zero-terminated UTF-8, in the call's memory context; null when too large
 };
 
@@ -40,29 +41,26 @@ Datum RtfInfoDatum(const struct varlena *document, RtfInputForm form)
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
     const JsonOutcome outcome = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoHost host{{ServeInterruptKeepingError, &interrupt},
-                               DatabaseTextEncoding(),
-                               DatabaseEscapeForms(),
-                               VARDATA_ANY(document),
-                               length};
-        const RtfInfoStatus status = ReadRtfInfo(input.data, input.length, form, host, info);
-        if (status != RtfInfoStatus::kOk)
+        RtfReaderOptions options;
+        options.input = form;
+        options.interrupt = {ServeInterruptKeepingError, &interrupt};
+        const RtfInfoConverterHost converter{DatabaseTextEncoding(), DatabaseEscapeForms(), VARDATA_ANY(document),
+                                             length};
+        const RtfReaderStatus status = ReadRtfInfo(input.data, input.length, options, converter, info);
+        if (status != RtfReaderStatus::kOk)
             return JsonOutcome{status, nullptr};
         const std::string json = RtfInfoToJson(info);
         if (json.size() >= MaxAllocSize)
-            return JsonOutcome{RtfInfoStatus::kOk, nullptr};
+            return JsonOutcome{RtfReaderStatus::kOk, nullptr};
         auto *copy =
             static_cast<char *>(MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
         if (copy == nullptr)
             throw std::bad_alloc();
         std::memcpy(copy, json.c_str(), json.size() + 1);
-        return JsonOutcome{RtfInfoStatus::kOk, copy};
+        return JsonOutcome{RtfReaderStatus::kOk, copy};
     });
     ReleaseReaderInput(input);
-    if (outcome.status == RtfInfoStatus::kInterrupted)
-        ReThrowError(interrupt.error);
-    if (outcome.status == RtfInfoStatus::kOutOfMemory)
-        RaiseOutOfMemory("rtf_info");
+    RaiseReaderFailure(outcome.status, "rtf_info", interrupt);
     if (outcome.json == nullptr)
         ereport(ERROR,
                 (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),

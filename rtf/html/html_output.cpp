@@ -4,6 +4,7 @@
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "reader.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -660,17 +661,15 @@ class LocalHtmlOutput final : public HtmlOutput {
 public:
     using HtmlOutput::HtmlOutput;
 };
+static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form)
+               const RtfReaderOptions &options)
 {
     LocalHtmlOutput output(writer);
-    RtfToTextOptions options;
-    options.input = form;
-    options.interrupt = interrupt;
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
     return true;

@@ -13,14 +13,13 @@
 
 #include "html_keywords.h"
 #include "html_writer.h"
-#include "text_reader.h"
+#include "reader_output.h"
+#include "reader_types.h"
 
 namespace rtf_html {
 
 class HtmlOutput {
 public:
-    static constexpr bool kReadsFormatting = true;
-
     explicit HtmlOutput(HtmlWriter &writer) : writer_(writer) {}
 
     // The reader's side.
@@ -177,8 +176,8 @@ private:
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the
-// writer, with the reader's interrupt check; false when that stopped it.
+// writer; false when the interrupt check stopped it.
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form);
+               const RtfReaderOptions &options);
 
 }  // namespace rtf_html

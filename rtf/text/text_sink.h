@@ -7,34 +7,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "copy_bytes.h"
 #include "cut_suffix.h"
 #include "utf8.h"
 
 namespace rtf_text {
 
-// memcpy for the short runs between control words, without a call: two
-// overlapping fixed-size copies cover any length up to twice their size.
-inline void CopyBytes(char *out, const char *in, std::size_t length) noexcept
-{
-    if (length >= 16) {
-        std::memcpy(out, in, length);
-    } else if (length >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + length - 8, in + length - 8, 8);
-    } else if (length >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + length - 4, in + length - 4, 4);
-    } else if (length > 0) {
-        out[0] = in[0];
-        out[length / 2] = in[length / 2];
-        out[length - 1] = in[length - 1];
-    }
-}
-
 class TextSink {
 public:
-    static constexpr bool kReadsFormatting = false;
-
     // capacity counts the bytes of text and suffix together; max_chars 0 or
     // less means no limit.
     TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept

@@ -197,15 +197,17 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
         document += "word {\\b bold} ";
     int asked = 0;
     auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-    const RtfToHtmlCallbacks callbacks{stop_on_third, AllocateWithMalloc, &asked};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_on_third, &asked};
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(result.status, RtfReaderStatus::kInterrupted);
     EXPECT_EQ(asked, 3);
     // A check that never stops costs nothing: the result is the same.
     int never = 0;
     auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
-    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {never_stop, AllocateWithMalloc, &never});
-    ASSERT_EQ(whole.status, RtfToHtmlStatus::kOk);
+    options.interrupt = {never_stop, &never};
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
     EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
     EXPECT_GT(never, 3);
     std::free(whole.html);
@@ -214,8 +216,8 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
 TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
 {
     auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
-    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {nullptr, no_room, nullptr});
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kNoResultRoom);
+    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {no_room, nullptr});
+    EXPECT_EQ(result.status, RtfReaderStatus::kNoResultRoom);
 }
 
 }  // namespace

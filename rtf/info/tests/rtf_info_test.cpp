@@ -126,8 +126,8 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(a{\v hidden}b)",
     };
     for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
-        RtfToTextOptions options;
-        options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
+        RtfReaderOptions options;
+        options.input = form;
         for (const std::string &snippet : snippets) {
             const std::string body = header + snippet + "}";
             std::string text(RtfToTextBound(body.size()), '\0');
@@ -216,9 +216,9 @@ TEST(RtfInfoDocuments, ConverterJudgesTheHostsDocument)
     const std::string reader_input = "{\\rtf1{\\info{\\title \xD0\x9F\xD1\x80}}x}";
     const std::string own_bytes = "{\\rtf1{\\info{\\title \xCF\xF0}}x}}";
     RtfInfo info;
-    const RtfInfoHost host{{nullptr, nullptr}, nullptr, nullptr, own_bytes.data(), own_bytes.size()};
-    ASSERT_EQ(ReadRtfInfo(reader_input.data(), reader_input.size(), RtfInputForm::kText, host, info),
-              RtfInfoStatus::kOk);
+    const RtfInfoConverterHost converter{nullptr, nullptr, own_bytes.data(), own_bytes.size()};
+    ASSERT_EQ(ReadRtfInfo(reader_input.data(), reader_input.size(), RtfReaderOptions{}, converter, info),
+              RtfReaderStatus::kOk);
     EXPECT_EQ(info.title, "\xD0\x9F\xD1\x80");
     EXPECT_TRUE(info.complete);
     EXPECT_FALSE(info.converts);
@@ -232,9 +232,10 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
     int calls = 0;
     auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
     RtfInfo info;
-    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText,
-                          {{stop_at_third, &calls}, nullptr, nullptr}, info),
-              RtfInfoStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_at_third, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info),
+              RtfReaderStatus::kInterrupted);
     EXPECT_EQ(calls, 3);
     // A check that never stops is asked all along and changes nothing.
     calls = 0;
@@ -242,9 +243,8 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
         ++*static_cast<int *>(context);
         return false;
     };
-    EXPECT_EQ(
-        ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
-        RtfInfoStatus::kOk);
+    options.interrupt = {count, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
     EXPECT_GE(calls, 16);
     EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
 }
