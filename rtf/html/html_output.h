@@ -32,7 +32,7 @@ public:
     };
     DirectRoom Reserve() noexcept
     {
-        if (state_.capture != Capture::kText || pending_high_surrogate_ != 0)
+        if (state_.capture != Capture::kText)
             return {nullptr, 0};
         return {pending_ + pending_length_, (kPendingSize - pending_length_) / 4};
     }
@@ -41,7 +41,6 @@ public:
     void Utf8(const char *bytes, std::size_t length) { Deliver(bytes, length); }
     void Mapped(const char (&utf8)[4], std::size_t length) { Deliver(utf8, length); }
     void CodePoint(char32_t code_point);
-    void Utf16Unit(char32_t unit);
     void LineBreak();  // \par, \sect, \page
     void CellEnd();
     void RowEnd();
@@ -107,8 +106,7 @@ private:
     // the writer takes it in pieces rather than a character at a time.
     void Deliver(const char *text, std::size_t length)
     {
-        if (state_.capture == Capture::kText && pending_high_surrogate_ == 0 &&
-            length <= kPendingSize - pending_length_) {
+        if (state_.capture == Capture::kText && length <= kPendingSize - pending_length_) {
             std::memcpy(pending_ + pending_length_, text, length);
             pending_length_ += length;
             return;
@@ -153,7 +151,6 @@ private:
 
     GroupFormat state_;
     std::vector<GroupFormat> saved_;
-    char32_t pending_high_surrogate_ = 0;
 
     std::vector<Field> fields_;
     bool in_footnote_ = false;

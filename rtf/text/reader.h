@@ -21,6 +21,7 @@
 #include "text_control_word.h"
 #include "text_keywords.h"
 #include "text_scan.h"
+#include "utf16_pairing.h"
 #include "utf8.h"
 
 namespace rtf_text {
@@ -77,7 +78,8 @@ public:
             if (poll_.Poll(p_))
                 return false;
         }
-        lead_.Flush(sink_);
+        FlushLeadByte();
+        utf16_.Flush(sink_);
         return !poll_.Interrupted();
     }
 
@@ -109,6 +111,21 @@ private:
         }
     }
 
+    // The output, for text: a high surrogate that waited in vain goes first.
+    Output &Text()
+    {
+        if (utf16_.Waiting()) [[unlikely]]
+            utf16_.Flush(sink_);
+        return sink_;
+    }
+
+    // A lead byte that no trail byte followed is a replacement character.
+    void FlushLeadByte()
+    {
+        if (lead_.Waiting())
+            lead_.Flush(Text());
+    }
+
     bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
 
     const CodePageDecoder &CurrentDecoder() { return code_pages_.Decoder(state_.font); }
@@ -127,7 +144,7 @@ private:
     {
         if (fallback_left_ != 0 || lead_.Waiting() || !Emitting())
             return false;
-        const auto room = sink_.Reserve();
+        const auto room = Text().Reserve();
         if (room.characters == 0)
             return false;
         const CodePageDecoder *decoder = nullptr;
@@ -264,7 +281,7 @@ private:
             return;
         }
         const unsigned char *run_end = FindTextRunEnd(p_ + 1, poll_.SliceEnd());
-        sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
+        Text().Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
         p_ = run_end;
     }
 
@@ -283,7 +300,7 @@ private:
             return;
         }
         if (!lead_.Waiting() && sequence != 0) {
-            sink_.Utf8(reinterpret_cast<const char *>(p_), sequence);
+            Text().Utf8(reinterpret_cast<const char *>(p_), sequence);
             p_ += sequence;
             return;
         }
@@ -293,7 +310,7 @@ private:
     void OpenGroup()
     {
         ++p_;
-        lead_.Flush(sink_);
+        FlushLeadByte();
         fallback_left_ = 0;
         if (saved_.size() < kMaxSavedGroups) {
             saved_.push_back(state_);
@@ -307,7 +324,7 @@ private:
     void CloseGroup()
     {
         ++p_;
-        lead_.Flush(sink_);
+        FlushLeadByte();
         fallback_left_ = 0;
         if (unsaved_depth_ > 0) {
             --unsaved_depth_;
@@ -418,7 +435,7 @@ private:
         }
         const bool after_star = star_pending_;
         star_pending_ = false;
-        lead_.Flush(sink_);
+        FlushLeadByte();
         if constexpr (ReadsFormatting<Output>) {
             if (state_.destination == Destination::kText) {
                 switch (sink_.Word(name, letters.packed, parameter, has_parameter, after_star)) {
@@ -449,19 +466,19 @@ private:
         switch (keyword.action) {
         case KeywordAction::kCharacter:
             if (Emitting())
-                sink_.CodePoint(keyword.value);
+                Text().CodePoint(keyword.value);
             break;
         case KeywordAction::kLineBreak:
             if (Emitting())
-                sink_.LineBreak();
+                Text().LineBreak();
             break;
         case KeywordAction::kCellEnd:
             if (Emitting())
-                sink_.CellEnd();
+                Text().CellEnd();
             break;
         case KeywordAction::kRowEnd:
             if (Emitting())
-                sink_.RowEnd();
+                Text().RowEnd();
             break;
         case KeywordAction::kSkipGroup:
             state_.destination = Destination::kSkip;
@@ -475,7 +492,7 @@ private:
                 break;
             if (Emitting()) {
                 const std::int64_t unit = parameter < 0 ? parameter + 0x10000 : parameter;
-                sink_.Utf16Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter);
+                utf16_.Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter, sink_);
             }
             fallback_left_ = state_.unicode_skip_count;
             break;
@@ -564,19 +581,19 @@ private:
         default:
             break;
         }
-        lead_.Flush(sink_);
+        FlushLeadByte();
         if (!Emitting())
             return;
         switch (symbol) {
         case '~':
-            sink_.CodePoint(0x00A0);
+            Text().CodePoint(0x00A0);
             break;  // no-break space
         case '_':
-            sink_.CodePoint(0x2011);
+            Text().CodePoint(0x2011);
             break;  // non-breaking hyphen
         case '\n':
         case '\r':
-            sink_.LineBreak();
+            Text().LineBreak();
             break;
         default:
             break;  // \- optional hyphen and the index and formula marks
@@ -610,7 +627,7 @@ private:
             // The common case, a byte that is a character of its own.
             const ByteMapping &mapping = CurrentDecoder().Map(byte);
             if (mapping.kind == ByteMapping::kCharacter) {
-                sink_.Mapped(mapping.utf8, mapping.length);
+                Text().Mapped(mapping.utf8, mapping.length);
                 return;
             }
         }
@@ -636,23 +653,23 @@ private:
         if (lead_.Waiting()) {
             const PairMapping &pair = decoder.Pair(lead_.Take(), byte);
             if (pair.kind == PairMapping::kCharacter) {
-                sink_.Utf8(pair.utf8, pair.length);
+                Text().Utf8(pair.utf8, pair.length);
                 return;
             }
             // Not a trail byte: the lead stands alone and the byte starts afresh.
-            sink_.CodePoint(kReplacementCharacter);
+            Text().CodePoint(kReplacementCharacter);
         }
         const ByteMapping &mapping = decoder.Map(byte);
         switch (mapping.kind) {
         case ByteMapping::kCharacter:
             if (byte != 0)
-                sink_.Mapped(mapping.utf8, mapping.length);
+                Text().Mapped(mapping.utf8, mapping.length);
             break;
         case ByteMapping::kLeadByte:
             lead_.Hold(byte);
             break;
         case ByteMapping::kUnmapped:
-            sink_.CodePoint(kReplacementCharacter);
+            Text().CodePoint(kReplacementCharacter);
             break;
         }
     }
@@ -670,6 +687,7 @@ private:
     FontCodePages code_pages_;
     const bool raw_bytes_are_text_;
     PendingLeadByte lead_;
+    Utf16Pairing utf16_;
 };
 
 }  // namespace rtf_text

@@ -57,6 +57,13 @@ const Case kMarks[] = {
     {"NoEmptyElements", R"({\rtf1 {\b}{\i\i0}x{\ul }{\strike\~}})", "<p>x<s>\xC2\xA0</s></p>"},
     {"HiddenTextAndSkippedDestinations", R"({\rtf1 a{\v hidden}b{\*\unknown c}{\header h}d})", "<p>abd</p>"},
     {"UnicodeAndCodePages", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\u1046?\uc2\u8364??\'e8})", "<p>ПрЖ€и</p>"},
+    // \uN pairs as the text extractor pairs it: groups and formatting
+    // between the halves do not part them, text and paragraph ends do.
+    {"SurrogatePair", R"({\rtf1 \u-10179?\u-8704?})", "<p>\U0001f600</p>"},
+    {"PairAcrossAGroup", R"({\rtf1 \u55357?{\b}\u56832?})", "<p>\U0001f600</p>"},
+    {"TwoHighsOneReplacement", R"({\rtf1 \u55357?\u55357?\u56832?})", "<p>\ufffd\U0001f600</p>"},
+    {"ParagraphEndPartsThem", R"({\rtf1 a\u55357?\par\u56832?})", "<p>a\ufffd</p><p>\ufffd</p>"},
+    {"LoneHighAtTheEnd", R"({\rtf1 x\u55357?})", "<p>x\ufffd</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName);
 

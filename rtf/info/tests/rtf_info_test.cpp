@@ -118,6 +118,7 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(caf\'e9 \'93quoted\'94)",
         R"(\u1046?\uc2\u20013\'d6\'d0 x)",
         R"(\u55357?\u56832? emoji)",
+        R"(\u55357?{\b}\u56832? \u55357?\u55357?\u56832? \u55357?\par\u56832?)",
         R"({\f1 \'93\'fa\'96\'7b} and {\f2 \'cf\'f0})",
         R"(\f1 \'93\'fa\'96)",
         R"(one\par two\line three\tab four)",
