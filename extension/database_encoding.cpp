@@ -69,7 +69,7 @@ void AppendInDatabaseEncoding(StringInfo out, const char *utf8, std::size_t leng
             out->len += static_cast<int>(std::strlen(out->data + out->len));
         } else if (!no_error) {
             // No conversion at all: the server's own error says so.
-            pg_any_to_server(utf8, static_cast<int>(slice), PG_UTF8);
+            pg_any_to_server(reinterpret_cast<const char *>(p), static_cast<int>(slice), PG_UTF8);
         }
         p += taken;
         length -= taken;
@@ -82,16 +82,6 @@ void AppendInDatabaseEncoding(StringInfo out, const char *utf8, std::size_t leng
         }
     }
 }
-
-}  // namespace
-
-bool DatabaseTextIsConverted()
-{
-    const int encoding = GetDatabaseEncoding();
-    return encoding != PG_UTF8 && encoding != PG_SQL_ASCII;
-}
-
-namespace {
 
 // A database text of `length` bytes in UTF-8, as a new value; returns its
 // length in `utf8_length`.
@@ -141,6 +131,12 @@ char *TextInUtf8(const char *document, std::size_t length, std::size_t &utf8_len
 }
 
 }  // namespace
+
+bool DatabaseTextIsConverted()
+{
+    const int encoding = GetDatabaseEncoding();
+    return encoding != PG_UTF8 && encoding != PG_SQL_ASCII;
+}
 
 ReaderInput ReaderInputOf(const struct varlena *document, bool text_document)
 {
