@@ -45,9 +45,9 @@ char *AllocateResult(void *opaque, std::size_t length)
 // document is not NULL here); `form` says how raw bytes from 0x80 up are read.
 Datum RenderDocument(FunctionCallInfo fcinfo, RtfInputForm form)
 {
-    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), form == RtfInputForm::kText);
+    const char *input = document.data;
+    const std::size_t length = document.length;
 
     RenderContext context{CurrentMemoryContext, {CurrentMemoryContext, nullptr}, false, 0};
     const RtfResultRoom result_room{AllocateResult, &context};
@@ -64,7 +64,12 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfInputForm form)
         RaiseOutOfMemory("rtf_to_html");
     }
     RaiseReaderFailure(rendered.status, "rtf_to_html", context.interrupt);
-    PG_RETURN_TEXT_P(InDatabaseEncoding(reinterpret_cast<text *>(rendered.html - VARHDRSZ)));
+    ReleaseReaderInput(document);
+    // A character the database encoding cannot hold is written as a
+    // character reference, which means it in text and attribute values
+    // alike, so that a rendering never fails on the encoding.
+    PG_RETURN_TEXT_P(InDatabaseEncoding(reinterpret_cast<text *>(rendered.html - VARHDRSZ),
+                                        UnconvertibleCharacter::kCharacterReference));
 }
 
 }  // namespace

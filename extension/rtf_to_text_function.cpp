@@ -3,10 +3,12 @@
 //
 // The extractor writes UTF-8 into a buffer sized for its worst case (three
 // bytes per input byte, but never more than the largest text value), which
-// becomes the result value; in a database of another encoding the text is
-// converted to it a slice at a time. Memory of one call: the document (when
-// it had to be detoasted), that buffer, and the extractor's few kilobytes;
-// in a database of another encoding, the converted text besides.
+// becomes the result value. In a database whose encoding is neither UTF-8
+// nor SQL_ASCII a text document is read in UTF-8, and the text is converted
+// back, each a slice at a time. Memory of one call: the document (when it
+// had to be detoasted), that buffer, and the extractor's few kilobytes; in
+// a database of another encoding, the document in UTF-8 (given back before
+// the result is converted) and the converted text besides.
 #include "postgres_headers.h"
 
 #include <algorithm>
@@ -22,9 +24,9 @@ namespace {
 Datum ExtractText(FunctionCallInfo fcinfo, RtfInputForm form)
 {
     // Declared STRICT: neither argument is NULL here.
-    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), form == RtfInputForm::kText);
+    const char *input = document.data;
+    const std::size_t length = document.length;
     const int32 max_chars = PG_GETARG_INT32(1);
 
     const std::size_t capacity = std::min<std::size_t>(RtfToTextBound(length), MaxAllocSize - VARHDRSZ);
@@ -44,8 +46,9 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfInputForm form)
                         errdetail("The document has %zu bytes.", length)));
     RaiseReaderFailure(extracted.status, "rtf_to_text", interrupt);
 
+    ReleaseReaderInput(document);
     SET_VARSIZE(result, VARHDRSZ + extracted.length);
-    text *value = InDatabaseEncoding(result);
+    text *value = InDatabaseEncoding(result, UnconvertibleCharacter::kError);
     // Give back the room the text did not need.
     if (value == result && capacity - extracted.length > 64 * 1024)
         value = static_cast<text *>(repalloc(result, VARHDRSZ + extracted.length));

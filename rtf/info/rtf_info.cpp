@@ -124,6 +124,8 @@ RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfRead
                 return RtfReaderStatus::kInterrupted;
             collector.Finish(info);
         }
+        if (converter.document != nullptr)
+            return JudgeConversion(converter.document, converter.document_length, options.interrupt, converter, info);
         return JudgeConversion(input, length, options.interrupt, converter, info);
     } catch (const std::bad_alloc &) {
         return RtfReaderStatus::kOutOfMemory;

@@ -4,6 +4,7 @@
 // nothing here includes a server header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,10 +55,15 @@ struct RtfInfo {
 // What the host gives the converter behind convert_rtf1 (the database's
 // encoding and the forms of hex escapes in it; null for the converter's
 // defaults), so that `converts` is that function's verdict. The converter
-// asks the reading's interrupt check.
+// asks the reading's interrupt check. Where the host hands the reader a
+// conversion of the document (its text in UTF-8), the converter judges the
+// document as convert_rtf1 receives it: `document` and its length; null
+// means the reader's input.
 struct RtfInfoConverterHost {
     const RtfTextEncoding *encoding;
     const RtfEscapeForms *escape_forms;
+    const char *document = nullptr;
+    std::size_t document_length = 0;
 };
 
 // Never fails on a document: anything that is not RTF gives is_rtf false

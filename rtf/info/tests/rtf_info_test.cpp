@@ -209,6 +209,24 @@ TEST(RtfInfoDocuments, DeepNesting)
     EXPECT_TRUE(closed.converts);
 }
 
+// Where the host hands the reader a conversion of the document, the
+// converter judges the document it was given instead: its verdict and
+// offset are those of the converter document, the texts the reader's.
+TEST(RtfInfoDocuments, ConverterJudgesTheHostsDocument)
+{
+    const std::string reader_input = "{\\rtf1{\\info{\\title \xD0\x9F\xD1\x80}}x}";
+    const std::string own_bytes = "{\\rtf1{\\info{\\title \xCF\xF0}}x}}";
+    RtfInfo info;
+    const RtfInfoConverterHost converter{nullptr, nullptr, own_bytes.data(), own_bytes.size()};
+    ASSERT_EQ(ReadRtfInfo(reader_input.data(), reader_input.size(), RtfReaderOptions{}, converter, info),
+              RtfReaderStatus::kOk);
+    EXPECT_EQ(info.title, "\xD0\x9F\xD1\x80");
+    EXPECT_TRUE(info.complete);
+    EXPECT_FALSE(info.converts);
+    EXPECT_EQ(info.convert_code, 1);
+    EXPECT_EQ(info.fault_offset, own_bytes.size() - 1);
+}
+
 TEST(RtfInfoInterrupts, CheckStopsTheReading)
 {
     const std::string document = R"({\rtf1 )" + std::string(1 << 20, 'x') + "}";
