@@ -129,6 +129,18 @@ Datum RasterInfoJsonb(const rt_raster_inspected &inspected)
     return JsonbFromText(json.data);
 }
 
+// The bytes of a bytea argument, detoasted in either header form: a value
+// read from a table may carry the 1-byte one.
+struct ByteArgument {
+    const uint8 *bytes;
+    uint32 length;
+};
+ByteArgument GetByteArgument(FunctionCallInfo fcinfo, int number)
+{
+    const struct varlena *value = PG_GETARG_VARLENA_PP(number);
+    return {reinterpret_cast<const uint8 *>(VARDATA_ANY(value)), VARSIZE_ANY_EXHDR(value)};
+}
+
 }  // namespace
 
 extern "C" {
@@ -139,12 +151,8 @@ Datum make_raster(PG_FUNCTION_ARGS)
     if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
 
-    // Either header form: a value read from a table may carry the 1-byte one.
-    struct varlena *wkb = pg_detoast_datum_packed(reinterpret_cast<struct varlena *>(PG_GETARG_POINTER(0)));
-    const auto *wkb_bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(wkb));
-    const uint32 wkb_length = VARSIZE_ANY_EXHDR(wkb);
-
-    rt_raster raster = CallCxx("make_raster", [&] { return rt_raster_from_wkb(wkb_bytes, wkb_length); });
+    const ByteArgument wkb = GetByteArgument(fcinfo, 0);
+    rt_raster raster = CallCxx("make_raster", [&] { return rt_raster_from_wkb(wkb.bytes, wkb.length); });
     if (raster == nullptr) {
         Log("make_raster() rt_raster_from_wkb(..) returned NULL!");
         PG_RETURN_NULL();
@@ -168,9 +176,7 @@ PG_FUNCTION_INFO_V1(raster_wkb_problem);
 Datum raster_wkb_problem(PG_FUNCTION_ARGS)
 {
     // Declared STRICT.
-    struct varlena *wkb = PG_GETARG_VARLENA_PP(0);
-    const auto *wkb_bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(wkb));
-    const uint32 wkb_length = VARSIZE_ANY_EXHDR(wkb);
+    const ByteArgument wkb = GetByteArgument(fcinfo, 0);
 
     char message[RT_PROBLEM_CAPACITY];
     volatile bool refused = false;
@@ -178,7 +184,7 @@ Datum raster_wkb_problem(PG_FUNCTION_ARGS)
     // cancel between pixel slices, out of memory) must not leave it attached.
     PG_TRY();
     {
-        refused = CallCxx("raster_wkb_problem", [&] { return rt_raster_wkb_problem(wkb_bytes, wkb_length, message); });
+        refused = CallCxx("raster_wkb_problem", [&] { return rt_raster_wkb_problem(wkb.bytes, wkb.length, message); });
     }
     PG_CATCH();
     {
@@ -195,11 +201,9 @@ PG_FUNCTION_INFO_V1(raster_info);
 Datum raster_info(PG_FUNCTION_ARGS)
 {
     // Declared STRICT.
-    struct varlena *value = PG_GETARG_VARLENA_PP(0);
-    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
-    const uint32 length = VARSIZE_ANY_EXHDR(value);
-
-    const rt_raster_inspected inspected = CallCxx("raster_info", [&] { return rt_raster_inspect(bytes, length); });
+    const ByteArgument value = GetByteArgument(fcinfo, 0);
+    const rt_raster_inspected inspected =
+        CallCxx("raster_info", [&] { return rt_raster_inspect(value.bytes, value.length); });
     if (inspected.form == rt_form::kNeither)
         PG_RETURN_NULL();
     // The raster and its bands are left to the memory context.
@@ -210,12 +214,10 @@ PG_FUNCTION_INFO_V1(raster_to_wkb);
 Datum raster_to_wkb(PG_FUNCTION_ARGS)
 {
     // Declared STRICT.
-    struct varlena *value = PG_GETARG_VARLENA_PP(0);
-    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
-    const uint32 length = VARSIZE_ANY_EXHDR(value);
+    const ByteArgument value = GetByteArgument(fcinfo, 0);
     const uint8 endianness = PG_GETARG_BOOL(1) ? WKB_LITTLE_ENDIAN : WKB_BIG_ENDIAN;
 
-    rt_raster raster = CallCxx("raster_to_wkb", [&] { return rt_raster_from_serialized(bytes, length); });
+    rt_raster raster = CallCxx("raster_to_wkb", [&] { return rt_raster_from_serialized(value.bytes, value.length); });
     if (raster == nullptr)
         PG_RETURN_NULL();
     uint32 wkb_length = 0;

@@ -355,20 +355,27 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
     FlushText();
-    if (word >= FormatWord::kField)
+    const WordGroup group = GroupOf(word);
+    if (group == WordGroup::kDestination)
         return Destination(word);
     if (after_star)
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
     dirty_ = true;
-    if (word <= FormatWord::kPlain)
+    switch (group) {
+    case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kTableDepth)
+    case WordGroup::kParagraph:
         return ParagraphWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kNestedRow)
+    case WordGroup::kTable:
         return TableWord(word, parameter);
-    if (word <= FormatWord::kListOverride)
+    case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    return PictureWord(word, parameter);
+    case WordGroup::kPicture:
+        return PictureWord(word, parameter);
+    case WordGroup::kDestination:
+        break;  // taken above
+    }
+    return WordOutcome::kNotMine;
 }
 
 // Inline marks.
