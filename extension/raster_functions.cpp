@@ -14,9 +14,9 @@
 
 extern "C" {
 #include "catalog/pg_type_d.h"
-#include "utils/array.h"
 #include "common/shortest_dec.h"
 #include "lib/stringinfo.h"
+#include "utils/array.h"
 #include "utils/json.h"
 }
 
@@ -257,8 +257,8 @@ Datum raster_to_png(PG_FUNCTION_ARGS)
     // The raster, its bands and whatever a refusal leaves are left to the
     // memory context.
     uint8 *png = CallCxx("raster_to_png", [&] {
-        return rt_raster_to_png(*inspected.raster, band_count < 0 ? nullptr : band_numbers, band_count,
-                                RT_PNG_LEVEL, VARHDRSZ, MaxAllocSize, &png_length);
+        return rt_raster_to_png(*inspected.raster, band_count < 0 ? nullptr : band_numbers, band_count, RT_PNG_LEVEL,
+                                VARHDRSZ, MaxAllocSize, &png_length);
     });
     if (png == nullptr)
         PG_RETURN_NULL();

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -173,56 +174,50 @@ PngStatus Deflate(PngWriter *writer, int flush)
     }
 }
 
-unsigned Paeth(unsigned left, unsigned above, unsigned upper_left)
+// The filters' predictions of a byte from the one to its left (a), above
+// (b) and above-left (c).
+template <unsigned kType>
+unsigned Predict(unsigned a, unsigned b, unsigned c)
 {
-    const int estimate = static_cast<int>(left + above) - static_cast<int>(upper_left);
-    const int to_left = estimate > static_cast<int>(left) ? estimate - static_cast<int>(left)
-                                                           : static_cast<int>(left) - estimate;
-    const int to_above = estimate > static_cast<int>(above) ? estimate - static_cast<int>(above)
-                                                             : static_cast<int>(above) - estimate;
-    const int to_upper_left = estimate > static_cast<int>(upper_left) ? estimate - static_cast<int>(upper_left)
-                                                                       : static_cast<int>(upper_left) - estimate;
-    if (to_left <= to_above && to_left <= to_upper_left)
-        return left;
-    return to_above <= to_upper_left ? above : upper_left;
+    if constexpr (kType == 1) {
+        return a;
+    } else if constexpr (kType == 2) {
+        return b;
+    } else if constexpr (kType == 3) {
+        return (a + b) / 2;
+    } else if constexpr (kType == 4) {
+        const int p = static_cast<int>(a + b) - static_cast<int>(c);
+        const int pa = p > static_cast<int>(a) ? p - static_cast<int>(a) : static_cast<int>(a) - p;
+        const int pb = p > static_cast<int>(b) ? p - static_cast<int>(b) : static_cast<int>(b) - p;
+        const int pc = p > static_cast<int>(c) ? p - static_cast<int>(c) : static_cast<int>(c) - p;
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    } else {
+        return 0;
+    }
 }
 
-// Filters the row with filter `type` into out (type byte first) and answers
+// Filters the row with filter kType into out (type byte first) and answers
 // the sum of the filtered bytes taken as signed, the usual estimate of how
 // well a row compresses.
-std::uint64_t FilterRow(const PngWriter &writer, unsigned type, std::uint8_t *out)
+template <unsigned kType>
+std::uint64_t FilterRow(const PngWriter &writer, std::uint8_t *out)
 {
     const std::uint8_t *row = writer.row;
     const std::uint8_t *above = writer.previous;
     const std::size_t n = writer.row_bytes;
-    const std::size_t d = writer.filter_distance;
-    out[0] = static_cast<std::uint8_t>(type);
+    const std::size_t d = writer.filter_distance < n ? writer.filter_distance : n;
+    out[0] = static_cast<std::uint8_t>(kType);
     std::uint8_t *filtered = out + 1;
     std::uint64_t cost = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned left = i >= d ? row[i - d] : 0;
-        const unsigned upper_left = i >= d ? above[i - d] : 0;
-        unsigned predicted = 0;
-        switch (type) {
-        case 1:
-            predicted = left;
-            break;
-        case 2:
-            predicted = above[i];
-            break;
-        case 3:
-            predicted = (left + above[i]) / 2;
-            break;
-        case 4:
-            predicted = Paeth(left, above[i], upper_left);
-            break;
-        default:
-            break;
-        }
+    const auto put = [&](std::size_t i, unsigned predicted) {
         const auto value = static_cast<std::uint8_t>(row[i] - predicted);
         filtered[i] = value;
-        cost += value < 128 ? value : 256u - value;
-    }
+        cost += static_cast<unsigned>(std::abs(static_cast<int>(static_cast<std::int8_t>(value))));
+    };
+    for (std::size_t i = 0; i < d; ++i)
+        put(i, Predict<kType>(0, above[i], 0));
+    for (std::size_t i = d; i < n; ++i)
+        put(i, Predict<kType>(row[i - d], above[i], above[i - d]));
     return cost;
 }
 
@@ -328,17 +323,20 @@ PngStatus PngWriteRow(PngWriter *writer)
 {
     if (writer->rows_written == writer->height)
         return PngStatus::kBadFormat;
-    std::uint64_t best_cost = FilterRow(*writer, 0, writer->best);
+    std::uint64_t best_cost = FilterRow<0>(*writer, writer->best);
     if (writer->adaptive_filter) {
-        for (unsigned type = 1; type <= 4; ++type) {
-            const std::uint64_t cost = FilterRow(*writer, type, writer->candidate);
+        const auto consider = [&](std::uint64_t cost) {
             if (cost < best_cost) {
                 best_cost = cost;
                 std::uint8_t *swap = writer->best;
                 writer->best = writer->candidate;
                 writer->candidate = swap;
             }
-        }
+        };
+        consider(FilterRow<1>(*writer, writer->candidate));
+        consider(FilterRow<2>(*writer, writer->candidate));
+        consider(FilterRow<3>(*writer, writer->candidate));
+        consider(FilterRow<4>(*writer, writer->candidate));
     }
     writer->stream.next_in = writer->best;
     writer->stream.avail_in = static_cast<uInt>(writer->row_bytes + 1);

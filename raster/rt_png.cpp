@@ -216,8 +216,11 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
     const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
     if (grey_as_is) {
         plans[0].drawn = Drawn::kAsIs;
-        format.bit_depth =
-            first == PT_1BB ? 1 : first == PT_2BUI ? 2 : first == PT_4BUI ? 4 : first == PT_8BUI ? 8 : 16;
+        format.bit_depth = first == PT_1BB    ? 1
+                           : first == PT_2BUI ? 2
+                           : first == PT_4BUI ? 4
+                           : first == PT_8BUI ? 8
+                                              : 16;
         if (any_transparent) {
             const rt_band_t &band = *plans[0].band;
             const double top = static_cast<double>((1u << format.bit_depth) - 1);
@@ -279,8 +282,7 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
             }
             for (std::uint32_t x = 0; x < width; ++x)
                 PutSample(row, std::size_t{x} * channels + static_cast<unsigned>(i), format.bit_depth,
-                          format.has_transparent_grey && space.transparent[x] ? transparent_sample
-                                                                              : space.samples[x]);
+                          format.has_transparent_grey && space.transparent[x] ? transparent_sample : space.samples[x]);
         }
         if (alpha_channel) {
             const unsigned alpha = channels - 1;

@@ -27,5 +27,9 @@
 std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count, int level,
                                std::size_t header_room, std::size_t limit, std::size_t *length);
 
-// The zlib level raster_to_png draws with.
-inline constexpr int RT_PNG_LEVEL = 6;
+// The zlib level raster_to_png draws with: on 256 x 256 tiles (bench_png)
+// level 3 takes 0.4 to 0.85 of level 6's time for PNGs at most an eighth
+// larger; level 1 is quicker still but up to a quarter larger on scaled
+// bands, and 9 is as large as 6 on integer bands for two to three times
+// its time on float ones.
+inline constexpr int RT_PNG_LEVEL = 3;

@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                                                      : 4;
     // Padding bits of sub-byte rows are zero, as the decoder insists.
     const std::size_t used_bits = std::size_t{format.width} * channels * format.bit_depth;
-    const auto last_byte_mask =
-        static_cast<std::uint8_t>(used_bits % 8 == 0 ? 0xFF : 0xFF << (8 - used_bits % 8));
+    const auto last_byte_mask = static_cast<std::uint8_t>(used_bits % 8 == 0 ? 0xFF : 0xFF << (8 - used_bits % 8));
     std::vector<std::uint8_t> rows;
     for (std::uint32_t y = 0; y < format.height; ++y) {
         std::uint8_t *row = PngRow(writer);

@@ -79,9 +79,9 @@ DecodedPng DecodePng(const std::uint8_t *bytes, std::size_t length)
                 return Fail(png, "unsupported colour type");
             }
             const unsigned depth = png.bit_depth;
-            const bool depth_ok = png.color_type == 0 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 ||
-                                                         depth == 16)
-                                                      : (depth == 8 || depth == 16);
+            const bool depth_ok = png.color_type == 0
+                                      ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                                      : (depth == 8 || depth == 16);
             if (!depth_ok || png.width == 0 || png.height == 0)
                 return Fail(png, "bad size or depth");
         } else if (type == "tRNS") {

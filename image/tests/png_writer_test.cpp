@@ -42,8 +42,8 @@ std::vector<std::uint16_t> RandomSamples(const PngFormat &format, unsigned seed)
     std::vector<std::uint16_t> samples(std::size_t{format.width} * format.height * Channels(format.color));
     // Runs of repeated values as well as noise, so that every filter wins somewhere.
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::uint16_t>(
-            (i % 7 < 3 && i > 0 ? samples[i - 1] : random()) & ((1u << format.bit_depth) - 1));
+        samples[i] = static_cast<std::uint16_t>((i % 7 < 3 && i > 0 ? samples[i - 1] : random()) &
+                                                ((1u << format.bit_depth) - 1));
     return samples;
 }
 
@@ -87,18 +87,17 @@ TEST_F(PngWriterTest, EveryColourAndDepthDecodesToItsSamples)
     const struct {
         PngColor color;
         std::uint8_t depth;
-    } kinds[] = {{PngColor::kGrey, 1},      {PngColor::kGrey, 2},      {PngColor::kGrey, 4},
-                 {PngColor::kGrey, 8},      {PngColor::kGrey, 16},     {PngColor::kGreyAlpha, 8},
-                 {PngColor::kGreyAlpha, 16}, {PngColor::kRgb, 8},      {PngColor::kRgb, 16},
-                 {PngColor::kRgba, 8},      {PngColor::kRgba, 16}};
+    } kinds[] = {{PngColor::kGrey, 1},  {PngColor::kGrey, 2},      {PngColor::kGrey, 4},       {PngColor::kGrey, 8},
+                 {PngColor::kGrey, 16}, {PngColor::kGreyAlpha, 8}, {PngColor::kGreyAlpha, 16}, {PngColor::kRgb, 8},
+                 {PngColor::kRgb, 16},  {PngColor::kRgba, 8},      {PngColor::kRgba, 16}};
     const std::uint32_t sizes[][2] = {{1, 1}, {5, 3}, {33, 17}, {300, 2}};
     unsigned seed = 1;
     for (const auto &kind : kinds) {
         for (const auto &size : sizes) {
             for (int level : {0, 1, 9}) {
                 const PngFormat format = {size[0], size[1], kind.color, kind.depth, false, 0};
-                SCOPED_TRACE(testing::Message() << "colour " << int(kind.color) << " depth " << int(kind.depth)
-                                                << " " << size[0] << "x" << size[1] << " level " << level);
+                SCOPED_TRACE(testing::Message() << "colour " << int(kind.color) << " depth " << int(kind.depth) << " "
+                                                << size[0] << "x" << size[1] << " level " << level);
                 const auto samples = RandomSamples(format, seed++);
                 std::vector<std::uint8_t> png;
                 ASSERT_EQ(Encode(format, samples, level, &png), PngStatus::kOk);
@@ -131,10 +130,14 @@ TEST_F(PngWriterTest, TransparentGreyAndHeaderRoom)
 TEST_F(PngWriterTest, RefusesFormatsPngDoesNotHave)
 {
     const PngFormat refused[] = {
-        {0, 1, PngColor::kGrey, 8, false, 0},       {1, 0, PngColor::kGrey, 8, false, 0},
-        {0x80000000u, 1, PngColor::kGrey, 8, false, 0}, {1, 1, PngColor::kGrey, 3, false, 0},
-        {1, 1, PngColor::kRgb, 4, false, 0},        {1, 1, PngColor::kGreyAlpha, 1, false, 0},
-        {1, 1, static_cast<PngColor>(3), 8, false, 0}, {1, 1, PngColor::kGrey, 2, true, 4},
+        {0, 1, PngColor::kGrey, 8, false, 0},
+        {1, 0, PngColor::kGrey, 8, false, 0},
+        {0x80000000u, 1, PngColor::kGrey, 8, false, 0},
+        {1, 1, PngColor::kGrey, 3, false, 0},
+        {1, 1, PngColor::kRgb, 4, false, 0},
+        {1, 1, PngColor::kGreyAlpha, 1, false, 0},
+        {1, 1, static_cast<PngColor>(3), 8, false, 0},
+        {1, 1, PngColor::kGrey, 2, true, 4},
         {1, 1, PngColor::kRgb, 8, true, 0},
     };
     for (const PngFormat &format : refused) {
