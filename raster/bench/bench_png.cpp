@@ -27,8 +27,8 @@ struct TileKind {
     rt_pixtype pixtype;
     int bands;
 };
-constexpr TileKind kKinds[] = {{"8BUI", PT_8BUI, 1},  {"8BUIx3", PT_8BUI, 3},  {"16BUI", PT_16BUI, 1},
-                               {"16BUIx3", PT_16BUI, 3}, {"32BF", PT_32BF, 1}, {"32BFx3", PT_32BF, 3}};
+constexpr TileKind kKinds[] = {{"8BUI", PT_8BUI, 1},     {"8BUIx3", PT_8BUI, 3}, {"16BUI", PT_16BUI, 1},
+                               {"16BUIx3", PT_16BUI, 3}, {"32BF", PT_32BF, 1},   {"32BFx3", PT_32BF, 3}};
 
 // Terrain-like values: smooth waves with a little noise, as elevation,
 // imagery and measurements have, in the type's range.
