@@ -4,6 +4,7 @@
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "reader.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -116,10 +117,6 @@ void Overlay(ParagraphLook &target, const ParagraphLook &source, std::uint32_t s
 
 void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     switch (state_.capture) {
     case Capture::kText:
         if (length <= kPendingSize - pending_length_) {
@@ -162,23 +159,6 @@ void HtmlOutput::CodePoint(char32_t code_point)
     char encoded[4];
     const std::size_t length = rtf_common::EncodeUtf8(code_point, encoded);
     Deliver(encoded, length);
-}
-
-void HtmlOutput::Utf16Unit(char32_t unit)
-{
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (pending_high_surrogate_ != 0)
-            CodePoint(rtf_text::kReplacementCharacter);
-        pending_high_surrogate_ = unit;
-        return;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        const char32_t high = pending_high_surrogate_;
-        pending_high_surrogate_ = 0;
-        CodePoint(high == 0 ? rtf_text::kReplacementCharacter : 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-        return;
-    }
-    CodePoint(unit);
 }
 
 void HtmlOutput::LineBreak()
@@ -552,12 +532,13 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     FormatWord word;
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
-    const bool styled_only = (word >= FormatWord::kFont && word <= FormatWord::kFamilyNone) ||
-                             (word >= FormatWord::kColorTable && word <= FormatWord::kDefaultParagraph);
+    const WordGroup group = GroupOf(word);
+    const bool styled_only = group == WordGroup::kLook || word == FormatWord::kColorTable ||
+                             word == FormatWord::kDefaultCharacter || word == FormatWord::kDefaultParagraph;
     if (styled_only && !styled_)
         return WordOutcome::kNotMine;  // as if the word were not known
     FlushText();
-    if (word >= FormatWord::kField)
+    if (group == WordGroup::kDestination)
         return Destination(word);
     if (after_star) {
         // A character style's definition: {\*\csN ...;}.
@@ -568,17 +549,23 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
     }
     dirty_ = true;
-    if (styled_only)
+    switch (group) {
+    case WordGroup::kLook:
         return StyledWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kPlain)
+    case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kTableDepth)
+    case WordGroup::kParagraph:
         return ParagraphWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kNestedRow)
+    case WordGroup::kTable:
         return TableWord(word, parameter);
-    if (word <= FormatWord::kListOverride)
+    case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    return PictureWord(word, parameter);
+    case WordGroup::kPicture:
+        return PictureWord(word, parameter);
+    case WordGroup::kDestination:
+        break;  // taken above
+    }
+    return WordOutcome::kNotMine;
 }
 
 // Inline marks.
@@ -1161,10 +1148,6 @@ const HtmlOutput::Looks *HtmlOutput::ParagraphStyle()
 
 void HtmlOutput::Finish()
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     FlushText();
 }
 
@@ -1176,17 +1159,15 @@ class LocalHtmlOutput final : public HtmlOutput {
 public:
     using HtmlOutput::HtmlOutput;
 };
+static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form, bool styled)
+               const RtfReaderOptions &options, bool styled)
 {
     LocalHtmlOutput output(writer, styled);
-    RtfToTextOptions options;
-    options.input = form;
-    options.interrupt = interrupt;
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
     return true;

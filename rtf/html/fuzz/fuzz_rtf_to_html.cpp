@@ -5,8 +5,7 @@
 // The first input byte, when it is 'P', makes the rest plain text rather
 // than RTF; otherwise the rest is given a "{\rtf1 " header when it lacks one.
 // Each document is rendered in both input forms, text and bytes, with and
-// without the document's look; the plain text of a value that is not RTF is
-// the same in both.
+// without the document's look.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,11 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (document.rfind("{\\rtf", 0) != 0)
             document.insert(0, "{\\rtf1 ");
     }
-    const RtfToHtmlCallbacks callbacks{nullptr, Allocate, nullptr};
-    for (const RtfToTextInput form : {RtfToTextInput::kText, RtfToTextInput::kBytes}) {
+    const RtfResultRoom result_room{Allocate, nullptr};
+    for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
+        RtfReaderOptions options;
+        options.input = form;
         for (const bool styled : {false, true}) {
-            const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form, styled);
-            if (result.status != RtfToHtmlStatus::kOk)
+            const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room, options, styled);
+            if (result.status != RtfReaderStatus::kOk)
                 std::abort();
             if (result.length > RtfToHtmlLimit(document.size()))
                 std::abort();

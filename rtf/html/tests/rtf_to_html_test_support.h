@@ -16,11 +16,13 @@ inline char *AllocateWithMalloc(void *, std::size_t length)
     return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText, bool styled = false)
+inline std::string Render(std::string_view document, RtfInputForm form = RtfInputForm::kText, bool styled = false)
 {
-    const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form, styled);
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
+    RtfReaderOptions options;
+    options.input = form;
+    const RtfToHtmlResult result =
+        RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options, styled);
+    EXPECT_EQ(result.status, RtfReaderStatus::kOk);
     std::string html(result.html, result.length);
     std::free(result.html);
     EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
@@ -30,5 +32,5 @@ inline std::string Render(std::string_view document, RtfToTextInput form = RtfTo
 
 inline std::string RenderStyled(std::string_view document)
 {
-    return Render(document, RtfToTextInput::kText, true);
+    return Render(document, RtfInputForm::kText, true);
 }
