@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,7 +56,7 @@ constexpr KeywordIndexLayout<SlotCount> LayOutKeywordIndex(const Row (&rows)[Row
 
 // An index over a keyword table keyed by a name's packed first eight letters
 // and its length, hashed into one of SlotCount slots (a power of two of at
-// most 4096); the readers' tables are a quarter full, so that an unknown word
+// most 512); the readers' tables are a quarter full, so that an unknown word
 // (most words of real documents) ends after a probe or two.
 struct PackedKeywordSlot {
     std::uint64_t packed = 0;
@@ -67,10 +66,8 @@ struct PackedKeywordSlot {
 template <std::size_t SlotCount>
 constexpr std::size_t PackedKeywordHome(std::uint64_t packed, std::size_t length)
 {
-    static_assert(SlotCount >= 2 && SlotCount <= 4096 && (SlotCount & (SlotCount - 1)) == 0);
-    // The product's top bits, as many as the slot number has.
-    constexpr int kShift = 64 - std::countr_zero(SlotCount);
-    return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> kShift);
+    static_assert(SlotCount <= 512 && (SlotCount & (SlotCount - 1)) == 0);
+    return static_cast<std::size_t>(((packed ^ length) * 0x9E3779B97F4A7C15ull) >> 55) % SlotCount;
 }
 
 // The index of `rows`, whose names nameOf(row) gives as string views.

@@ -89,6 +89,28 @@ constexpr Entry kEntries[] = {
     {"pichgoal", kHeightGoal},
     {"picscalex", kScaleX},
     {"picscaley", kScaleY},
+    {"field", kField},
+    {"fldinst", kFieldInstruction},
+    {"fldrslt", kFieldResult},
+    {"stylesheet", kStylesheet},
+    {"listtable", kListTable},
+    {"listoverridetable", kListOverrideTable},
+    {"pict", kPicture},
+    {"shppict", kShapePicture},
+    {"footnote", kFootnote},
+    {"pn", kNumbering},
+    {"nesttableprops", kNestedTableProperties},
+    {"listtext", kDropped},
+    {"pntext", kDropped},
+    {"pntxta", kDropped},
+    {"pntxtb", kDropped},
+    {"nonshppict", kDropped},
+    {"nonesttables", kDropped},
+};
+
+// The words of the look, which only the styled rendering looks up: the
+// plain rendering's look-ups stay those of the structure's table alone.
+constexpr Entry kLookEntries[] = {
     {"f", kFont},
     {"deff", kDefaultFont},
     {"cf", kColor},
@@ -134,47 +156,42 @@ constexpr Entry kEntries[] = {
     {"fnil", kFamilyNone},
     {"ftech", kFamilyNone},
     {"fbidi", kFamilyNone},
-    {"field", kField},
-    {"fldinst", kFieldInstruction},
-    {"fldrslt", kFieldResult},
-    {"stylesheet", kStylesheet},
-    {"listtable", kListTable},
-    {"listoverridetable", kListOverrideTable},
-    {"pict", kPicture},
-    {"shppict", kShapePicture},
-    {"footnote", kFootnote},
-    {"pn", kNumbering},
-    {"nesttableprops", kNestedTableProperties},
     {"colortbl", kColorTable},
     {"defchp", kDefaultCharacter},
     {"defpap", kDefaultParagraph},
-    {"listtext", kDropped},
-    {"pntext", kDropped},
-    {"pntxta", kDropped},
-    {"pntxtb", kDropped},
-    {"nonshppict", kDropped},
-    {"nonesttables", kDropped},
 };
 
 // Open addressing over the entries, laid out when compiling; a quarter
 // full, so that an unknown word (most words of real documents) ends after a
 // probe or two.
-constexpr std::size_t kSlotCount = 1024;
+constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kEntries) * 4 <= kSlotCount);
+constexpr std::size_t kLookSlotCount = 256;
+static_assert(std::size(kLookEntries) * 4 <= kLookSlotCount);
 
+const auto kEntryName = [](const Entry &entry) { return entry.name; };
 constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
-    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kEntries, [](const Entry &entry) { return entry.name; });
+    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kEntries, kEntryName);
+constexpr std::array<rtf_common::PackedKeywordSlot, kLookSlotCount> kLookSlots =
+    rtf_common::BuildPackedKeywordIndex<kLookSlotCount>(kLookEntries, kEntryName);
+
+template <std::size_t SlotCount, std::size_t EntryCount>
+bool Find(const std::array<rtf_common::PackedKeywordSlot, SlotCount> &slots, const Entry (&entries)[EntryCount],
+          std::string_view name, std::uint64_t packed, FormatWord *word)
+{
+    const int row = rtf_common::FindPackedKeyword(slots, packed, name.size(),
+                                                  [&](int candidate) { return entries[candidate].name == name; });
+    if (row < 0)
+        return false;
+    *word = entries[row].word;
+    return true;
+}
 
 }  // namespace
 
-bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept
+bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word) noexcept
 {
-    const int row = rtf_common::FindPackedKeyword(kSlots, packed, name.size(),
-                                                  [&](int candidate) { return kEntries[candidate].name == name; });
-    if (row < 0)
-        return false;
-    *word = kEntries[row].word;
-    return true;
+    return Find(kSlots, kEntries, name, packed, word) || (styled && Find(kLookSlots, kLookEntries, name, packed, word));
 }
 
 }  // namespace rtf_html

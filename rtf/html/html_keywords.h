@@ -256,7 +256,9 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
 }
 
 // The word for a control word's letters, given with their packed first
-// eight letters (as the reader packs them), or false.
-bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept;
+// eight letters (as the reader packs them), or false. The words of the
+// look (WordGroup::kLook, and the colour table and defaults) are found only
+// when `styled`.
+bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word) noexcept;
 
 }  // namespace rtf_html

@@ -70,10 +70,11 @@ void AppendFontFamily(std::string &css, const DocumentTables &tables, std::int32
     if (found.name.empty() && generic.empty())
         return;
     AppendProperty(css, "font-family");
+    // The quotes as the attribute holds them.
     if (!found.name.empty()) {
-        css += '\'';
+        css += "&#39;";
         css += found.name;
-        css += '\'';
+        css += "&#39;";
         if (!generic.empty())
             css += ',';
     }

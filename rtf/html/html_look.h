@@ -2,7 +2,9 @@
 // and a paragraph carry beyond the marks and blocks of the structure, the
 // colour and font tables they refer to, and the CSS written for them. Every
 // value of that CSS is written here from numbers and from font names that
-// passed SanitizedFontName; nothing of the document is copied into it.
+// passed SanitizedFontName; nothing of the document is copied into it. The
+// CSS is written as a double-quoted attribute holds it: the quotes around a
+// font name as &#39;, its only character that needs a reference.
 #pragma once
 
 #include <cstddef>

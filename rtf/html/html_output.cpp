@@ -228,6 +228,8 @@ void HtmlOutput::CloseGroup()
                 looks_synced_ = false;
             } else if (closing.capture == Capture::kDefaultParagraph) {
                 default_paragraph_ = looks_.paragraph;
+            } else if (closing.capture == Capture::kStylesheet) {
+                TakeNormalStyleAsDefaults();
             }
         }
         looks_ = saved_looks_.back();
@@ -283,12 +285,23 @@ void HtmlOutput::SyncLooks(const BlockFormat &block)
         std::string document_css;
         AppendDocumentCss(document_css, tables_);
         writer_.SetDocumentStyle(document_css);
+        run_css_count_ = 0;
     }
-    if (!looks_synced_ || !(run == synced_run_) || underlined != synced_underlined_) {
-        synced_run_ = run;
-        synced_underlined_ = underlined;
-        run_css_.clear();
-        AppendRunCss(run_css_, run, underlined, tables_);
+    // Documents go back and forth between a few looks: their CSS is kept.
+    const RunCss *css = nullptr;
+    for (std::size_t i = 0; i < run_css_count_ && css == nullptr; ++i) {
+        if (run_css_[i].run == run && run_css_[i].underlined == underlined)
+            css = &run_css_[i];
+    }
+    if (css == nullptr) {
+        RunCss &slot = run_css_[run_css_next_];
+        run_css_next_ = (run_css_next_ + 1) % kRunCssKept;
+        run_css_count_ = std::max(run_css_count_, run_css_next_ == 0 ? kRunCssKept : run_css_next_);
+        slot.run = run;
+        slot.underlined = underlined;
+        slot.css.clear();
+        AppendRunCss(slot.css, run, underlined, tables_);
+        css = &slot;
     }
     if (!looks_synced_ || !(looks_.paragraph == synced_paragraph_) || heading != synced_heading_) {
         synced_paragraph_ = looks_.paragraph;
@@ -297,7 +310,7 @@ void HtmlOutput::SyncLooks(const BlockFormat &block)
         AppendParagraphCss(block_css_, looks_.paragraph, heading, tables_);
     }
     looks_synced_ = true;
-    writer_.SetInlineStyle(run_css_);
+    writer_.SetInlineStyle(css->css);
     writer_.SetBlockStyle(block_css_);
     writer_.SetMarks(EffectiveMarks(run, marks));
 }
@@ -530,13 +543,9 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
                                        bool has_parameter, bool after_star)
 {
     FormatWord word;
-    if (!FindFormatWord(name, packed, &word))
+    if (!FindFormatWord(name, packed, styled_, &word))
         return WordOutcome::kNotMine;
     const WordGroup group = GroupOf(word);
-    const bool styled_only = group == WordGroup::kLook || word == FormatWord::kColorTable ||
-                             word == FormatWord::kDefaultCharacter || word == FormatWord::kDefaultParagraph;
-    if (styled_only && !styled_)
-        return WordOutcome::kNotMine;  // as if the word were not known
     FlushText();
     if (group == WordGroup::kDestination)
         return Destination(word);
@@ -1035,7 +1044,7 @@ void HtmlOutput::FontTableWord(std::string_view name, std::uint64_t packed, std:
         return;
     }
     FormatWord word;
-    if (!FindFormatWord(name, packed, &word))
+    if (!FindFormatWord(name, packed, true, &word))
         return;
     if (word == FormatWord::kFont) {
         defining_font_ =
@@ -1115,6 +1124,22 @@ const HtmlOutput::Looks &HtmlOutput::ResolvedStyle(StyleDefinition &style, int d
     style.resolved = resolved;
     style.resolving = 2;
     return style.resolved;
+}
+
+// The font and size of style 0, the style of every paragraph that names
+// none, are the wrapping element's, so that the text in it needs no CSS of
+// its own.
+void HtmlOutput::TakeNormalStyleAsDefaults()
+{
+    const auto normal = styles_.find(0);
+    if (normal == styles_.end() || normal->second.character)
+        return;
+    const Looks &style = ResolvedStyle(normal->second, 0);
+    if ((style.run_set & kRunSize) != 0 && style.run.half_points > 0)
+        tables_.default_half_points = style.run.half_points;
+    if ((style.run_set & kRunFont) != 0 && style.run.font >= 0)
+        tables_.default_font = style.run.font;
+    looks_synced_ = false;
 }
 
 // A paragraph style's paragraph properties become the paragraph's; its

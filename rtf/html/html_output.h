@@ -173,6 +173,7 @@ private:
     void EndStyleDefinition();
     const Looks &ResolvedStyle(StyleDefinition &style, int depth);
     void ApplyStyle(std::int32_t number, bool paragraph);
+    void TakeNormalStyleAsDefaults();
     void SyncLooks(const BlockFormat &block);
     const Looks *ParagraphStyle();
     unsigned EffectiveMarks(const RunLook &run, unsigned marks) const;
@@ -227,11 +228,17 @@ private:
     bool font_name_refused_ = false;
     std::int32_t color_parts_[3] = {-1, -1, -1};
     bool looks_synced_ = false;
-    RunLook synced_run_;
-    bool synced_underlined_ = false;
+    struct RunCss {
+        RunLook run;
+        bool underlined = false;
+        std::string css;
+    };
+    static constexpr std::size_t kRunCssKept = 8;
+    RunCss run_css_[kRunCssKept];
+    std::size_t run_css_count_ = 0;
+    std::size_t run_css_next_ = 0;
     ParagraphLook synced_paragraph_;
     bool synced_heading_ = false;
-    std::string run_css_;
     std::string block_css_;
 };
 

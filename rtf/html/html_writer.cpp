@@ -84,24 +84,10 @@ void HtmlWriter::Emit(Container &container, std::string_view open, std::size_t o
 
 namespace {
 
-// A style attribute of CSS that html_look.h wrote: its only character that
-// needs escaping in an attribute is the quote around font names.
-void AppendStyleAttribute(std::string &out, std::string_view css)
-{
-    out.append(" style=\"");
-    for (const char c : css) {
-        if (c == '\'')
-            out.append("&#39;");
-        else
-            out += c;
-    }
-    out += '"';
-}
-
-// The escaped size of such an attribute, at most.
+// The room a style attribute of `css` takes.
 std::size_t StyleAttributeRoom(std::string_view css)
 {
-    return css.empty() ? 0 : css.size() * 5 + 16;
+    return css.empty() ? 0 : css.size() + sizeof " style=\"\"";
 }
 
 }  // namespace
@@ -111,27 +97,33 @@ void HtmlWriter::OpenDocument()
     if (document_open_ || document_style_.empty())
         return;
     document_open_ = true;
-    std::string open = "<div";
-    AppendStyleAttribute(open, document_style_);
-    open += '>';
-    root_.html.append(open);
-    used_ += open.size() + 6;
+    HtmlBuffer &html = root_.html;
+    const std::size_t before = html.size();
+    html.append("<div style=\"");
+    html.append(document_style_);
+    html.append("\">");
+    used_ += html.size() - before + 6;
 }
 
-void HtmlWriter::AppendBlockAttributes(std::string &open) const
+// The attributes of a block: its alignment and CSS, and its direction.
+std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
 {
+    const std::size_t before = html.size();
     const int align = static_cast<int>(block_format_.align);
     if (block_style_.empty()) {
-        open.append(kAlignStyle[align]);
+        html.append(kAlignStyle[align]);
     } else {
-        std::string css(kAlignCss[align]);
-        if (!css.empty())
-            css += ';';
-        css += block_style_;
-        AppendStyleAttribute(open, css);
+        html.append(" style=\"");
+        if (align != 0) {
+            html.append(kAlignCss[align]);
+            html += ';';
+        }
+        html.append(block_style_);
+        html += '"';
     }
     if (block_format_.right_to_left)
-        open.append(" dir=\"rtl\"");
+        html.append(" dir=\"rtl\"");
+    return html.size() - before;
 }
 
 void HtmlWriter::BeginContent()
@@ -184,14 +176,12 @@ void HtmlWriter::OpenBlock(Container &container)
     if (format.list_depth == 0 || in_footnote_) {
         CloseLists(container, 0);
         const int heading = in_footnote_ ? 0 : std::min<int>(format.heading, 6);
-        std::string open = heading == 0 ? "<p" : "<h";
-        if (heading != 0)
-            open += static_cast<char>('0' + heading);
-        const std::size_t name_length = open.size();
-        AppendBlockAttributes(open);
-        open += '>';
-        container.html.append(open);
-        used_ += open.size() + name_length + 2;  // and the closing tag
+        char name[3] = {'<', heading == 0 ? 'p' : 'h', static_cast<char>('0' + heading)};
+        const std::size_t name_length = heading == 0 ? 2 : 3;
+        container.html.append(std::string_view(name, name_length));
+        const std::size_t attributes = AppendBlockAttributes(container.html);
+        container.html += '>';
+        used_ += name_length + attributes + 1 + name_length + 2;  // and the closing tag
         container.block = heading == 0 ? kBlockParagraph : heading + 1;
         return;
     }
@@ -214,10 +204,10 @@ void HtmlWriter::OpenBlock(Container &container)
         Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
         container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
     }
-    std::string open = "<li";
-    AppendBlockAttributes(open);
-    open += '>';
-    Emit(container, open, 5);
+    container.html.append("<li");
+    const std::size_t attributes = AppendBlockAttributes(container.html);
+    container.html += '>';
+    used_ += 3 + attributes + 1 + 5;
     container.lists[depth - 1].item_open = true;
     container.block = kBlockListItem;
 }
@@ -264,7 +254,7 @@ void HtmlWriter::SyncInline(Container &container)
     };
     if (open_link_ != link_) {
         CloseInline(container);
-    } else if (span_open_ ? open_span_style_ != inline_style_ : !inline_style_.empty()) {
+    } else if (span_open_ ? open_span_version_ != inline_style_version_ : !inline_style_.empty()) {
         // The span stands outside the marks: both close.
         close_from(open_count_ > 0 && open_tags_[0] == kLinkTag ? 1 : 0);
     } else {
@@ -285,12 +275,11 @@ void HtmlWriter::SyncInline(Container &container)
         open_link_ = link_;
     }
     if (!span_open_ && !inline_style_.empty()) {
-        std::string open = "<span";
-        AppendStyleAttribute(open, inline_style_);
-        open += '>';
-        Emit(container, open, 7);
+        Emit(container, "<span style=\"", 0);
+        Emit(container, inline_style_, 0);
+        Emit(container, "\">", 7);
         open_tags_[open_count_++] = kSpanTag;
-        open_span_style_ = inline_style_;
+        open_span_version_ = inline_style_version_;
         span_open_ = true;
     }
     for (int mark = 0; mark < kMarkCount; ++mark) {

@@ -86,14 +86,16 @@ public:
         link_ = link;
         synced_ = false;
     }
-    // The styled rendering's CSS (html_look.h): of the text that follows, of
-    // the blocks opened next, and of one element around the whole fragment,
-    // written before its first content. Empty: no style attribute.
+    // The styled rendering's CSS (html_look.h, as it stands in an
+    // attribute): of the text that follows, of the blocks opened next, and
+    // of one element around the whole fragment, written before its first
+    // content. Empty: no style attribute.
     void SetInlineStyle(std::string_view css)
     {
         if (css == inline_style_)
             return;
         inline_style_.assign(css);
+        ++inline_style_version_;
         synced_ = false;
     }
     void SetBlockStyle(std::string_view css)
@@ -165,7 +167,7 @@ private:
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
     void OpenDocument();
-    void AppendBlockAttributes(std::string &open) const;
+    std::size_t AppendBlockAttributes(HtmlBuffer &html) const;
     void OpenTables(int depth);
     void CloseTablesDeeperThan(int depth);
     void OpenBlock(Container &container);
@@ -206,9 +208,10 @@ private:
     unsigned open_marks_ = 0;
     std::int32_t open_link_ = -1;
     bool span_open_ = false;
-    std::string open_span_style_;
+    std::uint32_t open_span_version_ = 0;  // the inline style's version that the open span has
 
     std::string inline_style_;
+    std::uint32_t inline_style_version_ = 0;
     std::string block_style_;
     std::string document_style_;
     bool document_open_ = false;

@@ -107,22 +107,19 @@ INSTANTIATE_TEST_SUITE_P(Paragraphs, StyledTable, ::testing::ValuesIn(kParagraph
 const Case kStylesheet[] = {
     // A paragraph style's character look lies under the text's own and ends
     // with the paragraph; \sbasedon chains add up; a character style is the
-    // text's own; a chain that loops ends.
+    // text's own; a chain that loops ends. Style 0's size is the wrapper's.
     {"Styles",
      R"({\rtf1{\colortbl;\red0\green0\blue255;\red255\green0\blue255;})"
      R"({\stylesheet{\s0\fs22 Normal;}{\s1\sbasedon0\b\cf1\fs32\sb240\sa120 heading 1;}{\s2\sbasedon1\i\fs28 heading 2;})"
      R"({\*\cs10\additive\cf2\ul Strong;}{\s3\sbasedon4 Loop A;}{\s4\sbasedon3\fs40 Loop B;}})"
      R"(\pard\s1 Title {\cf0 plain}\par\pard\s2 Sub\par\pard body {\cs10 strong} text\par\pard\s3 loop\par})",
-     InDiv(
-         "<h1 style=\"font-size:12pt;font-weight:normal;margin-top:12pt;margin-bottom:6pt\">"
-         "<span style=\"color:#0000ff;font-size:16pt\"><b>Title </b></span><span "
-         "style=\"font-size:16pt\"><b>plain</b></span></h1>"
-         "<h2 style=\"font-size:12pt;font-weight:normal;margin-top:12pt;margin-bottom:6pt\">"
-         "<span style=\"color:#0000ff;font-size:14pt\"><b><i>Sub</i></b></span></h2>" +
-         kP +
-         "<span style=\"font-size:11pt\">body </span><span style=\"color:#ff00ff;font-size:11pt\"><u>strong</u></span>"
-         "<span style=\"font-size:11pt\"> text</span></p>" +
-         kP + "<span style=\"font-size:20pt\">loop</span></p>")},
+     "<div style=\"font-size:11pt\"><h1 style=\"font-size:11pt;font-weight:normal;margin-top:12pt;margin-bottom:6pt\">"
+     "<span style=\"color:#0000ff;font-size:16pt\"><b>Title </b></span><span "
+     "style=\"font-size:16pt\"><b>plain</b></span></h1>"
+     "<h2 style=\"font-size:11pt;font-weight:normal;margin-top:12pt;margin-bottom:6pt\">"
+     "<span style=\"color:#0000ff;font-size:14pt\"><b><i>Sub</i></b></span></h2>" +
+         kP + "body <span style=\"color:#ff00ff\"><u>strong</u></span> text</p>" + kP +
+         "<span style=\"font-size:20pt\">loop</span></p></div>"},
     {"DocumentDefaults",
      R"({\rtf1{\*\defchp\fs20\f1}{\*\defpap\sa200\sl276\slmult1}{\fonttbl{\f0\froman Times;}{\f1\fswiss Calibri;}}\f1 one\par\pard two\par})",
      "<div style=\"font-family:&#39;Calibri&#39;,sans-serif;font-size:10pt\">"
