@@ -95,8 +95,7 @@ Datum DocumentPictures(FunctionCallInfo fcinfo, RtfInputForm form)
     InitMaterializedSRF(fcinfo, 0);
     auto *result = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
     PictureRows rows{result->setResult, result->setDesc, CurrentMemoryContext,
-                     AllocSetContextCreate(CurrentMemoryContext, "rtf_pictures row", ALLOCSET_DEFAULT_SIZES),
-                     nullptr};
+                     AllocSetContextCreate(CurrentMemoryContext, "rtf_pictures row", ALLOCSET_DEFAULT_SIZES), nullptr};
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
     const RtfPictureSink sink{StorePicture, &rows};
     RtfReaderOptions options;

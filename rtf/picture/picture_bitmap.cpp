@@ -190,7 +190,7 @@ BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &dat
                          const RtfReaderInterruptCheck &interrupt, std::vector<unsigned char> *png)
 {
     auto layout = std::make_unique<Layout>();
-    const bool readable = kind == PictureKind::kDib ? ReadDib(data, layout.get())
+    const bool readable = kind == PictureKind::kDib   ? ReadDib(data, layout.get())
                           : kind == PictureKind::kBmp ? ReadDdb(data, geometry, layout.get())
                                                       : false;
     if (!readable)

@@ -137,17 +137,24 @@ void PictureReader::Word(PictureWord word, std::int64_t parameter)
 
 void PictureReader::Hex(const char *text, std::size_t length)
 {
+    // Room for every byte the digits can make, cut to those they made.
+    const std::size_t before = data_.size();
+    data_.resize(before + (length + 1) / 2);
+    unsigned char *out = data_.data() + before;
+    int pending = pending_nibble_;
     for (std::size_t i = 0; i < length; ++i) {
         const int nibble = rtf_common::HexDigitValue(static_cast<unsigned char>(text[i]));
         if (nibble < 0)
             continue;
-        if (pending_nibble_ < 0) {
-            pending_nibble_ = nibble;
+        if (pending < 0) {
+            pending = nibble;
         } else {
-            data_.push_back(static_cast<unsigned char>(pending_nibble_ << 4 | nibble));
-            pending_nibble_ = -1;
+            *out++ = static_cast<unsigned char>(pending << 4 | nibble);
+            pending = -1;
         }
     }
+    pending_nibble_ = pending;
+    data_.resize(static_cast<std::size_t>(out - data_.data()));
 }
 
 void PictureReader::Binary(const unsigned char *data, std::size_t length)

@@ -80,9 +80,15 @@ TEST(RtfPictures, EveryKindInOrderWithItsBytes)
         const char *media_type;
         const char *hex;
     } expected[] = {
-        {"jpeg", "image/jpeg", "ffd8ffd9"}, {"emf", "image/emf", "0100"},    {"png", "image/png", "89504e47"},
-        {"wmf", "image/wmf", "0100"},       {"pict", "image/x-pict", "00"},  {"dib", "", "28"},
-        {"bmp", "", "00"},                  {"os2", "", "00"},               {"unknown", "", "00"},
+        {"jpeg", "image/jpeg", "ffd8ffd9"},
+        {"emf", "image/emf", "0100"},
+        {"png", "image/png", "89504e47"},
+        {"wmf", "image/wmf", "0100"},
+        {"pict", "image/x-pict", "00"},
+        {"dib", "", "28"},
+        {"bmp", "", "00"},
+        {"os2", "", "00"},
+        {"unknown", "", "00"},
         {"png", "image/png", "7d7b5c7d"},  // \bin4 of "}{\}"
     };
     ASSERT_EQ(got.pictures.size(), std::size(expected));
@@ -121,21 +127,34 @@ TEST(RtfPictures, WhereTheyAreAndHowTheyAreShown)
         int width_px;                  // of the first
         int height_px;
     } cases[] = {
-        {"size in CSS pixels, scaled", R"({\rtf1{\pict\pngblip\picwgoal1440\pichgoal720\picscalex50 0a0b}})", {"0a0b"},
-         48, 48},
+        {"size in CSS pixels, scaled",
+         R"({\rtf1{\pict\pngblip\picwgoal1440\pichgoal720\picscalex50 0a0b}})",
+         {"0a0b"},
+         48,
+         48},
         {"no size given", R"({\rtf1{\pict\pngblip 0a}})", {"0a"}, 0, 0},
         {"scale clamped, size capped",
-         R"({\rtf1{\pict\jpegblip\picwgoal2000000000\pichgoal15\picscaley0 01}})", {"01"}, 100000, 0},
+         R"({\rtf1{\pict\jpegblip\picwgoal2000000000\pichgoal15\picscaley0 01}})",
+         {"01"},
+         100000,
+         0},
         {"header, footer and footnote",
          R"({\rtf1{\header{\pict\pngblip 01}}{\footerl{\pict\pngblip 02}}x{\footnote{\pict\pngblip 03}}})",
-         {"01", "02", "03"}, 0, 0},
+         {"01", "02", "03"},
+         0,
+         0},
         {"field result, not instruction",
-         R"({\rtf1{\field{\*\fldinst{\pict\pngblip 01}}{\fldrslt{\pict\pngblip 02}}}})", {"02"}, 0, 0},
+         R"({\rtf1{\field{\*\fldinst{\pict\pngblip 01}}{\fldrslt{\pict\pngblip 02}}}})",
+         {"02"},
+         0,
+         0},
         {"a picture inside a picture is not one", R"({\rtf1{\pict\pngblip 01{\pict\pngblip 02}03}})", {"0103"}, 0, 0},
         {"optional destinations inside are not data",
          R"({\rtf1{\pict{\*\blipuid 0123456789abcdef}\pngblip{\*\picprop{\sp{\sn x}{\sv 99}}}a b
 c}})",
-         {"ab"}, 0, 0},
+         {"ab"},
+         0,
+         0},
         {"an odd last digit is dropped", R"({\rtf1{\pict\pngblip 0a0}})", {"0a"}, 0, 0},
         {"cut short: what was read", R"({\rtf1{\pict\pngblip 0102)", {"0102"}, 0, 0},
         {"skipped destinations", R"({\rtf1{\*\unknown{\pict\pngblip 01}}{\info{\pict\pngblip 02}}})", {}, 0, 0},
@@ -231,7 +250,8 @@ TEST(RtfPictures, BitmapsBecomePngs)
         Bytes data;
         std::vector<unsigned> rgb;
     } cases[] = {
-        {"24 bits, bottom-up", "\\dibitmap0",
+        {"24 bits, bottom-up",
+         "\\dibitmap0",
          Dib(3, 2, 24, {}, {30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0}),
          {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
         {"32 bits, top-down", "\\dibitmap0",
@@ -239,19 +259,26 @@ TEST(RtfPictures, BitmapsBecomePngs)
          kTwoRows},
         {"8 bits, colour table", "\\dibitmap0", Dib(3, 2, 8, kTable, {3, 4, 5, 0, 0, 1, 2, 0}), kTwoRows},
         {"4 bits, colour table", "\\dibitmap0", Dib(3, 2, 4, kTable, {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0}), kTwoRows},
-        {"1 bit, index past the table is black", "\\dibitmap0",
+        {"1 bit, index past the table is black",
+         "\\dibitmap0",
          Dib(3, 2, 1, {0xFFFFFF}, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}),
          {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}},
-        {"16 bits, 5-5-5", "\\dibitmap0",
+        {"16 bits, 5-5-5",
+         "\\dibitmap0",
          Dib(3, 2, 16, {}, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0, 0xFF, 0x7F, 0x00, 0x00, 0x10, 0x42, 0, 0}),
          {255, 255, 255, 0, 0, 0, 132, 132, 132, 255, 0, 0, 0, 255, 0, 0, 0, 255}},
-        {"core header, its table as long as the bits allow", "\\dibitmap0",
+        {"core header, its table as long as the bits allow",
+         "\\dibitmap0",
          Dib(3, 2, 1, {0xFF0000, 0x00FF00}, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}, 0, true),
          {255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0}},
-        {"device-dependent, black and white", "\\wbitmap0\\picw3\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2",
-         {0xA0, 0, 0x40, 0}, {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}},
-        {"device-dependent, 24 bits", "\\wbitmap0\\picw1\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes4",
-         {3, 2, 1, 0, 6, 5, 4, 0}, {1, 2, 3, 4, 5, 6}},
+        {"device-dependent, black and white",
+         "\\wbitmap0\\picw3\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2",
+         {0xA0, 0, 0x40, 0},
+         {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}},
+        {"device-dependent, 24 bits",
+         "\\wbitmap0\\picw1\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes4",
+         {3, 2, 1, 0, 6, 5, 4, 0},
+         {1, 2, 3, 4, 5, 6}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
