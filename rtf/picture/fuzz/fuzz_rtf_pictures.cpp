@@ -23,22 +23,21 @@ void require(bool condition)
 std::string Pictures(const char *input, std::size_t length, RtfInputForm form)
 {
     std::string found;
-    const RtfPictureSink sink{[](void *context, const RtfPicture &picture) {
-                                  auto *out = static_cast<std::string *>(context);
-                                  const bool converted = picture.media_type != nullptr &&
-                                                         (picture.kind == rtf_picture::PictureKind::kDib ||
-                                                          picture.kind == rtf_picture::PictureKind::kBmp);
-                                  if (converted)
-                                      require(DecodePng(picture.data, picture.length).error.empty());
-                                  require(picture.width_px >= 0 && picture.height_px >= 0);
-                                  *out += std::to_string(picture.number) + rtf_picture::PictureKindName(picture.kind) +
-                                          (picture.media_type ? picture.media_type : "-") +
-                                          std::to_string(picture.width_px) + "x" + std::to_string(picture.height_px) +
-                                          ":" + std::string(reinterpret_cast<const char *>(picture.data), picture.length) +
-                                          "\n";
-                                  return true;
-                              },
-                              &found};
+    const RtfPictureSink sink{
+        [](void *context, const RtfPicture &picture) {
+            auto *out = static_cast<std::string *>(context);
+            const bool converted = picture.media_type != nullptr && (picture.kind == rtf_picture::PictureKind::kDib ||
+                                                                     picture.kind == rtf_picture::PictureKind::kBmp);
+            if (converted)
+                require(DecodePng(picture.data, picture.length).error.empty());
+            require(picture.width_px >= 0 && picture.height_px >= 0);
+            *out += std::to_string(picture.number) + rtf_picture::PictureKindName(picture.kind) +
+                    (picture.media_type ? picture.media_type : "-") + std::to_string(picture.width_px) + "x" +
+                    std::to_string(picture.height_px) + ":" +
+                    std::string(reinterpret_cast<const char *>(picture.data), picture.length) + "\n";
+            return true;
+        },
+        &found};
     RtfReaderOptions options;
     options.input = form;
     require(RtfPictures(input, length, sink, options) == RtfReaderStatus::kOk);
