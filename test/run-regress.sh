@@ -56,6 +56,12 @@ if [[ $offered != "$wanted" ]]; then
   exit 2
 fi
 
+# rtf_to_text's suite checks an index with contrib amcheck where the server
+# has it (Debian's postgresql-18 includes it).
+if [[ $("$PSQL" -X -At -d "$admin_db" -c "SELECT count(*) FROM pg_available_extensions WHERE name = 'amcheck'") != 1 ]]; then
+  echo "run-regress.sh: NOTICE: the server has no contrib amcheck: rtf_to_text's index is not checked against its table" >&2
+fi
+
 if [[ $# -eq 0 ]]; then
   set -- $(cd "$here/sql" && ls *.sql | sed 's/\.sql$//' | sort)
 fi
