@@ -19,6 +19,7 @@
 #include "database_encoding.h"
 #include "info_json.h"
 #include "jsonb_from_text.h"
+#include "reader_status.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
 #include "served_interrupt.h"
@@ -26,33 +27,40 @@
 namespace {
 
 struct JsonOutcome {
-    RtfInfoStatus status;
+    RtfReaderStatus status;
     char *json;  // zero-terminated UTF-8, in the call's memory context; null when too large
 };
 
-Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
+// The reader reads a text document in UTF-8 where the database encoding is
+// converted; the converter's verdict is on the document's own bytes, as
+// convert_rtf1 receives them.
+Datum RtfInfoDatum(const struct varlena *document, RtfInputForm form)
 {
+    ReaderInput input = ReaderInputOf(document, form == RtfInputForm::kText);
+    const std::size_t length = VARSIZE_ANY_EXHDR(document);
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
     const JsonOutcome outcome = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoHost host{{ServeInterruptKeepingError, &interrupt}, DatabaseTextEncoding(), DatabaseEscapeForms()};
-        const RtfInfoStatus status = ReadRtfInfo(input, length, form, host, info);
-        if (status != RtfInfoStatus::kOk)
+        RtfReaderOptions options;
+        options.input = form;
+        options.interrupt = {ServeInterruptKeepingError, &interrupt};
+        const RtfInfoConverterHost converter{DatabaseTextEncoding(), DatabaseEscapeForms(), VARDATA_ANY(document),
+                                             length};
+        const RtfReaderStatus status = ReadRtfInfo(input.data, input.length, options, converter, info);
+        if (status != RtfReaderStatus::kOk)
             return JsonOutcome{status, nullptr};
         const std::string json = RtfInfoToJson(info);
         if (json.size() >= MaxAllocSize)
-            return JsonOutcome{RtfInfoStatus::kOk, nullptr};
+            return JsonOutcome{RtfReaderStatus::kOk, nullptr};
         auto *copy =
             static_cast<char *>(MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
         if (copy == nullptr)
             throw std::bad_alloc();
         std::memcpy(copy, json.c_str(), json.size() + 1);
-        return JsonOutcome{RtfInfoStatus::kOk, copy};
+        return JsonOutcome{RtfReaderStatus::kOk, copy};
     });
-    if (outcome.status == RtfInfoStatus::kInterrupted)
-        ReThrowError(interrupt.error);
-    if (outcome.status == RtfInfoStatus::kOutOfMemory)
-        RaiseOutOfMemory("rtf_info");
+    ReleaseReaderInput(input);
+    RaiseReaderFailure(outcome.status, "rtf_info", interrupt);
     if (outcome.json == nullptr)
         ereport(ERROR,
                 (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
@@ -68,15 +76,13 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_info);
 Datum rtf_info(PG_FUNCTION_ARGS)
 {
-    const text *document = PG_GETARG_TEXT_PP(0);
-    return RtfInfoDatum(VARDATA_ANY(document), VARSIZE_ANY_EXHDR(document), RtfInputForm::kText);
+    return RtfInfoDatum(PG_GETARG_VARLENA_PP(0), RtfInputForm::kText);
 }
 
 PG_FUNCTION_INFO_V1(rtf_info_bytea);
 Datum rtf_info_bytea(PG_FUNCTION_ARGS)
 {
-    const bytea *document = PG_GETARG_BYTEA_PP(0);
-    return RtfInfoDatum(VARDATA_ANY(document), VARSIZE_ANY_EXHDR(document), RtfInputForm::kBytes);
+    return RtfInfoDatum(PG_GETARG_VARLENA_PP(0), RtfInputForm::kBytes);
 }
 
 }  // extern "C"
