@@ -39,6 +39,8 @@ OBJS = \
 	raster/rt_wkb_writer.o \
 	raster/rt_problem.o \
 	raster/rt_inspect.o \
+	raster/rt_png.o \
+	image/png_writer.o \
 	share/console_logger.o \
 	share/smb_parser.o \
 	share/share_searcher.o \
@@ -47,6 +49,7 @@ OBJS = \
 	extension/jsonb_from_text.o \
 	extension/quorvale_pg.o \
 	extension/raster_functions.o \
+	extension/reader_status.o \
 	extension/rtf_database_encoding.o \
 	extension/rtf_functions.o \
 	extension/rtf_info_function.o \
@@ -69,11 +72,11 @@ REGRESS_PREP = wkb_functions.sql amcheck_notice
 EXTRA_CLEAN = wkb_functions.sql
 
 PG_CPPFLAGS = $(addprefix -I$(srcdir_of_this_makefile)/, \
-	common rtf/common rtf/converter rtf/text rtf/html rtf/info raster share extension)
+	common rtf/common rtf/converter rtf/text rtf/html rtf/info raster image share extension)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
-# server does not bring the C++ runtime.
-SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lstdc++
+# server does not bring the C++ runtime. PNG images are written with zlib.
+SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lz -lstdc++
 
 # No bitcode for the JIT: it inlines small C functions, and building it
 # needs the clang of the server's LLVM.
