@@ -6,9 +6,10 @@
 # the PG_CONFIG environment variable, as PGXS users set it, and compiles the
 # code that includes server headers with the server's flags.
 #
-#   check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG]
+#   check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
 #
-# PG_CONFIG is used when its --pgxs exists. Otherwise the PGXS of the
+# PG_CONFIG is used when its --pgxs exists. Headers of PG_INCLUDEDIR_SERVER
+# come with no PGXS: the test is then skipped. Otherwise the PGXS of the
 # fetched headers' version is fetched (Debian ships it in
 # postgresql-client-18) and driven by a stand-in pg_config that names the
 # fetched headers and PGXS and Debian's install folders: Debian's own
@@ -19,6 +20,7 @@ source_dir=$(cd "${1:?usage: check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DI
 scratch=${2:?}
 cache_dir=${3:?}
 pg_config=${4:-}
+headers_named=${5:-}
 rm -rf "$scratch" && mkdir -p "$scratch"
 scratch=$(cd "$scratch" && pwd)
 status=0
@@ -28,6 +30,10 @@ make_args=()
 
 if [[ -n $pg_config && -f $("$pg_config" --pgxs 2>/dev/null) ]]; then
   echo "check-pgxs-build: PGXS of $pg_config"
+elif [[ -n $headers_named ]]; then
+  echo "check-pgxs-build: skipped: the build's headers are PG_INCLUDEDIR_SERVER's, which come with no PGXS;" \
+       "configure with -DPG_CONFIG naming a pg_config with one" >&2
+  exit 77
 else
   if ! headers=$(bash "$fetch" "$cache_dir/pg18-headers" 2>"$scratch/fetch.log") ||
      ! pgxs=$(bash "$fetch" --pgxs "$cache_dir/pg18-pgxs" "$(sed -n 2p <<<"$headers")" 2>>"$scratch/fetch.log"); then

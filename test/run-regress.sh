@@ -32,7 +32,7 @@ if [[ -z ${PG_REGRESS:-} ]]; then
   }
   PG_REGRESS="$("$pg_config" --pkglibdir)/pgxs/src/test/regress/pg_regress"
   [[ -x $PG_REGRESS ]] || {
-    echo "run-regress.sh: $PG_REGRESS missing: install the server's development files (Debian: postgresql-server-dev-18)" >&2
+    echo "run-regress.sh: $PG_REGRESS missing: install the server's PGXS (Debian: postgresql-client-18)" >&2
     exit 2
   }
 fi
