@@ -1,7 +1,7 @@
 // The raster functions: make_raster (a raster in WKB form to the serialized
 // form), raster_wkb_problem (why make_raster refuses a WKB), raster_info
 // (what either form holds, as jsonb) and raster_to_wkb (the serialized form
-// back to WKB).
+// back to WKB) and raster_to_png (either form drawn as a PNG image).
 //
 // Every refusal of the raster code is SQL NULL, never an error of these
 // functions' own; the server's own errors (out of memory, a request over its
@@ -13,8 +13,10 @@
 #include <cmath>
 
 extern "C" {
+#include "catalog/pg_type_d.h"
 #include "common/shortest_dec.h"
 #include "lib/stringinfo.h"
+#include "utils/array.h"
 #include "utils/json.h"
 }
 
@@ -23,6 +25,7 @@ extern "C" {
 #include "jsonb_from_text.h"
 #include "rt_deserialize.h"
 #include "rt_inspect.h"
+#include "rt_png.h"
 #include "rt_problem.h"
 #include "rt_raster.h"
 #include "rt_serialize.h"
@@ -227,6 +230,42 @@ Datum raster_to_wkb(PG_FUNCTION_ARGS)
         PG_RETURN_NULL();
     SET_VARSIZE(wkb, VARHDRSZ + wkb_length);
     PG_RETURN_POINTER(wkb);
+}
+
+// raster_to_png(raster bytea [, bands int4[]]): both forms STRICT. A band
+// list that is not a flat list of at most four numbers, or that holds a
+// NULL, draws nothing.
+PG_FUNCTION_INFO_V1(raster_to_png);
+Datum raster_to_png(PG_FUNCTION_ARGS)
+{
+    struct varlena *value = PG_GETARG_VARLENA_PP(0);
+    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
+    const uint32 length = VARSIZE_ANY_EXHDR(value);
+
+    int32 band_numbers[4];
+    int band_count = -1;
+    if (PG_NARGS() > 1) {
+        ArrayType *bands = PG_GETARG_ARRAYTYPE_P(1);
+        band_count = ArrayGetNItems(ARR_NDIM(bands), ARR_DIMS(bands));
+        if (ARR_NDIM(bands) > 1 || ARR_HASNULL(bands) || ARR_ELEMTYPE(bands) != INT4OID || band_count > 4)
+            PG_RETURN_NULL();
+        memcpy(band_numbers, ARR_DATA_PTR(bands), sizeof(int32) * static_cast<size_t>(band_count));
+    }
+
+    const rt_raster_inspected inspected = CallCxx("raster_to_png", [&] { return rt_raster_inspect(bytes, length); });
+    if (inspected.form == rt_form::kNeither)
+        PG_RETURN_NULL();
+    size_t png_length = 0;
+    // The raster, its bands and whatever a refusal leaves are left to the
+    // memory context.
+    uint8 *png = CallCxx("raster_to_png", [&] {
+        return rt_raster_to_png(*inspected.raster, band_count < 0 ? nullptr : band_numbers, band_count, RT_PNG_LEVEL,
+                                VARHDRSZ, MaxAllocSize, &png_length);
+    });
+    if (png == nullptr)
+        PG_RETURN_NULL();
+    SET_VARSIZE(png, png_length);
+    PG_RETURN_POINTER(png);
 }
 
 }  // extern "C"
