@@ -88,7 +88,7 @@ EOF
 fi
 
 # CMake, finding pg_config through the environment.
-if ! PG_CONFIG=$pg_config cmake -S "$source_dir" -B "$scratch/cmake" -G Ninja -DBUILD_TESTING=OFF \
+if ! PG_CONFIG=$pg_config cmake -S "$source_dir" -B "$scratch/cmake" -G Ninja -DBUILD_TESTING=OFF -DQUORVALE_WERROR=ON \
      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUORVALE_CACHE_DIR="$cache_dir" >"$scratch/cmake.log" 2>&1 ||
    ! cmake --build "$scratch/cmake" -j 4 >>"$scratch/cmake.log" 2>&1; then
   cat "$scratch/cmake.log" >&2
