@@ -4,60 +4,37 @@
 // The engine is C++ that holds strings and vectors while it reads; its
 // interrupt check serves interrupts in place and keeps the error one raises
 // (served_interrupt.h), which is raised again once the engine has unwound.
-// The JSON text is built inside the C++
-// boundary, copied into the call's memory context, and read by jsonb_in.
+// What it found is copied, member by member, into the call's memory context
+// inside the C++ boundary; the jsonb is built from that copy outside it.
 // It calls only server functions that older servers have too, so that a
 // server of another major version still loads the library and refuses it by
 // its magic block.
 #include "postgres_headers.h"
 
-#include <cstring>
-#include <new>
-#include <string>
-
 #include "cxx_boundary.h"
-#include "database_encoding.h"
-#include "info_json.h"
-#include "jsonb_from_text.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
+#include "rtf_info_jsonb.h"
 #include "served_interrupt.h"
 
 namespace {
 
-struct JsonOutcome {
-    RtfInfoStatus status;
-    char *json;  // zero-terminated UTF-8, in the call's memory context; null when too large
-};
-
 Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
 {
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
-    const JsonOutcome outcome = CallCxx("rtf_info", [&] {
+    InfoMembers members{nullptr, 0};
+    const RtfInfoStatus status = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoHost host{{ServeInterruptKeepingError, &interrupt}, DatabaseTextEncoding(), DatabaseEscapeForms()};
-        const RtfInfoStatus status = ReadRtfInfo(input, length, form, host, info);
-        if (status != RtfInfoStatus::kOk)
-            return JsonOutcome{status, nullptr};
-        const std::string json = RtfInfoToJson(info);
-        if (json.size() >= MaxAllocSize)
-            return JsonOutcome{RtfInfoStatus::kOk, nullptr};
-        auto *copy =
-            static_cast<char *>(MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
-        if (copy == nullptr)
-            throw std::bad_alloc();
-        std::memcpy(copy, json.c_str(), json.size() + 1);
-        return JsonOutcome{RtfInfoStatus::kOk, copy};
+        const RtfInfoInterruptCheck check{ServeInterruptKeepingError, &interrupt};
+        const RtfInfoHost host{check, DatabaseTextEncoding(), DatabaseEscapeForms()};
+        const RtfInfoStatus read = ReadRtfInfo(input, length, form, host, info);
+        return read == RtfInfoStatus::kOk ? CopyInfoMembers(info, check, members) : read;
     });
-    if (outcome.status == RtfInfoStatus::kInterrupted)
+    if (status == RtfInfoStatus::kInterrupted)
         ReThrowError(interrupt.error);
-    if (outcome.status == RtfInfoStatus::kOutOfMemory)
+    if (status == RtfInfoStatus::kOutOfMemory)
         RaiseOutOfMemory("rtf_info");
-    if (outcome.json == nullptr)
-        ereport(ERROR,
-                (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
-                 errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
-    return JsonbFromText(ToDatabaseEncodingReplacing(outcome.json));
+    return InfoMembersJsonb(members);
 }
 
 }  // namespace

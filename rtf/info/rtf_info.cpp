@@ -13,7 +13,8 @@ namespace {
 // The collector as an output of the text extractor's reader. Text goes
 // into the room of a TextSink, as the extractor writes it, and is handed on
 // (or dropped, outside the groups the collector asks for) before each group
-// and control word, so that the room holds one stretch of text at a time.
+// and control word and at each slice end of the reader's interrupt check, so
+// that the room holds one slice's text at most.
 class InfoOutput final : public rtf_text::TextSink {
 public:
     static constexpr bool kReadsFormatting = true;
@@ -43,7 +44,6 @@ public:
     }
     void Finish() { HandOnText(); }
 
-private:
     void HandOnText()
     {
         const std::string_view text = TakeWritten();
@@ -51,19 +51,38 @@ private:
             collector_.Text(text);
     }
 
+private:
     rtf_info::InfoCollector &collector_;
 };
+
+// The reader's interrupt check, asked at each slice end: the text of the
+// slice is handed on first.
+struct SliceEnd {
+    InfoOutput &output;
+    RtfToTextInterruptCheck host;
+};
+
+bool HandOnAndCheck(void *context)
+{
+    SliceEnd &slice_end = *static_cast<SliceEnd *>(context);
+    slice_end.output.HandOnText();
+    return slice_end.host.is_pending != nullptr && slice_end.host.is_pending(slice_end.host.context);
+}
 
 // Reads the document into the collector; false when the interrupt check
 // stopped it.
 bool Collect(const unsigned char *document, const unsigned char *end, const RtfToTextOptions &options,
              rtf_info::InfoCollector &collector)
 {
-    // The room commits memory only as far as one stretch of text is written.
+    // The room commits memory only as far as text is written between two
+    // hand-ons.
     const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
     const std::unique_ptr<char[]> room(new char[capacity]);
     InfoOutput output(room.get(), capacity, collector);
-    if (!rtf_text::Reader<InfoOutput>(document, end, output, options, rtf_text::ProcessCodePages()).Run())
+    SliceEnd slice_end{output, options.interrupt};
+    RtfToTextOptions sliced = options;
+    sliced.interrupt = {HandOnAndCheck, &slice_end};
+    if (!rtf_text::Reader<InfoOutput>(document, end, output, sliced, rtf_text::ProcessCodePages()).Run())
         return false;
     output.Finish();
     return true;
