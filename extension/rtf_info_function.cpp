@@ -12,6 +12,8 @@
 #include "postgres_headers.h"
 
 #include "cxx_boundary.h"
+#include "database_encoding.h"
+#include "reader_status.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
 #include "rtf_info_jsonb.h"
@@ -19,21 +21,27 @@
 
 namespace {
 
-Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
+// The reader reads a text document in UTF-8 where the database encoding is
+// converted; the converter's verdict is on the document's own bytes, as
+// convert_rtf1 receives them.
+Datum RtfInfoDatum(const struct varlena *document, RtfInputForm form)
 {
+    ReaderInput input = ReaderInputOf(document, form == RtfInputForm::kText);
+    const std::size_t length = VARSIZE_ANY_EXHDR(document);
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
     InfoMembers members{nullptr, 0};
-    const RtfInfoStatus status = CallCxx("rtf_info", [&] {
+    const RtfReaderStatus status = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoInterruptCheck check{ServeInterruptKeepingError, &interrupt};
-        const RtfInfoHost host{check, DatabaseTextEncoding(), DatabaseEscapeForms()};
-        const RtfInfoStatus read = ReadRtfInfo(input, length, form, host, info);
-        return read == RtfInfoStatus::kOk ? CopyInfoMembers(info, check, members) : read;
+        RtfReaderOptions options;
+        options.input = form;
+        options.interrupt = {ServeInterruptKeepingError, &interrupt};
+        const RtfInfoConverterHost converter{DatabaseTextEncoding(), DatabaseEscapeForms(), VARDATA_ANY(document),
+                                             length};
+        const RtfReaderStatus read = ReadRtfInfo(input.data, input.length, options, converter, info);
+        return read == RtfReaderStatus::kOk ? CopyInfoMembers(info, options.interrupt, members) : read;
     });
-    if (status == RtfInfoStatus::kInterrupted)
-        ReThrowError(interrupt.error);
-    if (status == RtfInfoStatus::kOutOfMemory)
-        RaiseOutOfMemory("rtf_info");
+    ReleaseReaderInput(input);
+    RaiseReaderFailure(status, "rtf_info", interrupt);
     return InfoMembersJsonb(members);
 }
 
@@ -45,15 +53,13 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_info);
 Datum rtf_info(PG_FUNCTION_ARGS)
 {
-    const text *document = PG_GETARG_TEXT_PP(0);
-    return RtfInfoDatum(VARDATA_ANY(document), VARSIZE_ANY_EXHDR(document), RtfInputForm::kText);
+    return RtfInfoDatum(PG_GETARG_VARLENA_PP(0), RtfInputForm::kText);
 }
 
 PG_FUNCTION_INFO_V1(rtf_info_bytea);
 Datum rtf_info_bytea(PG_FUNCTION_ARGS)
 {
-    const bytea *document = PG_GETARG_BYTEA_PP(0);
-    return RtfInfoDatum(VARDATA_ANY(document), VARSIZE_ANY_EXHDR(document), RtfInputForm::kBytes);
+    return RtfInfoDatum(PG_GETARG_VARLENA_PP(0), RtfInputForm::kBytes);
 }
 
 }  // extern "C"

@@ -95,8 +95,7 @@ bool IsAscii(const char *text, std::size_t length)
 // ASCII is the same in every server encoding.
 void ConvertTexts(std::span<InfoMember> members)
 {
-    const int encoding = GetDatabaseEncoding();
-    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+    if (!DatabaseTextIsConverted())
         return;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i % kMembersPerCheck == 0)
@@ -207,18 +206,18 @@ JsonbValue StringValue(const char *text, std::size_t length)
 
 }  // namespace
 
-RtfInfoStatus CopyInfoMembers(const RtfInfo &info, const RtfInfoInterruptCheck &interrupt, InfoMembers &copied)
+RtfReaderStatus CopyInfoMembers(const RtfInfo &info, const RtfReaderInterruptCheck &interrupt, InfoMembers &copied)
 {
     MemberCopier counter(nullptr, nullptr);
     if (!WriteRtfInfo(info, counter, interrupt))
-        return RtfInfoStatus::kInterrupted;
+        return RtfReaderStatus::kInterrupted;
     auto *members = static_cast<InfoMember *>(AllocateOrThrow(counter.Count() * sizeof(InfoMember)));
     auto *texts = static_cast<char *>(AllocateOrThrow(counter.TextBytes() + 1));
     MemberCopier copier(members, texts);
     if (!WriteRtfInfo(info, copier, interrupt))
-        return RtfInfoStatus::kInterrupted;
+        return RtfReaderStatus::kInterrupted;
     copied = {members, copier.Count()};
-    return RtfInfoStatus::kOk;
+    return RtfReaderStatus::kOk;
 }
 
 Datum InfoMembersJsonb(InfoMembers copied)

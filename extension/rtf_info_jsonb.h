@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reader_types.h"
 #include "rtf_info.h"
 
 // A member of the object, copied out of the engine into the call's memory
@@ -40,7 +41,7 @@ struct InfoMembers {
 // Inside the C++ boundary: the members of `info`, with their texts, in the
 // current memory context. kInterrupted when the check asked to stop; throws
 // std::bad_alloc when the memory cannot be had.
-RtfInfoStatus CopyInfoMembers(const RtfInfo &info, const RtfInfoInterruptCheck &interrupt, InfoMembers &copied);
+RtfReaderStatus CopyInfoMembers(const RtfInfo &info, const RtfReaderInterruptCheck &interrupt, InfoMembers &copied);
 
 // Outside it: the jsonb object of the members, its texts in the database's
 // encoding, cut as the README says where the whole would not fit in jsonb.

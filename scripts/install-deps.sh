@@ -3,7 +3,7 @@
 # and they are missing; otherwise names the missing ones and stops.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgtest-dev libgmock-dev
-          libbenchmark-dev binutils postgresql-client-15 debian-archive-keyring ca-certificates chromium)
+          libbenchmark-dev zlib1g-dev binutils postgresql-client-15 debian-archive-keyring ca-certificates chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -4,6 +4,7 @@
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "reader.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -45,10 +46,6 @@ int HeadingOfStyleName(std::string_view name)
 
 void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     switch (state_.capture) {
     case Capture::kText:
         if (length <= kPendingSize - pending_length_) {
@@ -86,23 +83,6 @@ void HtmlOutput::CodePoint(char32_t code_point)
     char encoded[4];
     const std::size_t length = rtf_common::EncodeUtf8(code_point, encoded);
     Deliver(encoded, length);
-}
-
-void HtmlOutput::Utf16Unit(char32_t unit)
-{
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (pending_high_surrogate_ != 0)
-            CodePoint(rtf_text::kReplacementCharacter);
-        pending_high_surrogate_ = unit;
-        return;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        const char32_t high = pending_high_surrogate_;
-        pending_high_surrogate_ = 0;
-        CodePoint(high == 0 ? rtf_text::kReplacementCharacter : 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-        return;
-    }
-    CodePoint(unit);
 }
 
 void HtmlOutput::LineBreak()
@@ -375,20 +355,27 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
     FlushText();
-    if (word >= FormatWord::kField)
+    const WordGroup group = GroupOf(word);
+    if (group == WordGroup::kDestination)
         return Destination(word);
     if (after_star)
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
     dirty_ = true;
-    if (word <= FormatWord::kPlain)
+    switch (group) {
+    case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kTableDepth)
+    case WordGroup::kParagraph:
         return ParagraphWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kNestedRow)
+    case WordGroup::kTable:
         return TableWord(word, parameter);
-    if (word <= FormatWord::kListOverride)
+    case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    return PictureWord(word, parameter);
+    case WordGroup::kPicture:
+        return PictureWord(word, parameter);
+    case WordGroup::kDestination:
+        break;  // taken above
+    }
+    return WordOutcome::kNotMine;
 }
 
 // Inline marks.
@@ -645,10 +632,6 @@ rtf_text::WordOutcome HtmlOutput::PictureWord(FormatWord word, std::int64_t para
 
 void HtmlOutput::Finish()
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     FlushText();
 }
 
@@ -660,17 +643,15 @@ class LocalHtmlOutput final : public HtmlOutput {
 public:
     using HtmlOutput::HtmlOutput;
 };
+static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form)
+               const RtfReaderOptions &options)
 {
     LocalHtmlOutput output(writer);
-    RtfToTextOptions options;
-    options.input = form;
-    options.interrupt = interrupt;
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
     return true;

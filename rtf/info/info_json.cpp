@@ -126,7 +126,7 @@ private:
 
 }  // namespace
 
-bool WriteRtfInfo(const RtfInfo &info, RtfInfoWriter &writer, const RtfInfoInterruptCheck &interrupt)
+bool WriteRtfInfo(const RtfInfo &info, RtfInfoWriter &writer, const RtfReaderInterruptCheck &interrupt)
 {
     writer.Bool("is_rtf", info.is_rtf);
     if (info.is_rtf) {

@@ -33,7 +33,7 @@ public:
 // a callback) once per kLinksPerCheck links. Returns false when it asked to
 // stop; the writer then got only part of the object.
 inline constexpr std::size_t kLinksPerCheck = 4096;
-bool WriteRtfInfo(const RtfInfo &info, RtfInfoWriter &writer, const RtfInfoInterruptCheck &interrupt);
+bool WriteRtfInfo(const RtfInfo &info, RtfInfoWriter &writer, const RtfReaderInterruptCheck &interrupt);
 
 // UTF-8 JSON text of the whole object, with nothing cut. Only the characters
 // JSON requires are escaped, so the text keeps the document's characters as

@@ -5,8 +5,11 @@
 #include <new>
 
 #include "info_collector.h"
+#include "reader.h"
 #include "rtf_converter.h"
-#include "text_reader.h"
+#include "rtf_start.h"
+#include "rtf_to_text.h"
+#include "text_sink.h"
 
 namespace {
 
@@ -17,8 +20,6 @@ namespace {
 // that the room holds one slice's text at most.
 class InfoOutput final : public rtf_text::TextSink {
 public:
-    static constexpr bool kReadsFormatting = true;
-
     InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
         : TextSink(room, capacity, 0), collector_(collector)
     {}
@@ -54,12 +55,13 @@ public:
 private:
     rtf_info::InfoCollector &collector_;
 };
+static_assert(rtf_text::ReadsFormatting<InfoOutput>);
 
 // The reader's interrupt check, asked at each slice end: the text of the
 // slice is handed on first.
 struct SliceEnd {
     InfoOutput &output;
-    RtfToTextInterruptCheck host;
+    RtfReaderInterruptCheck host;
 };
 
 bool HandOnAndCheck(void *context)
@@ -71,7 +73,7 @@ bool HandOnAndCheck(void *context)
 
 // Reads the document into the collector; false when the interrupt check
 // stopped it.
-bool Collect(const unsigned char *document, const unsigned char *end, const RtfToTextOptions &options,
+bool Collect(const unsigned char *document, const unsigned char *end, const RtfReaderOptions &options,
              rtf_info::InfoCollector &collector)
 {
     // The room commits memory only as far as text is written between two
@@ -80,9 +82,9 @@ bool Collect(const unsigned char *document, const unsigned char *end, const RtfT
     const std::unique_ptr<char[]> room(new char[capacity]);
     InfoOutput output(room.get(), capacity, collector);
     SliceEnd slice_end{output, options.interrupt};
-    RtfToTextOptions sliced = options;
+    RtfReaderOptions sliced = options;
     sliced.interrupt = {HandOnAndCheck, &slice_end};
-    if (!rtf_text::Reader<InfoOutput>(document, end, output, sliced, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<InfoOutput>(document, end, output, sliced).Run())
         return false;
     output.Finish();
     return true;
@@ -92,59 +94,59 @@ bool Collect(const unsigned char *document, const unsigned char *end, const RtfT
 // hand it over: a copy that ends at the first zero byte, zeros after it.
 // Its areas come from the system heap: the interrupt check never leaves by
 // longjmp, so the converter always gives them back.
-RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoHost &host, RtfInfo &info)
+RtfReaderStatus JudgeConversion(const char *input, std::size_t length, const RtfReaderInterruptCheck &interrupt,
+                                const RtfInfoConverterHost &converter, RtfInfo &info)
 {
     constexpr std::size_t kConverterRoom = 5;
     if (length > SIZE_MAX - kConverterRoom)
-        return RtfInfoStatus::kOutOfMemory;
+        return RtfReaderStatus::kOutOfMemory;
     std::unique_ptr<char[]> copy(new char[length + kConverterRoom]);
     const std::size_t copied = strnlen(input, length);
     std::memcpy(copy.get(), input, copied);
     std::memset(copy.get() + copied, 0, length + kConverterRoom - copied);
 
     const std::uint64_t converted_length = length;
-    const RtfConversionHost converter_host{{host.interrupt_check.is_pending, host.interrupt_check.context, 0},
+    const RtfConversionHost converter_host{{interrupt.is_pending, interrupt.context, 0},
                                            {nullptr, nullptr, nullptr},
-                                           host.converter_encoding,
-                                           host.converter_escape_forms};
+                                           converter.encoding,
+                                           converter.escape_forms};
     std::uint64_t fault_offset = 0;
     const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, converter_host, &fault_offset);
     switch (code) {
     case ecSuccess:
         info.converts = true;
-        return RtfInfoStatus::kOk;
+        return RtfReaderStatus::kOk;
     case ecInterrupted:
-        return RtfInfoStatus::kInterrupted;
+        return RtfReaderStatus::kInterrupted;
     case ecNoMemoryForGroup:
     case ecNoMemoryForOutput:
-        return RtfInfoStatus::kOutOfMemory;
+        return RtfReaderStatus::kOutOfMemory;
     default:
         info.converts = false;
         info.convert_code = code;
         info.fault_offset = fault_offset;
-        return RtfInfoStatus::kOk;
+        return RtfReaderStatus::kOk;
     }
 }
 
 }  // namespace
 
-RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form, const RtfInfoHost &host,
-                          RtfInfo &info) noexcept
+RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfReaderOptions &options,
+                            const RtfInfoConverterHost &converter, RtfInfo &info) noexcept
 {
     try {
         info = RtfInfo{};
-        RtfToTextOptions options;
-        options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
-        options.interrupt = {host.interrupt_check.is_pending, host.interrupt_check.context};
         const auto *begin = reinterpret_cast<const unsigned char *>(input);
         if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, begin + length)) {
             rtf_info::InfoCollector collector;
             if (!Collect(document, begin + length, options, collector))
-                return RtfInfoStatus::kInterrupted;
+                return RtfReaderStatus::kInterrupted;
             collector.Finish(info);
         }
-        return JudgeConversion(input, length, host, info);
+        if (converter.document != nullptr)
+            return JudgeConversion(converter.document, converter.document_length, options.interrupt, converter, info);
+        return JudgeConversion(input, length, options.interrupt, converter, info);
     } catch (const std::bad_alloc &) {
-        return RtfInfoStatus::kOutOfMemory;
+        return RtfReaderStatus::kOutOfMemory;
     }
 }

@@ -57,6 +57,13 @@ const Case kMarks[] = {
     {"NoEmptyElements", R"({\rtf1 {\b}{\i\i0}x{\ul }{\strike\~}})", "<p>x<s>\xC2\xA0</s></p>"},
     {"HiddenTextAndSkippedDestinations", R"({\rtf1 a{\v hidden}b{\*\unknown c}{\header h}d})", "<p>abd</p>"},
     {"UnicodeAndCodePages", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\u1046?\uc2\u8364??\'e8})", "<p>ПрЖ€и</p>"},
+    // \uN pairs as the text extractor pairs it: groups and formatting
+    // between the halves do not part them, text and paragraph ends do.
+    {"SurrogatePair", R"({\rtf1 \u-10179?\u-8704?})", "<p>\U0001f600</p>"},
+    {"PairAcrossAGroup", R"({\rtf1 \u55357?{\b}\u56832?})", "<p>\U0001f600</p>"},
+    {"TwoHighsOneReplacement", R"({\rtf1 \u55357?\u55357?\u56832?})", "<p>\ufffd\U0001f600</p>"},
+    {"ParagraphEndPartsThem", R"({\rtf1 a\u55357?\par\u56832?})", "<p>a\ufffd</p><p>\ufffd</p>"},
+    {"LoneHighAtTheEnd", R"({\rtf1 x\u55357?})", "<p>x\ufffd</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName);
 
@@ -197,15 +204,17 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
         document += "word {\\b bold} ";
     int asked = 0;
     auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-    const RtfToHtmlCallbacks callbacks{stop_on_third, AllocateWithMalloc, &asked};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_on_third, &asked};
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(result.status, RtfReaderStatus::kInterrupted);
     EXPECT_EQ(asked, 3);
     // A check that never stops costs nothing: the result is the same.
     int never = 0;
     auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
-    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {never_stop, AllocateWithMalloc, &never});
-    ASSERT_EQ(whole.status, RtfToHtmlStatus::kOk);
+    options.interrupt = {never_stop, &never};
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
     EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
     EXPECT_GT(never, 3);
     std::free(whole.html);
@@ -214,8 +223,8 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
 TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
 {
     auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
-    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {nullptr, no_room, nullptr});
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kNoResultRoom);
+    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {no_room, nullptr});
+    EXPECT_EQ(result.status, RtfReaderStatus::kNoResultRoom);
 }
 
 }  // namespace

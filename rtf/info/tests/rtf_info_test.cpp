@@ -119,6 +119,7 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(caf\'e9 \'93quoted\'94)",
         R"(\u1046?\uc2\u20013\'d6\'d0 x)",
         R"(\u55357?\u56832? emoji)",
+        R"(\u55357?{\b}\u56832? \u55357?\u55357?\u56832? \u55357?\par\u56832?)",
         R"({\f1 \'93\'fa\'96\'7b} and {\f2 \'cf\'f0})",
         R"(\f1 \'93\'fa\'96)",
         R"(one\par two\line three\tab four)",
@@ -127,8 +128,8 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(a{\v hidden}b)",
     };
     for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
-        RtfToTextOptions options;
-        options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
+        RtfReaderOptions options;
+        options.input = form;
         for (const std::string &snippet : snippets) {
             const std::string body = header + snippet + "}";
             std::string text(RtfToTextBound(body.size()), '\0');
@@ -209,15 +210,34 @@ TEST(RtfInfoDocuments, DeepNesting)
     EXPECT_TRUE(closed.converts);
 }
 
+// Where the host hands the reader a conversion of the document, the
+// converter judges the document it was given instead: its verdict and
+// offset are those of the converter document, the texts the reader's.
+TEST(RtfInfoDocuments, ConverterJudgesTheHostsDocument)
+{
+    const std::string reader_input = "{\\rtf1{\\info{\\title \xD0\x9F\xD1\x80}}x}";
+    const std::string own_bytes = "{\\rtf1{\\info{\\title \xCF\xF0}}x}}";
+    RtfInfo info;
+    const RtfInfoConverterHost converter{nullptr, nullptr, own_bytes.data(), own_bytes.size()};
+    ASSERT_EQ(ReadRtfInfo(reader_input.data(), reader_input.size(), RtfReaderOptions{}, converter, info),
+              RtfReaderStatus::kOk);
+    EXPECT_EQ(info.title, "\xD0\x9F\xD1\x80");
+    EXPECT_TRUE(info.complete);
+    EXPECT_FALSE(info.converts);
+    EXPECT_EQ(info.convert_code, 1);
+    EXPECT_EQ(info.fault_offset, own_bytes.size() - 1);
+}
+
 TEST(RtfInfoInterrupts, CheckStopsTheReading)
 {
     const std::string document = R"({\rtf1 )" + std::string(1 << 20, 'x') + "}";
     int calls = 0;
     auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
     RtfInfo info;
-    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText,
-                          {{stop_at_third, &calls}, nullptr, nullptr}, info),
-              RtfInfoStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_at_third, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info),
+              RtfReaderStatus::kInterrupted);
     EXPECT_EQ(calls, 3);
     // A check that never stops is asked all along and changes nothing.
     calls = 0;
@@ -225,9 +245,8 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
         ++*static_cast<int *>(context);
         return false;
     };
-    EXPECT_EQ(
-        ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
-        RtfInfoStatus::kOk);
+    options.interrupt = {count, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
     EXPECT_GE(calls, 16);
     EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
 }
@@ -253,10 +272,10 @@ TEST(RtfInfoInterrupts, LongTitleIsHandedOnBySlices)
         ++*static_cast<int *>(context);
         return false;
     };
+    RtfReaderOptions options;
+    options.interrupt = {count, &calls};
     RtfInfo info;
-    ASSERT_EQ(
-        ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
-        RtfInfoStatus::kOk);
+    ASSERT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
     EXPECT_TRUE(info.title == expected);
     // The reading and the converter's run each ask once per 64 KiB.
     EXPECT_GE(calls, static_cast<int>(2 * document.size() / (64 * 1024)) - 2);
