@@ -263,9 +263,7 @@ Datum raster_to_wkb(PG_FUNCTION_ARGS)
 PG_FUNCTION_INFO_V1(raster_to_png);
 Datum raster_to_png(PG_FUNCTION_ARGS)
 {
-    struct varlena *value = PG_GETARG_VARLENA_PP(0);
-    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
-    const uint32 length = VARSIZE_ANY_EXHDR(value);
+    const ByteArgument value = GetByteArgument(fcinfo, 0);
 
     int32 band_numbers[4];
     int band_count = -1;
@@ -277,7 +275,8 @@ Datum raster_to_png(PG_FUNCTION_ARGS)
         memcpy(band_numbers, ARR_DATA_PTR(bands), sizeof(int32) * static_cast<size_t>(band_count));
     }
 
-    const rt_raster_inspected inspected = CallCxx("raster_to_png", [&] { return rt_raster_inspect(bytes, length); });
+    const rt_raster_inspected inspected =
+        CallCxx("raster_to_png", [&] { return rt_raster_inspect(value.bytes, value.length); });
     if (inspected.form == rt_form::kNeither)
         PG_RETURN_NULL();
     size_t png_length = 0;
