@@ -166,7 +166,8 @@ struct ByteArgument {
 ByteArgument GetByteArgument(FunctionCallInfo fcinfo, int number)
 {
     const struct varlena *value = PG_GETARG_VARLENA_PP(number);
-    return {reinterpret_cast<const uint8 *>(VARDATA_ANY(value)), VARSIZE_ANY_EXHDR(value)};
+    // A value's size is below 1 GB, so it fits the 32 bits of the length.
+    return {reinterpret_cast<const uint8 *>(VARDATA_ANY(value)), static_cast<uint32>(VARSIZE_ANY_EXHDR(value))};
 }
 
 }  // namespace

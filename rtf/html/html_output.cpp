@@ -53,7 +53,7 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
             pending_length_ += length;
         } else {
             FlushText();
-            if (dirty_)
+            if (!synced_)
                 Sync();
             writer_.Text(text, length);
         }
@@ -90,7 +90,7 @@ void HtmlOutput::LineBreak()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.ParagraphEnd();
 }
@@ -100,7 +100,7 @@ void HtmlOutput::CellEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.CellEnd(1);
 }
@@ -110,7 +110,7 @@ void HtmlOutput::RowEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.RowEnd(1);
 }
@@ -133,7 +133,7 @@ void HtmlOutput::CloseGroup()
     const GroupFormat closing = state_;
     state_ = saved_.back();
     saved_.pop_back();
-    dirty_ = true;
+    synced_ = false;
     if (closing.starts_picture)
         FinishPicture();
     if (closing.starts_footnote) {
@@ -152,7 +152,7 @@ void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 
 void HtmlOutput::Sync()
 {
-    dirty_ = false;
+    synced_ = true;
     writer_.SetMarks(state_.marks);
     writer_.SetLink(state_.link);
     writer_.SetTableDepth(in_footnote_ ? 0 : TableDepth());
@@ -249,7 +249,7 @@ void HtmlOutput::FinishPicture()
             const std::int64_t value = goal * std::clamp<std::int64_t>(scale, 1, 1000) / 100 / 15;
             return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxPicturePixels));
         };
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.Picture(picture_.mime_type, picture_.data, pixels(picture_.width_goal, picture_.scale_x),
                         pixels(picture_.height_goal, picture_.scale_y));
@@ -332,12 +332,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kFootnote:
         if (in_footnote_)
             return WordOutcome::kSkipDestination;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.FootnoteStart();
         in_footnote_ = true;
         state_.starts_footnote = true;
-        dirty_ = true;
+        synced_ = false;
         return WordOutcome::kReadDestination;
     case FormatWord::kNumbering:
     case FormatWord::kNestedTableProperties:
@@ -360,7 +360,7 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
         return Destination(word);
     if (after_star)
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
-    dirty_ = true;
+    synced_ = false;
     switch (group) {
     case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
