@@ -64,12 +64,10 @@ EXTENSION = sql/quorvale_pg
 DATA = $(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(srcdir_of_this_makefile)/sql/quorvale_pg--*.sql))
 
 # The pg_regress suites, in the database and with the encoding and locale
-# that their expected output is written for. raster and raster_inspect read
-# test/wkb_functions.sql from the folder psql runs in.
+# that their expected output is written for.
 REGRESS = $(sort $(basename $(notdir $(wildcard $(srcdir_of_this_makefile)/test/sql/*.sql))))
-REGRESS_OPTS = --inputdir=$(srcdir_of_this_makefile)/test --encoding=UTF8 --no-locale
-REGRESS_PREP = wkb_functions.sql amcheck_notice
-EXTRA_CLEAN = wkb_functions.sql
+REGRESS_OPTS = --encoding=UTF8 --no-locale
+REGRESS_PREP = amcheck_notice
 
 PG_CPPFLAGS = $(addprefix -I$(srcdir_of_this_makefile)/, \
 	common rtf/common rtf/converter rtf/text rtf/html rtf/info raster image share extension)
@@ -87,6 +85,12 @@ PGXS := $(shell $(PG_CONFIG) --pgxs)
 include $(PGXS)
 
 CONTRIB_TESTDB = quorvale_regression
+# The suites read shared SQL and fixtures relative to test/, where pg_regress
+# runs them; their results go to the folder make runs in. PG_REGRESS names
+# another pg_regress than the server's, as for CMake's installcheck.
+PG_REGRESS ?= $(top_builddir)/src/test/regress/pg_regress
+pg_regress_installcheck = cd $(abspath $(srcdir_of_this_makefile))/test && $(PG_REGRESS) --inputdir=. \
+	--outputdir=$(CURDIR) --bindir='$(bindir)' $(pg_regress_locale_flags) $(EXTRA_REGRESS_OPTS)
 
 # The server's C++ flags come from its own compiler; a C++ compiler that
 # lacks -fexcess-precision=standard (g++ before 13) builds without it, as
@@ -101,9 +105,6 @@ $(OBJS): | object-folders
 object-folders:
 	@mkdir -p $(sort $(dir $(OBJS)))
 .PHONY: object-folders amcheck_notice
-
-wkb_functions.sql: $(srcdir_of_this_makefile)/test/wkb_functions.sql
-	cp $< $@
 
 # rtf_to_text's suite checks an index with contrib amcheck where the server
 # has it, and leaves that check out otherwise.
