@@ -28,6 +28,7 @@ OBJS = \
 	rtf/html/html_writer.o \
 	rtf/html/rtf_to_html.o \
 	rtf/info/info_collector.o \
+	rtf/info/info_fit.o \
 	rtf/info/info_json.o \
 	rtf/info/info_language.o \
 	rtf/info/info_time.o \
@@ -53,6 +54,7 @@ OBJS = \
 	extension/rtf_database_encoding.o \
 	extension/rtf_functions.o \
 	extension/rtf_info_function.o \
+	extension/rtf_info_jsonb.o \
 	extension/rtf_to_html_function.o \
 	extension/rtf_to_text_function.o \
 	extension/served_interrupt.o \

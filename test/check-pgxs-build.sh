@@ -124,7 +124,7 @@ fi
 cmake_sources=$(ninja -C "$scratch/cmake" -t inputs quorvale_pg.so | sed -n 's|CMakeFiles/[^/]*\.dir/||; s|\.cpp\.o$||p' | sort)
 pgxs_sources=$(cd "$scratch/pgxs" && find . -name '*.o' | sed 's|^\./||; s|\.o$||' | sort)
 [[ -n $cmake_sources && $cmake_sources == "$pgxs_sources" ]] ||
-  fail "the library's sources differ, CMake's against the Makefile's:"$'\n'"$(diff <(echo "$cmake_sources") <(echo "$pgxs_sources"))"
+  fail "the library's sources differ, CMake's (<) against the Makefile's (>): list them in OBJS of the Makefile too:"$'\n'"$(diff <(echo "$cmake_sources") <(echo "$pgxs_sources"))"
 
 # The same files, the same SQL, the same exported symbols.
 cmake_files=$(cd "$scratch/cmake-destdir" && find . -type f | sort)
