@@ -5,60 +5,22 @@
 #   make USE_PGXS=1 installcheck
 # It installs the same files as `cmake --install`: the library into
 # pg_config --pkglibdir, the control file and every SQL script into
-# pg_config --sharedir/extension. Sources, tests and benchmarks of the
-# engines are CMake's alone; the library's sources are listed here and in
-# the folders' CMakeLists.txt (the ctest test build_pgxs compares the two).
+# pg_config --sharedir/extension. Tests and benchmarks are CMake's alone;
+# the library's sources are the folders' own, here and in their
+# CMakeLists.txt (the ctest test build_pgxs compares the two).
 # `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder.
 
 srcdir_of_this_makefile := $(patsubst %/,%,$(dir $(firstword $(MAKEFILE_LIST))))
 
 MODULE_big = quorvale_pg
-OBJS = \
-	common/diagnostics.o \
-	rtf/common/hyperlink_instruction.o \
-	rtf/converter/rtf_engine.o \
-	rtf/converter/rtf_keywords.o \
-	rtf/converter/rtf_reader_state.o \
-	rtf/text/rtf_to_text.o \
-	rtf/text/text_codepage.o \
-	rtf/text/text_keywords.o \
-	rtf/html/html_keywords.o \
-	rtf/html/html_link.o \
-	rtf/html/html_output.o \
-	rtf/html/html_writer.o \
-	rtf/html/rtf_to_html.o \
-	rtf/info/info_collector.o \
-	rtf/info/info_fit.o \
-	rtf/info/info_json.o \
-	rtf/info/info_language.o \
-	rtf/info/info_time.o \
-	rtf/info/rtf_info.o \
-	raster/rt_raster.o \
-	raster/rt_wkb.o \
-	raster/rt_serialize.o \
-	raster/rt_deserialize.o \
-	raster/rt_wkb_writer.o \
-	raster/rt_problem.o \
-	raster/rt_inspect.o \
-	raster/rt_png.o \
-	image/png_writer.o \
-	share/console_logger.o \
-	share/smb_parser.o \
-	share/share_searcher.o \
-	extension/cxx_boundary.o \
-	extension/database_encoding.o \
-	extension/jsonb_from_text.o \
-	extension/quorvale_pg.o \
-	extension/raster_functions.o \
-	extension/reader_status.o \
-	extension/rtf_database_encoding.o \
-	extension/rtf_functions.o \
-	extension/rtf_info_function.o \
-	extension/rtf_info_jsonb.o \
-	extension/rtf_to_html_function.o \
-	extension/rtf_to_text_function.o \
-	extension/served_interrupt.o \
-	extension/server_seam_postgres.o
+# Every source of the library's folders (their tests/, fuzz/, bench/ and
+# testing/ are folders of their own), but the C library side of the seam,
+# which the tests link in place of the server's.
+library_sources = $(filter-out common/server_seam_system.cpp, \
+	$(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(addprefix $(srcdir_of_this_makefile)/, \
+	common/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/html/*.cpp rtf/info/*.cpp \
+	raster/*.cpp image/*.cpp share/*.cpp extension/*.cpp))))
+OBJS = $(library_sources:.cpp=.o)
 
 # The control file lives in sql/ beside the scripts; PGXS installs
 # $(EXTENSION).control into sharedir/extension under its own name.
