@@ -51,7 +51,7 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
             pending_length_ += length;
         } else {
             FlushText();
-            if (dirty_)
+            if (!synced_)
                 Sync();
             writer_.Text(text, length);
         }
@@ -89,7 +89,7 @@ void HtmlOutput::LineBreak()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.ParagraphEnd();
 }
@@ -99,7 +99,7 @@ void HtmlOutput::CellEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.CellEnd(1);
 }
@@ -109,7 +109,7 @@ void HtmlOutput::RowEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.RowEnd(1);
 }
@@ -132,7 +132,7 @@ void HtmlOutput::CloseGroup()
     const GroupFormat closing = state_;
     state_ = saved_.back();
     saved_.pop_back();
-    dirty_ = true;
+    synced_ = false;
     if (closing.starts_picture)
         FinishPicture();
     if (closing.starts_footnote) {
@@ -151,7 +151,7 @@ void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 
 void HtmlOutput::Sync()
 {
-    dirty_ = false;
+    synced_ = true;
     writer_.SetMarks(state_.marks);
     writer_.SetLink(state_.link);
     writer_.SetTableDepth(in_footnote_ ? 0 : TableDepth());
@@ -228,7 +228,7 @@ void HtmlOutput::FinishPicture()
     const rtf_picture::PictureKind kind = picture_.Kind();
     if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
         state_.capture == Capture::kText) {
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.Picture(rtf_picture::PictureMediaType(kind), picture_.Data(), picture_.CssWidth(),
                         picture_.CssHeight());
@@ -311,12 +311,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kFootnote:
         if (in_footnote_)
             return WordOutcome::kSkipDestination;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.FootnoteStart();
         in_footnote_ = true;
         state_.starts_footnote = true;
-        dirty_ = true;
+        synced_ = false;
         return WordOutcome::kReadDestination;
     case FormatWord::kNumbering:
     case FormatWord::kNestedTableProperties:
@@ -345,7 +345,7 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
         return Destination(word);
     if (after_star)
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
-    dirty_ = true;
+    synced_ = false;
     switch (group) {
     case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);

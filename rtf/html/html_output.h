@@ -109,7 +109,7 @@ private:
     {
         if (pending_length_ == 0)
             return;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.Text(pending_, pending_length_, true);
         pending_length_ = 0;
@@ -133,7 +133,9 @@ private:
     void Numbered(Numbering numbering, int level);
 
     HtmlWriter &writer_;
-    bool dirty_ = true;
+    // Whether the writer has the formatting of the text that follows: false
+    // once a word or a group changes it, until Sync.
+    bool synced_ = false;
 
     static constexpr std::size_t kPendingSize = 4096;
     char pending_[kPendingSize + 16] = {};  // the end padded for the writer's block scan
