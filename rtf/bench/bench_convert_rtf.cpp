@@ -7,9 +7,10 @@
 // on the same reader, too, and "html/text" is its time over RtfToText's,
 // with the document's look ("styled/text"); and
 // ReadRtfInfo, which reads through the extractor and runs the converter for
-// its verdict besides, with "info/text" its time over RtfToText's. Besides
-// the generated documents, the word-processor documents of the tests
-// ("real/...") make a mix of real ones.
+// its verdict besides, with "info/text" its time over RtfToText's; and
+// RtfPictures, which takes every picture out, with "pictures/text" its time
+// over RtfToText's. Besides the generated documents, the word-processor
+// documents of the tests ("real/...") make a mix of real ones.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "ratio_reporter.h"
 #include "rtf_converter.h"
 #include "rtf_info.h"
+#include "rtf_pictures.h"
 #include "rtf_to_html.h"
 #include "rtf_to_text.h"
 
@@ -120,6 +122,22 @@ void Inspect(benchmark::State &state, const std::string &document)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
+void TakePictures(benchmark::State &state, const std::string &document)
+{
+    const RtfPictureSink sink{[](void *, const RtfPicture &picture) {
+                                  benchmark::DoNotOptimize(picture.data);
+                                  return true;
+                              },
+                              nullptr};
+    for (auto _ : state) {
+        if (RtfPictures(document.data(), document.size(), sink) != RtfReaderStatus::kOk) {
+            state.SkipWithError("reading failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
 // Each conversion's MB/s beside its baselines.
 void PrintRatios(const BenchmarkRates &rates)
 {
@@ -127,9 +145,9 @@ void PrintRatios(const BenchmarkRates &rates)
         const auto found = rates.find(name);
         return found != rates.end() ? found->second : 0.0;
     };
-    std::printf("\n%-40s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %12s %10s\n", "document", "convert MB/s",
-                "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s",
-                "html/text", "styled/text", "info MB/s", "info/text");
+    std::printf("\n%-40s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %12s %10s %14s\n", "document",
+                "convert MB/s", "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert",
+                "html MB/s", "html/text", "styled/text", "info MB/s", "info/text", "pictures/text");
     for (const auto &[name, rate] : rates) {
         if (name.rfind("ConvertRtf/", 0) != 0)
             continue;
@@ -140,10 +158,12 @@ void PrintRatios(const BenchmarkRates &rates)
         const double htmlRate = rateOf("RtfToHtml/" + document);
         const double styledRate = rateOf("RtfToHtmlStyled/" + document);
         const double infoRate = rateOf("RtfInfo/" + document);
-        std::printf("%-40s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.2f %12.0f %10.2f\n",
+        const double picturesRate = rateOf("RtfPictures/" + document);
+        std::printf("%-40s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.2f %12.0f %10.2f "
+                    "%14.2f\n",
                     document.c_str(), rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate,
                     rate / countRate, textRate / 1e6, rate / textRate, htmlRate / 1e6, textRate / htmlRate,
-                    textRate / styledRate, infoRate / 1e6, textRate / infoRate);
+                    textRate / styledRate, infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
     }
     // The real documents as one mix: the time of rendering them all over
     // the time of extracting their text.
@@ -203,6 +223,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf, false);
         benchmark::RegisterBenchmark(("RtfToHtmlStyled/" + document.name).c_str(), Render, document.rtf, true);
         benchmark::RegisterBenchmark(("RtfInfo/" + document.name).c_str(), Inspect, document.rtf);
+        benchmark::RegisterBenchmark(("RtfPictures/" + document.name).c_str(), TakePictures, document.rtf);
     }
     for (const Sizes &size : sizes) {
         for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {

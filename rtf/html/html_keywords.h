@@ -57,14 +57,6 @@ enum class FormatWord : std::uint8_t {
     kListLevelDefinition,
     kLevelFormat,
     kListOverride,
-    // Pictures.
-    kPng,
-    kJpeg,
-    kOtherPicture,
-    kWidthGoal,
-    kHeightGoal,
-    kScaleX,
-    kScaleY,
     // Words only the styled rendering acts on: character properties,
     kFont,
     kDefaultFont,
@@ -131,7 +123,7 @@ enum class FormatWord : std::uint8_t {
 
 // Which part of the output acts on a word.
 // kLook: the words that only the styled rendering acts on.
-enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kPicture, kLook, kDestination };
+enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kLook, kDestination };
 
 constexpr WordGroup GroupOf(FormatWord word) noexcept
 {
@@ -184,14 +176,6 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLevelFormat:
     case FormatWord::kListOverride:
         return WordGroup::kListTable;
-    case FormatWord::kPng:
-    case FormatWord::kJpeg:
-    case FormatWord::kOtherPicture:
-    case FormatWord::kWidthGoal:
-    case FormatWord::kHeightGoal:
-    case FormatWord::kScaleX:
-    case FormatWord::kScaleY:
-        return WordGroup::kPicture;
     case FormatWord::kFont:
     case FormatWord::kDefaultFont:
     case FormatWord::kColor:

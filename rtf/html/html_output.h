@@ -14,6 +14,7 @@
 #include "html_keywords.h"
 #include "html_look.h"
 #include "html_writer.h"
+#include "picture_reader.h"
 #include "reader_output.h"
 #include "reader_types.h"
 
@@ -119,16 +120,6 @@ private:
         std::uint8_t resolving = 0;  // 0: not yet, 1: under way, 2: done
     };
 
-    struct PictureState {
-        const char *mime_type = nullptr;
-        std::vector<unsigned char> data;
-        int pending_nibble = -1;
-        std::int64_t width_goal = 0;
-        std::int64_t height_goal = 0;
-        std::int64_t scale_x = 100;
-        std::int64_t scale_y = 100;
-    };
-
     // Text for the writer gathers here until anything else happens, so that
     // the writer takes it in pieces rather than a character at a time.
     void Deliver(const char *text, std::size_t length)
@@ -145,7 +136,7 @@ private:
     {
         if (pending_length_ == 0)
             return;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.Text(pending_, pending_length_, true);
         pending_length_ = 0;
@@ -157,7 +148,6 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
-    void PictureText(const char *text, std::size_t length);
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -165,7 +155,7 @@ private:
     rtf_text::WordOutcome ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome TableWord(FormatWord word, std::int64_t parameter);
     rtf_text::WordOutcome ListTableWord(FormatWord word, std::int64_t parameter);
-    rtf_text::WordOutcome PictureWord(FormatWord word, std::int64_t parameter);
+    rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
     rtf_text::WordOutcome StyledWord(FormatWord word, std::int64_t parameter, bool has_parameter);
@@ -180,7 +170,9 @@ private:
 
     HtmlWriter &writer_;
     const bool styled_;
-    bool dirty_ = true;
+    // Whether the writer has the formatting of the text that follows: false
+    // once a word or a group changes it, until Sync.
+    bool synced_ = false;
 
     static constexpr std::size_t kPendingSize = 4096;
     char pending_[kPendingSize + 16] = {};  // the end padded for the writer's block scan
@@ -191,7 +183,7 @@ private:
 
     std::vector<Field> fields_;
     bool in_footnote_ = false;
-    PictureState picture_;
+    rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
     unsigned pending_merge_ = 0;
 
