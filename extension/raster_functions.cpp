@@ -13,8 +13,10 @@
 #include <cmath>
 
 extern "C" {
+#include "catalog/namespace.h"
 #include "catalog/pg_type_d.h"
 #include "common/shortest_dec.h"
+#include "common/string.h"
 #include "lib/stringinfo.h"
 #include "utils/array.h"
 #include "utils/json.h"
@@ -60,12 +62,35 @@ void AppendJsonKey(StringInfo json, const char *key, bool first = false)
     appendStringInfoString(json, ": ");
 }
 
-// A path that is text in the database's encoding as a string; any other
-// bytes, as their hexadecimal digits under another key.
+// Whether a path's bytes are characters that every client can read: those
+// of the database's encoding that convert to UTF-8. SQL_ASCII names no
+// encoding; there the path must be UTF-8 itself, as the readers' text is.
+bool PathIsText(const char *path, int length)
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+        return pg_verify_mbstr(PG_UTF8, path, length, true);
+    if (!pg_verifymbstr(path, length, true))
+        return false;
+    // A byte the encoding leaves undefined, such as 0x98 in WIN1251, passes
+    // the check above but has no Unicode equivalent.
+    const Oid conversion = FindDefaultConversionProc(encoding, PG_UTF8);
+    if (!OidIsValid(conversion))
+        return pg_is_ascii(path);
+    auto *converted = static_cast<unsigned char *>(palloc(static_cast<Size>(length) * MAX_CONVERSION_GROWTH + 1));
+    auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(path));
+    const int taken = pg_do_encoding_conversion_buf(conversion, encoding, PG_UTF8, bytes, length, converted,
+                                                    length * MAX_CONVERSION_GROWTH + 1, true);
+    pfree(converted);
+    return taken == length;
+}
+
+// A path whose bytes are text as a string; any other, as their hexadecimal
+// digits under another key.
 void AppendOfflinePath(StringInfo json, const char *path)
 {
     const int length = static_cast<int>(strlen(path));
-    if (pg_verifymbstr(path, length, true)) {
+    if (PathIsText(path, length)) {
         AppendJsonKey(json, "path");
         escape_json(json, path);
         return;
@@ -141,7 +166,8 @@ struct ByteArgument {
 ByteArgument GetByteArgument(FunctionCallInfo fcinfo, int number)
 {
     const struct varlena *value = PG_GETARG_VARLENA_PP(number);
-    return {reinterpret_cast<const uint8 *>(VARDATA_ANY(value)), VARSIZE_ANY_EXHDR(value)};
+    // A value's size is below 1 GB, so it fits the 32 bits of the length.
+    return {reinterpret_cast<const uint8 *>(VARDATA_ANY(value)), static_cast<uint32>(VARSIZE_ANY_EXHDR(value))};
 }
 
 }  // namespace

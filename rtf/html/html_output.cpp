@@ -15,8 +15,6 @@ using rtf_text::WordOutcome;
 
 constexpr std::int64_t kMaxStyleNumber = 32767;
 constexpr std::size_t kMaxStyleName = 64;
-// A picture is shown at most this many CSS pixels wide or high.
-constexpr std::int64_t kMaxPicturePixels = 100000;
 
 bool On(std::int64_t parameter, bool has_parameter)
 {
@@ -67,7 +65,8 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        PictureText(text, length);
+        if (in_picture_)
+            picture_.Hex(text, length);
         break;
     case Capture::kListTable:
     case Capture::kListOverrides:
@@ -147,7 +146,7 @@ void HtmlOutput::CloseGroup()
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
     if (state_.capture == Capture::kPicture && in_picture_)
-        picture_.data.insert(picture_.data.end(), data, data + length);
+        picture_.Binary(data, length);
 }
 
 void HtmlOutput::Sync()
@@ -223,38 +222,18 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
-void HtmlOutput::PictureText(const char *text, std::size_t length)
-{
-    if (!in_picture_)
-        return;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int nibble = rtf_common::HexDigitValue(static_cast<unsigned char>(text[i]));
-        if (nibble < 0)
-            continue;
-        if (picture_.pending_nibble < 0) {
-            picture_.pending_nibble = nibble;
-        } else {
-            picture_.data.push_back(static_cast<unsigned char>(picture_.pending_nibble << 4 | nibble));
-            picture_.pending_nibble = -1;
-        }
-    }
-}
-
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
-    if (picture_.mime_type != nullptr && state_.capture == Capture::kText) {
-        // Twips to CSS pixels: 1440 twips and 96 pixels to the inch.
-        auto pixels = [](std::int64_t goal, std::int64_t scale) {
-            const std::int64_t value = goal * std::clamp<std::int64_t>(scale, 1, 1000) / 100 / 15;
-            return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxPicturePixels));
-        };
+    const rtf_picture::PictureKind kind = picture_.Kind();
+    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
+        state_.capture == Capture::kText) {
         if (!synced_)
             Sync();
-        writer_.Picture(picture_.mime_type, picture_.data, pixels(picture_.width_goal, picture_.scale_x),
-                        pixels(picture_.height_goal, picture_.scale_y));
+        writer_.Picture(rtf_picture::PictureMediaType(kind), picture_.Data(), picture_.CssWidth(),
+                        picture_.CssHeight());
     }
-    picture_ = PictureState{};
+    picture_.Begin();
 }
 
 void HtmlOutput::ParagraphDefaults()
@@ -323,7 +302,7 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
         if (in_picture_)
             return WordOutcome::kSkipDestination;
         in_picture_ = true;
-        picture_ = PictureState{};
+        picture_.Begin();
         state_.capture = Capture::kPicture;
         state_.starts_picture = true;
         return WordOutcome::kReadDestination;
@@ -351,6 +330,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t packed, std::int64_t parameter,
                                        bool has_parameter, bool after_star)
 {
+    if (state_.capture == Capture::kPicture && !after_star) {
+        rtf_picture::PictureWord picture_word;
+        if (rtf_picture::FindPictureWord(name, packed, &picture_word) &&
+            picture_word > rtf_picture::PictureWord::kPictureHolder)
+            return PictureWord(picture_word, parameter);
+    }
     FormatWord word;
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
@@ -370,8 +355,6 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
         return TableWord(word, parameter);
     case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    case WordGroup::kPicture:
-        return PictureWord(word, parameter);
     case WordGroup::kDestination:
         break;  // taken above
     }
@@ -596,37 +579,15 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture.
-rtf_text::WordOutcome HtmlOutput::PictureWord(FormatWord word, std::int64_t parameter)
+// The kind and size of a picture. Only PNG and JPEG are shown: the data of
+// any other kind would be read only to be dropped.
+rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
-    const Capture capture = state_.capture;
-    switch (word) {
-    case FormatWord::kPng:
-        picture_.mime_type = "image/png";
-        break;
-    case FormatWord::kJpeg:
-        picture_.mime_type = "image/jpeg";
-        break;
-    case FormatWord::kOtherPicture:
-        // Its data would be read only to be dropped.
-        if (capture == Capture::kPicture)
-            return WordOutcome::kSkipDestination;
-        break;
-    case FormatWord::kWidthGoal:
-        picture_.width_goal = std::max<std::int64_t>(parameter, 0);
-        break;
-    case FormatWord::kHeightGoal:
-        picture_.height_goal = std::max<std::int64_t>(parameter, 0);
-        break;
-    case FormatWord::kScaleX:
-        picture_.scale_x = parameter;
-        break;
-    case FormatWord::kScaleY:
-        picture_.scale_y = parameter;
-        break;
-    default:
-        break;
-    }
+    picture_.Word(word, parameter);
+    const rtf_picture::PictureKind kind = picture_.Kind();
+    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
+        kind != rtf_picture::PictureKind::kJpeg)
+        return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }
 

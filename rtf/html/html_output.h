@@ -13,6 +13,7 @@
 
 #include "html_keywords.h"
 #include "html_writer.h"
+#include "picture_reader.h"
 #include "reader_output.h"
 #include "reader_types.h"
 
@@ -92,16 +93,6 @@ private:
         std::int32_t link = -2;  // -2 until the result begins
     };
 
-    struct PictureState {
-        const char *mime_type = nullptr;
-        std::vector<unsigned char> data;
-        int pending_nibble = -1;
-        std::int64_t width_goal = 0;
-        std::int64_t height_goal = 0;
-        std::int64_t scale_x = 100;
-        std::int64_t scale_y = 100;
-    };
-
     // Text for the writer gathers here until anything else happens, so that
     // the writer takes it in pieces rather than a character at a time.
     void Deliver(const char *text, std::size_t length)
@@ -130,7 +121,6 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
-    void PictureText(const char *text, std::size_t length);
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -138,7 +128,7 @@ private:
     rtf_text::WordOutcome ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome TableWord(FormatWord word, std::int64_t parameter);
     rtf_text::WordOutcome ListTableWord(FormatWord word, std::int64_t parameter);
-    rtf_text::WordOutcome PictureWord(FormatWord word, std::int64_t parameter);
+    rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
 
@@ -156,7 +146,7 @@ private:
 
     std::vector<Field> fields_;
     bool in_footnote_ = false;
-    PictureState picture_;
+    rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
     unsigned pending_merge_ = 0;
 

@@ -16,7 +16,8 @@ namespace {
 // The collector as an output of the text extractor's reader. Text goes
 // into the room of a TextSink, as the extractor writes it, and is handed on
 // (or dropped, outside the groups the collector asks for) before each group
-// and control word, so that the room holds one stretch of text at a time.
+// and control word and at each slice end of the reader's interrupt check, so
+// that the room holds one slice's text at most.
 class InfoOutput final : public rtf_text::TextSink {
 public:
     InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
@@ -44,7 +45,6 @@ public:
     }
     void Finish() { HandOnText(); }
 
-private:
     void HandOnText()
     {
         const std::string_view text = TakeWritten();
@@ -52,20 +52,39 @@ private:
             collector_.Text(text);
     }
 
+private:
     rtf_info::InfoCollector &collector_;
 };
 static_assert(rtf_text::ReadsFormatting<InfoOutput>);
+
+// The reader's interrupt check, asked at each slice end: the text of the
+// slice is handed on first.
+struct SliceEnd {
+    InfoOutput &output;
+    RtfReaderInterruptCheck host;
+};
+
+bool HandOnAndCheck(void *context)
+{
+    SliceEnd &slice_end = *static_cast<SliceEnd *>(context);
+    slice_end.output.HandOnText();
+    return slice_end.host.is_pending != nullptr && slice_end.host.is_pending(slice_end.host.context);
+}
 
 // Reads the document into the collector; false when the interrupt check
 // stopped it.
 bool Collect(const unsigned char *document, const unsigned char *end, const RtfReaderOptions &options,
              rtf_info::InfoCollector &collector)
 {
-    // The room commits memory only as far as one stretch of text is written.
+    // The room commits memory only as far as text is written between two
+    // hand-ons.
     const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
     const std::unique_ptr<char[]> room(new char[capacity]);
     InfoOutput output(room.get(), capacity, collector);
-    if (!rtf_text::Reader<InfoOutput>(document, end, output, options).Run())
+    SliceEnd slice_end{output, options.interrupt};
+    RtfReaderOptions sliced = options;
+    sliced.interrupt = {HandOnAndCheck, &slice_end};
+    if (!rtf_text::Reader<InfoOutput>(document, end, output, sliced).Run())
         return false;
     output.Finish();
     return true;

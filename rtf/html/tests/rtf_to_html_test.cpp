@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "rtf_to_html.h"
 #include "rtf_to_html_test_support.h"
 
@@ -23,11 +24,6 @@ TEST_P(RenderTable, Renders)
     EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case> &info)
-{
-    return info.param.name;
-}
-
 const Case kBlocks[] = {
     {"Paragraphs", R"({\rtf1 one\par two\par})", "<p>one</p><p>two</p>"},
     {"Alignment", R"({\rtf1\pard\qc c\par\pard\qr r\par\pard\qj j\par\pard l})",
@@ -42,7 +38,7 @@ const Case kBlocks[] = {
     {"LineBreakPageAndSection", R"({\rtf1 a\line b\page c\sect d})", "<p>a<br>b</p><p>c</p><p>d</p>"},
     {"EmptyParagraphsVanish", R"({\rtf1\par\par x\par\par})", "<p>x</p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName);
+INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName());
 
 const Case kMarks[] = {
     {"Each",
@@ -65,7 +61,7 @@ const Case kMarks[] = {
     {"ParagraphEndPartsThem", R"({\rtf1 a\u55357?\par\u56832?})", "<p>a\ufffd</p><p>\ufffd</p>"},
     {"LoneHighAtTheEnd", R"({\rtf1 x\u55357?})", "<p>x\ufffd</p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName);
+INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName());
 
 const Case kLinks[] = {
     {"Http", R"({\rtf1{\field{\*\fldinst{HYPERLINK "https://example.org/a?b=1&c=2"}}{\fldrslt{\ul site}}}})",
@@ -81,7 +77,7 @@ const Case kLinks[] = {
     {"UnclosedGroupInsideALink", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt {\b a)",
      "<p><a href=\"http://x.y\"><b>a</b></a></p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName);
+INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName());
 
 // Targets that must give the text without a link.
 TEST(RtfToHtml, RefusesHostileLinkTargets)
@@ -113,7 +109,7 @@ const Case kSafety[] = {
     {"Empty", "", ""},
     {"TruncatedInAnEscape", R"({\rtf1 a\'4)", "<p>a</p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Safety, RenderTable, ::testing::ValuesIn(kSafety), CaseName);
+INSTANTIATE_TEST_SUITE_P(Safety, RenderTable, ::testing::ValuesIn(kSafety), CaseName());
 
 const Case kLists[] = {
     {"ListTable",
@@ -129,7 +125,7 @@ const Case kLists[] = {
      R"({\rtf1\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}a\par\pard{\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}b\par})",
      "<ol><li>a</li><li>b</li></ol>"},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, RenderTable, ::testing::ValuesIn(kLists), CaseName);
+INSTANTIATE_TEST_SUITE_P(Lists, RenderTable, ::testing::ValuesIn(kLists), CaseName());
 
 const Case kTables[] = {
     {"Simple", R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl a\cell b\cell\row\pard after})",
@@ -157,7 +153,7 @@ const Case kTables[] = {
     {"UnendedRowAtTheEnd", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell b})",
      "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
 };
-INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName());
 
 const Case kPicturesAndFootnotes[] = {
     {"PngFromHex", R"({\rtf1{\pict\pngblip\picw10\pich10\picwgoal1500\pichgoal750 89504e47}})",
@@ -171,7 +167,7 @@ const Case kPicturesAndFootnotes[] = {
      "<p>Text<sup><a href=\"#fn1\" id=\"fnref1\">1</a></sup>more<sup><a href=\"#fn2\" id=\"fnref2\">2</a></sup></p>"
      "<ol><li id=\"fn1\"><p> First <i>note</i>.</p></li><li id=\"fn2\"><p>Second.</p></li></ol>"},
 };
-INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName);
+INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName());
 
 TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded)
 {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "info_json.h"
 #include "info_test_support.h"
 #include "rtf_to_text.h"
 
@@ -250,6 +251,79 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
     EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
     EXPECT_GE(calls, 16);
     EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
+}
+
+// A title far longer than a slice of the reader: its text is handed on at
+// each slice end and the check is asked all along, while characters whose
+// escapes straddle a slice end (a surrogate pair, a double-byte pair) come
+// out whole.
+TEST(RtfInfoInterrupts, LongTitleIsHandedOnBySlices)
+{
+    const std::string pattern = R"(\'01\u55357?\u56832?{\f1\'93\'fa}a)";
+    const std::string expected_piece = "\x01\U0001F600\u65E5a";
+    constexpr int kRepeats = 100000;
+    std::string document = R"({\rtf1{\fonttbl{\f1\fcharset128 MS Mincho;}}{\info{\title )";
+    std::string expected;
+    for (int i = 0; i < kRepeats; ++i) {
+        document += pattern;
+        expected += expected_piece;
+    }
+    document += "}}}";
+    int calls = 0;
+    auto count = [](void *context) {
+        ++*static_cast<int *>(context);
+        return false;
+    };
+    RtfReaderOptions options;
+    options.interrupt = {count, &calls};
+    RtfInfo info;
+    ASSERT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
+    EXPECT_TRUE(info.title == expected);
+    // The reading and the converter's run each ask once per 64 KiB.
+    EXPECT_GE(calls, static_cast<int>(2 * document.size() / (64 * 1024)) - 2);
+}
+
+// Writing the members asks the check once per kLinksPerCheck links and
+// stops when it answers so, before the links after it.
+TEST(RtfInfoInterrupts, WritingManyLinksAsksTheCheck)
+{
+    RtfInfo info;
+    info.is_rtf = true;
+    info.hyperlinks.assign(10 * kLinksPerCheck + 1, "http://example.com/");
+    struct LinkCounter final : RtfInfoWriter {
+        void Bool(std::string_view, bool) override {}
+        void Number(std::string_view, std::int64_t) override {}
+        void Text(std::string_view, std::string_view) override {}
+        void String(std::string_view, std::string_view) override {}
+        void Counts(std::string_view, const std::vector<RtfInfo::PictureCount> &) override {}
+        void BeginLinks(std::string_view) override {}
+        void Link(std::string_view) override { ++links; }
+        void EndLinks() override { ended = true; }
+        std::size_t links = 0;
+        bool ended = false;
+    };
+    struct Check {
+        int calls = 0;
+        int stop_at = 0;  // 0: never
+    };
+    auto ask = [](void *context) {
+        auto &check = *static_cast<Check *>(context);
+        return ++check.calls == check.stop_at;
+    };
+
+    Check never;
+    LinkCounter all;
+    EXPECT_TRUE(WriteRtfInfo(info, all, {ask, &never}));
+    EXPECT_EQ(never.calls, 10);
+    EXPECT_EQ(all.links, info.hyperlinks.size());
+    EXPECT_TRUE(all.ended);
+
+    Check third{0, 3};
+    LinkCounter stopped;
+    EXPECT_FALSE(WriteRtfInfo(info, stopped, {ask, &third}));
+    EXPECT_EQ(third.calls, 3);
+    EXPECT_EQ(stopped.links, 3 * kLinksPerCheck - 1);
+    EXPECT_FALSE(stopped.ended);
 }
 
 }  // namespace
