@@ -133,6 +133,8 @@ constexpr Entry kLookEntries[] = {
     {"ltrpar", kLeftToRightParagraph},
     {"cbpat", kParagraphShading},
     {"sbasedon", kBasedOn},
+    {"levelstartat", kLevelStart},
+    {"leveltext", kLevelText},
     {"red", kRed},
     {"green", kGreen},
     {"blue", kBlue},

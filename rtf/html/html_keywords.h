@@ -92,6 +92,7 @@ enum class FormatWord : std::uint8_t {
     kLeftToRightParagraph,
     kParagraphShading,
     kBasedOn,
+    kLevelStart,
     // the colour table and the font table's families.
     kRed,
     kGreen,
@@ -117,6 +118,7 @@ enum class FormatWord : std::uint8_t {
     kColorTable,  // the styled rendering's only, as are the two below
     kDefaultCharacter,
     kDefaultParagraph,
+    kLevelText,
     // Destinations whose text is dropped: list numbers, fallbacks.
     kDropped,
 };
@@ -209,6 +211,7 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLeftToRightParagraph:
     case FormatWord::kParagraphShading:
     case FormatWord::kBasedOn:
+    case FormatWord::kLevelStart:
     case FormatWord::kRed:
     case FormatWord::kGreen:
     case FormatWord::kBlue:
@@ -233,6 +236,7 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kColorTable:
     case FormatWord::kDefaultCharacter:
     case FormatWord::kDefaultParagraph:
+    case FormatWord::kLevelText:
     case FormatWord::kDropped:
         return WordGroup::kDestination;
     }

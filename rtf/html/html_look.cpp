@@ -153,9 +153,11 @@ void AppendRunCss(std::string &css, const RunLook &run, bool underlined, const D
     }
 }
 
-void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, bool heading, const DocumentTables &tables)
+void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, ParagraphKind kind,
+                        const DocumentTables &tables)
 {
-    if (heading) {
+    const bool list_item = kind == ParagraphKind::kListItem;
+    if (kind == ParagraphKind::kHeading) {
         AppendSize(css, tables.default_half_points);
         AppendProperty(css, "font-weight");
         css += "normal";
@@ -172,11 +174,11 @@ void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, bool h
     const std::int32_t right = paragraph.right != kUnsetIndent ? paragraph.right
                                : paragraph.right_to_left       ? begin_side
                                                                : end_side;
-    if (left != 0)
+    if (left != 0 && !list_item)
         AppendLengthProperty(css, "margin-left", left);
     if (right != 0)
         AppendLengthProperty(css, "margin-right", right);
-    if (paragraph.first_line != 0)
+    if (paragraph.first_line != 0 && !list_item)
         AppendLengthProperty(css, "text-indent", paragraph.first_line);
     if (paragraph.line != 0) {
         AppendProperty(css, "line-height");

@@ -5,6 +5,7 @@
 
 #include "html_base64.h"
 #include "html_escape.h"
+#include "html_look.h"
 
 namespace rtf_html {
 
@@ -103,8 +104,9 @@ void HtmlWriter::OpenDocument()
     used_ += html.size() - before + 6;
 }
 
-// The attributes of a block: its alignment and CSS, and its direction.
-std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
+// The attributes of a block: its alignment and CSS, a styled list item's
+// margin (twips), and its direction.
+std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html, std::int32_t list_margin) const
 {
     const std::size_t before = html.size();
     const int align = static_cast<int>(block_format_.align);
@@ -117,6 +119,11 @@ std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
             html += ';';
         }
         html.append(block_style_);
+        if (list_margin != 0) {
+            std::string margin = ";margin-left:";
+            AppendPoints(margin, list_margin);
+            html.append(margin);
+        }
         html += '"';
     }
     if (block_format_.right_to_left)
@@ -195,20 +202,49 @@ void HtmlWriter::OpenBlock(Container &container)
             top.item_open = false;
         }
     }
+    // A styled list's items are indented as the document says, from the
+    // item of the list around them; levels the document skips, and items
+    // without an indent of their own, by half an inch a level.
+    constexpr std::int32_t kLevelIndent = 720;
+    const std::int32_t indent = format.indent != INT32_MIN ? format.indent : depth * kLevelIndent;
     while (container.list_depth < depth) {
         if (container.list_depth > 0 && !container.lists[container.list_depth - 1].item_open) {
             Emit(container, "<li>", 5);
             container.lists[container.list_depth - 1].item_open = true;
         }
-        Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
-        container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
+        OpenList(container, container.list_depth + 1 == depth ? indent : (container.list_depth + 1) * kLevelIndent);
     }
+    const std::int32_t outer = depth > 1 ? container.lists[depth - 2].indent : 0;
     container.html.append("<li");
-    const std::size_t attributes = AppendBlockAttributes(container.html);
+    const std::size_t attributes = AppendBlockAttributes(container.html, styled_ ? indent - outer : 0);
     container.html += '>';
     used_ += 3 + attributes + 1 + 5;
     container.lists[depth - 1].item_open = true;
     container.block = Block::kListItem;
+}
+
+void HtmlWriter::OpenList(Container &container, std::int32_t indent)
+{
+    const BlockFormat &format = block_format_;
+    if (!styled_) {
+        Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
+    } else {
+        static constexpr std::string_view kMarkers[] = {
+            "", "decimal", "upper-roman", "lower-roman", "upper-alpha", "lower-alpha", "disc", "circle", "square"};
+        std::string open = format.ordered ? "<ol" : "<ul";
+        open += " style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt";
+        const std::string_view marker = kMarkers[static_cast<int>(format.marker)];
+        if (!marker.empty()) {
+            open += ";list-style-type:";
+            open += marker;
+        }
+        open += '"';
+        if (format.ordered && format.start != 1)
+            open += " start=\"" + std::to_string(format.start) + "\"";
+        open += '>';
+        Emit(container, open, 5);
+    }
+    container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false, indent};
 }
 
 void HtmlWriter::CloseBlock(Container &container)
@@ -314,7 +350,9 @@ std::size_t HtmlWriter::ContentReserve(std::size_t content) const
     const std::size_t href = link_ >= 0 ? links_[static_cast<std::size_t>(link_)].size() + 16 : 0;
     const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
                                (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
-    return kStructureReserve + href + styles + content;
+    // A styled list writes its look on each level, an item its margin.
+    const std::size_t list_looks = styled_ ? kMaxListDepth * 112 + 32 : 0;
+    return kStructureReserve + href + styles + list_looks + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)

@@ -32,6 +32,19 @@ enum class Align : std::uint8_t { kLeft, kCenter, kRight, kJustify };
 inline constexpr int kMaxListDepth = 9;
 inline constexpr int kMaxTableDepth = 16;
 
+// The marker of a styled list's items; kDefault writes none.
+enum class ListMarker : std::uint8_t {
+    kDefault,
+    kDecimal,
+    kUpperRoman,
+    kLowerRoman,
+    kUpperAlpha,
+    kLowerAlpha,
+    kDisc,
+    kCircle,
+    kSquare
+};
+
 // How the next block that receives content is opened.
 struct BlockFormat {
     Align align = Align::kLeft;
@@ -40,6 +53,11 @@ struct BlockFormat {
     bool ordered = false;         // a numbered list rather than bullets
     std::int32_t list = 0;        // which list; another list at the same depth starts anew
     bool right_to_left = false;   // written as dir="rtl"
+    // Of a styled list item: its list's marker and first number, and its
+    // left indent in twips (INT32_MIN: the writer's own).
+    ListMarker marker = ListMarker::kDefault;
+    std::int32_t start = 1;
+    std::int32_t indent = INT32_MIN;
     bool operator==(const BlockFormat &) const = default;
 };
 
@@ -59,6 +77,10 @@ public:
     HtmlWriter(std::size_t limit, std::size_t expected);
 
     bool Full() const noexcept { return full_; }
+
+    // Lists of the styled rendering carry their look: markers, numbers and
+    // indents in place of the browser's.
+    void SetStyled(bool styled) noexcept { styled_ = styled; }
 
     // State for the content that follows.
     void SetBlockFormat(const BlockFormat &format) noexcept
@@ -135,6 +157,7 @@ private:
         bool ordered;
         std::int32_t list;
         bool item_open;
+        std::int32_t indent = 0;  // of its items, in twips (styled lists)
     };
     // The block open in a container; a list item's text is in the <li>.
     enum class Block : std::uint8_t { kNone, kParagraph, kHeading, kListItem };
@@ -170,7 +193,8 @@ private:
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
     void OpenDocument();
-    std::size_t AppendBlockAttributes(HtmlBuffer &html) const;
+    std::size_t AppendBlockAttributes(HtmlBuffer &html, std::int32_t list_margin = 0) const;
+    void OpenList(Container &container, std::int32_t indent);
     void OpenTables(int depth);
     void CloseTablesDeeperThan(int depth);
     void OpenBlock(Container &container);
@@ -213,6 +237,7 @@ private:
     bool span_open_ = false;
     std::uint32_t open_span_version_ = 0;  // the inline style's version that the open span has
 
+    bool styled_ = false;
     std::string inline_style_;
     std::uint32_t inline_style_version_ = 0;
     std::string block_style_;

@@ -53,6 +53,7 @@ enum StyleClass : std::uint8_t {
     kBlockStyle = 1 << 0,
     kRunStyle = 1 << 1,
     kDocumentStyle = 1 << 2,
+    kListStyle = 1 << 3,
 };
 
 struct Element {
@@ -80,8 +81,8 @@ inline constexpr Element kElements[] = {
     {"sub", kInline, "", ""},
     {"span", kInline, "", "style", kRunStyle, true},
     {"a", kLink, "href id", ""},
-    {"ul", kList, "", ""},
-    {"ol", kList, "", ""},
+    {"ul", kList, "", "style", kListStyle},
+    {"ol", kList, "", "style start", kListStyle},
     {"li", kItem, "style id", "dir", kBlockStyle},
     {"table", kTable, "", ""},
     {"tr", kRow, "", ""},
@@ -201,6 +202,7 @@ enum class ValueForm : std::uint8_t {
     kSmallCaps,
     kUnderline,
     kDecorationStyle,
+    kListMarker,
 };
 
 struct StyleProperty {
@@ -211,8 +213,10 @@ struct StyleProperty {
 
 inline constexpr StyleProperty kStyleProperties[] = {
     {"text-align", ValueForm::kAlign, kBlockStyle},
-    {"margin-top", ValueForm::kLength, kBlockStyle},
-    {"margin-bottom", ValueForm::kLength, kBlockStyle},
+    {"margin-top", ValueForm::kLength, kBlockStyle | kListStyle},
+    {"margin-bottom", ValueForm::kLength, kBlockStyle | kListStyle},
+    {"padding-left", ValueForm::kLength, kListStyle},
+    {"list-style-type", ValueForm::kListMarker, kListStyle},
     {"margin-left", ValueForm::kSignedLength, kBlockStyle},
     {"margin-right", ValueForm::kSignedLength, kBlockStyle},
     {"text-indent", ValueForm::kSignedLength, kBlockStyle},
@@ -255,6 +259,8 @@ inline bool StyleValueAllowed(ValueForm form, std::string_view value)
         return value == "underline";
     case ValueForm::kDecorationStyle:
         return IsOneOf(value, "solid dotted dashed double wavy");
+    case ValueForm::kListMarker:
+        return IsOneOf(value, "decimal upper-roman lower-roman upper-alpha lower-alpha disc circle square");
     }
     return false;
 }
@@ -371,7 +377,7 @@ inline bool AttributeValueAllowed(const Element &element, std::string_view name,
         return SrcAllowed(value);
     if (name == "alt")
         return true;
-    if (name == "width" || name == "height" || name == "colspan" || name == "rowspan")
+    if (name == "width" || name == "height" || name == "colspan" || name == "rowspan" || name == "start")
         return IsDigits(value);
     if (name == "style") {
         if (styled)

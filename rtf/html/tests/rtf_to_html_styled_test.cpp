@@ -128,6 +128,24 @@ const Case kStylesheet[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Stylesheet, StyledTable, ::testing::ValuesIn(kStylesheet), CaseName);
 
+// A level's number format, first number, bullet character and indent; an
+// item's own indent (\li) before the level's, less that of the item around it.
+const Case kLists[] = {
+    {"LevelLooks",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc1\levelstartat3{\leveltext\'02\'00.;}\fi-360\li720})"
+     R"({\listlevel\levelnfc23{\leveltext\'01o;}\fi-360\li1440}\listid5}{\list{\listlevel\levelnfc23{\leveltext\'01\u9642 ?;}\li360}\listid6}})"
+     R"({\*\listoverridetable{\listoverride\listid5\listoverridecount0\ls1}{\listoverride\listid6\listoverridecount0\ls2}})"
+     R"(\pard\ls1\ilvl0\fi-360\li720 three\par\pard\ls1\ilvl1 circle\par\pard\ls1\li1080 four\par\pard\ls2 square\par})",
+     InDiv("<ol style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:upper-roman\" start=\"3\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:36pt\">three"
+           "<ul style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:circle\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:36pt\">circle</li></ul></li>"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:54pt\">four</li></ol>"
+           "<ul style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:square\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:18pt\">square</li></ul>")},
+};
+INSTANTIATE_TEST_SUITE_P(Lists, StyledTable, ::testing::ValuesIn(kLists), CaseName);
+
 const Case kHostile[] = {
     // Components out of range are clamped; an entry without any is the
     // automatic colour; an index past the table is no colour.
