@@ -27,7 +27,7 @@ cases=(
   "rtf_info control words and fields|SELECT count(rtf_info('{\\rtf1 ' || repeat(repeat('\\b x\\b0 {\\field{\\*\\fldinst PAGE}}', 256), 16 * 1024)))"
   "rtf_to_text accented text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
   "rtf_to_html marks and text|SELECT count(rtf_to_html('{\\rtf1 ' || repeat('{\\b x} y ', 30 * 1024 * 1024)))"
-  "rtf_to_html styled, sizes and text|SELECT count(rtf_to_html('{\\rtf1 ' || repeat('{\\fs30 x} y ', 30 * 1024 * 1024), true))"
+  "rtf_to_html styled, sizes and text|SELECT count(rtf_to_html('{\\rtf1 ' || repeat('{\\fs30 x} y ', 8 * 1024 * 1024), true))"
   "make_raster big-endian 64BF|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
   "raster_info big-endian 64BF|SELECT count(raster_info(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
   "raster_to_wkb in both byte orders|SELECT count(raster_to_wkb(r, little_endian)) FROM (SELECT make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))) AS r OFFSET 0) s, (VALUES (true), (false), (true), (false)) v(little_endian)"

@@ -22,9 +22,17 @@ psql -At -c "SELECT octet_length($document)" >/dev/null
 build_ms=$(( $(now_ms) - started ))
 echo "building the document takes ${build_ms} ms"
 
-# check_served FUNCTION QUERY: QUERY calls FUNCTION on the document.
+# The styled rendering writes about four times as much HTML for it: a
+# quarter of the document keeps its result within a text value.
+styled_document="'{\\rtf1 ' || repeat('{\\b\\i x}\\par ', 6 * 1024 * 1024)"
+started=$(now_ms)
+psql -At -c "SELECT octet_length($styled_document)" >/dev/null
+styled_build_ms=$(( $(now_ms) - started ))
+
+# check_served FUNCTION QUERY [BUILD_MS]: QUERY calls FUNCTION on a document
+# whose building takes BUILD_MS (that of the large one by default).
 check_served() {
-  local function=$1 query=$2
+  local function=$1 query=$2 build_ms=${3:-$build_ms}
   local started expected full_ms
   started=$(now_ms)
   expected=$(psql -At -c "$query")
@@ -55,7 +63,7 @@ check_served() {
 }
 
 check_served rtf_to_html "SELECT md5(rtf_to_html($document))"
-check_served "rtf_to_html styled" "SELECT md5(rtf_to_html($document, true))"
+check_served "rtf_to_html styled" "SELECT md5(rtf_to_html($styled_document, true))" "$styled_build_ms"
 check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
 check_served rtf_info "SELECT rtf_info($document)->>'complete'"
 check_served rtf_pictures "SELECT count(*) FROM rtf_pictures($document)"
