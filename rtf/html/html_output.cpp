@@ -1,6 +1,7 @@
 #include "html_output.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hex_digits.h"
 #include "html_link.h"
@@ -166,8 +167,31 @@ void HtmlOutput::CloseGroup()
 
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
-    if (state_.capture == Capture::kPicture && in_picture_)
-        picture_.data.insert(picture_.data.end(), data, data + length);
+    if (state_.capture != Capture::kPicture || !in_picture_ || length == 0)
+        return;
+    // The input outlives the rendering: a picture that is one \bin run,
+    // the usual form, is read from there and never copied.
+    if (picture_.data.empty() && picture_.in_input == nullptr) {
+        picture_.in_input = data;
+        picture_.in_input_length = length;
+        return;
+    }
+    AppendPictureData(data, length);
+}
+
+void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length)
+{
+    if (picture_.in_input != nullptr) {
+        const unsigned char *earlier = std::exchange(picture_.in_input, nullptr);
+        AppendPictureData(earlier, std::exchange(picture_.in_input_length, 0));
+    }
+    constexpr std::size_t kSlice = 1 << 20;
+    while (length > 0 && !writer_.PollWork(std::min(length, kSlice))) {
+        const std::size_t piece = std::min(length, kSlice);
+        picture_.data.insert(picture_.data.end(), data, data + piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlOutput::Sync()
@@ -254,7 +278,12 @@ void HtmlOutput::PictureText(const char *text, std::size_t length)
         if (picture_.pending_nibble < 0) {
             picture_.pending_nibble = nibble;
         } else {
-            picture_.data.push_back(static_cast<unsigned char>(picture_.pending_nibble << 4 | nibble));
+            const auto byte = static_cast<unsigned char>(picture_.pending_nibble << 4 | nibble);
+            if (picture_.in_input != nullptr) {
+                AppendPictureData(&byte, 1);
+            } else {
+                picture_.data.push_back(byte);
+            }
             picture_.pending_nibble = -1;
         }
     }
@@ -271,8 +300,10 @@ void HtmlOutput::FinishPicture()
         };
         if (dirty_)
             Sync();
-        writer_.Picture(picture_.mime_type, picture_.data, pixels(picture_.width_goal, picture_.scale_x),
-                        pixels(picture_.height_goal, picture_.scale_y));
+        const bool in_input = picture_.in_input != nullptr;
+        writer_.Picture(picture_.mime_type, in_input ? picture_.in_input : picture_.data.data(),
+                        in_input ? picture_.in_input_length : picture_.data.size(),
+                        pixels(picture_.width_goal, picture_.scale_x), pixels(picture_.height_goal, picture_.scale_y));
     }
     picture_ = PictureState{};
 }
@@ -673,7 +704,7 @@ bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter 
     if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
         return false;
     output.Finish();
-    return true;
+    return !writer.Interrupted();
 }
 
 }  // namespace rtf_html

@@ -96,7 +96,10 @@ private:
 
     struct PictureState {
         const char *mime_type = nullptr;
+        // The data, or while it is one \bin run, where that lies in the input.
         std::vector<unsigned char> data;
+        const unsigned char *in_input = nullptr;
+        std::size_t in_input_length = 0;
         int pending_nibble = -1;
         std::int64_t width_goal = 0;
         std::int64_t height_goal = 0;
@@ -134,6 +137,7 @@ private:
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
     void PictureText(const char *text, std::size_t length);
+    void AppendPictureData(const unsigned char *data, std::size_t length);
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);

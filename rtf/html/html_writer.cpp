@@ -28,15 +28,62 @@ constexpr std::size_t kTableTags = sizeof "<table></table>";
 constexpr std::size_t kFootnoteTags =
     2 * sizeof "<sup><a href=\"#fn4294967295\" id=\"fnref4294967295\">4294967295</a></sup>";
 
+// How much copying, encoding or table walking goes between two stop checks.
+constexpr std::size_t kWorkSlice = 1 << 20;
+
+void AppendVarint(HtmlBuffer &out, std::size_t value)
+{
+    char *p = out.Room(10);
+    for (; value >= 0x80; value >>= 7)
+        *p++ = static_cast<char>(value | 0x80);
+    *p++ = static_cast<char>(value);
+    out.Commit(p);
+}
+
+std::size_t ReadVarint(const char **cursor)
+{
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*(*cursor)++);
+        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+}
+
 }  // namespace
 
 // Closing the open tables at the end may add a cell and a row to each.
 constexpr std::size_t kFinishReserve = kMaxTableDepth * (kCellTags + kRowTags);
 
 HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected)
-    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0), definitions_(kMaxTableDepth, -1)
+    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0)
 {
+    std::fill(std::begin(stored_definition_), std::end(stored_definition_), -1);
     root_.html.reserve(std::min(expected, limit));
+}
+
+bool HtmlWriter::PollWork(std::size_t amount)
+{
+    work_ += amount;
+    if (work_ < kWorkSlice || interrupted_)
+        return interrupted_;
+    work_ = 0;
+    if (stop_ != nullptr && stop_(stop_context_)) {
+        interrupted_ = true;
+        full_ = true;
+    }
+    return interrupted_;
+}
+
+void HtmlWriter::CopyPolled(HtmlBuffer &out, const char *data, std::size_t length)
+{
+    while (length > 0 && !PollWork(std::min(length, kWorkSlice))) {
+        const std::size_t piece = std::min(length, kWorkSlice);
+        out.append(data, piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlWriter::SetTableDepth(int depth) noexcept
@@ -50,10 +97,16 @@ void HtmlWriter::SetTableDepth(int depth) noexcept
 
 std::int32_t HtmlWriter::AddLink(std::string_view href)
 {
-    std::string escaped(EscapedRoom(href.size()), '\0');
-    escaped.resize(static_cast<std::size_t>(EscapeTo(escaped.data(), href.data(), href.size()) - escaped.data()));
-    links_.push_back(std::move(escaped));
-    return static_cast<std::int32_t>(links_.size() - 1);
+    link_text_.Commit(EscapeTo(link_text_.Room(EscapedRoom(href.size())), href.data(), href.size()));
+    link_ends_.push_back(link_text_.size());
+    return static_cast<std::int32_t>(link_ends_.size() - 1);
+}
+
+std::string_view HtmlWriter::Href(std::int32_t link) const
+{
+    const auto index = static_cast<std::size_t>(link);
+    const std::size_t begin = index == 0 ? 0 : link_ends_[index - 1];
+    return link_text_.view().substr(begin, link_ends_[index] - begin);
 }
 
 HtmlWriter::Container &HtmlWriter::Current()
@@ -117,9 +170,15 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
         CloseInline(table.cell);
         if (table.cell_has_content)
             FinishCell(table);
-        if (!table.cells.empty())
+        if (table.row_cells > 0)
             FinishRow(table, static_cast<int>(tables_.size()) + 1);
         WriteTable(table, Current().html);
+        if (tables_.empty()) {
+            // No row refers to a stored definition any more.
+            definition_cells_.clear();
+            definition_ends_.clear();
+            std::fill(std::begin(stored_definition_), std::end(stored_definition_), -1);
+        }
     }
 }
 
@@ -213,7 +272,7 @@ void HtmlWriter::SyncInline(Container &container)
         }
     }
     if (link_ >= 0 && open_link_ != link_) {
-        const std::string &href = links_[static_cast<std::size_t>(link_)];
+        const std::string_view href = Href(link_);
         Emit(container, "<a href=\"", 0);
         Emit(container, href, 0);
         Emit(container, "\">", 4);
@@ -242,7 +301,7 @@ void HtmlWriter::CloseInline(Container &container)
 
 std::size_t HtmlWriter::ContentReserve(std::size_t content) const
 {
-    const std::size_t href = link_ >= 0 ? links_[static_cast<std::size_t>(link_)].size() + 16 : 0;
+    const std::size_t href = link_ >= 0 ? Href(link_).size() + 16 : 0;
     return kStructureReserve + href + content;
 }
 
@@ -273,9 +332,10 @@ void HtmlWriter::LineBreak()
     Emit(Current(), "<br>", 0);
 }
 
-void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height)
+void HtmlWriter::Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width,
+                         int height)
 {
-    if (data.empty() || !Charge(ContentReserve(Base64Length(data.size()) + mime_type.size() + 96)))
+    if (length == 0 || !Charge(ContentReserve(Base64Length(length) + mime_type.size() + 96)))
         return;
     BeginContent();
     HtmlBuffer &html = Current().html;
@@ -283,7 +343,11 @@ void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned 
     html.append("<img src=\"data:");
     html.append(mime_type);
     html.append(";base64,");
-    AppendBase64(html, data.data(), data.size());
+    // Whole groups of three bytes a slice at a time, so that only the last
+    // slice is padded.
+    constexpr std::size_t kSlice = kWorkSlice / 4 * 3;
+    for (std::size_t done = 0; done < length && !PollWork(kSlice); done += kSlice)
+        AppendBase64(html, data + done, std::min(kSlice, length - done));
     html.append("\" alt=\"\"");
     if (width > 0)
         html.append(" width=\"" + std::to_string(width) + "\"");
@@ -303,19 +367,16 @@ void HtmlWriter::ParagraphEnd()
 
 void HtmlWriter::RowDefinition(int depth)
 {
-    const int level = std::clamp(depth, 1, kMaxTableDepth);
-    definitions_[static_cast<std::size_t>(level - 1)] = static_cast<std::int32_t>(all_definitions_.size());
-    all_definitions_.emplace_back();
+    const auto level = static_cast<std::size_t>(std::clamp(depth, 1, kMaxTableDepth) - 1);
+    defining_[level].clear();
+    stored_definition_[level] = -1;
 }
 
 void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge)
 {
-    const int level = std::clamp(depth, 1, kMaxTableDepth);
-    std::int32_t &index = definitions_[static_cast<std::size_t>(level - 1)];
-    if (index < 0)
-        RowDefinition(level);
-    all_definitions_[static_cast<std::size_t>(index)].push_back(
-        CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    const auto level = static_cast<std::size_t>(std::clamp(depth, 1, kMaxTableDepth) - 1);
+    defining_[level].push_back(CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    stored_definition_[level] = -1;
 }
 
 void HtmlWriter::CellEnd(int depth)
@@ -342,7 +403,7 @@ void HtmlWriter::RowEnd(int depth)
             return;
         FinishCell(table);
     }
-    if (!table.cells.empty())
+    if (table.row_cells > 0)
         FinishRow(table, level);
 }
 
@@ -351,117 +412,299 @@ void HtmlWriter::FinishCell(Table &table)
     CloseInline(table.cell);
     CloseBlock(table.cell);
     CloseLists(table.cell, 0);
-    table.cells.push_back(Cell{std::move(table.cell.html)});
-    table.cell = Container{};
     table.cell_has_content = false;
+    if (table.cell_count == UINT32_MAX) {
+        full_ = true;  // no table gets this far within the output limit but a contrived one
+        return;
+    }
+    const std::size_t end = table.cell.html.size();
+    AppendVarint(table.cell_sizes, end - table.cell_start);
+    table.cell_start = end;
+    ++table.cell_count;
+    ++table.row_cells;
     used_ += kCellTags;
 }
 
 void HtmlWriter::FinishRow(Table &table, int depth)
 {
-    table.rows.push_back(Row{std::move(table.cells), definitions_[static_cast<std::size_t>(depth - 1)]});
-    table.cells.clear();
+    table.rows.push_back(Row{table.row_cells, StoredDefinition(depth)});
+    table.row_cells = 0;
     used_ += kRowTags;
+}
+
+// The stored copy of the definition a row of this depth ends with. A row
+// mostly repeats the previous row's definition, which is then stored once.
+std::int32_t HtmlWriter::StoredDefinition(int depth)
+{
+    const auto level = static_cast<std::size_t>(std::clamp(depth, 1, kMaxTableDepth) - 1);
+    const std::vector<CellDefinitionEntry> &defining = defining_[level];
+    if (defining.empty() || stored_definition_[level] >= 0)
+        return defining.empty() ? -1 : stored_definition_[level];
+    const std::size_t count = definition_ends_.size();
+    if (count > 0) {
+        const std::size_t begin = count == 1 ? 0 : definition_ends_[count - 2];
+        if (definition_ends_[count - 1] - begin == defining.size() &&
+            std::equal(defining.begin(), defining.end(),
+                       definition_cells_.begin() + static_cast<std::ptrdiff_t>(begin))) {
+            return stored_definition_[level] = static_cast<std::int32_t>(count - 1);
+        }
+    }
+    definition_cells_.insert(definition_cells_.end(), defining.begin(), defining.end());
+    definition_ends_.push_back(definition_cells_.size());
+    return stored_definition_[level] = static_cast<std::int32_t>(count);
 }
 
 std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
     // The grid: every right edge that a row of the table defines.
     std::vector<std::int32_t> edges;
+    std::int32_t previous = -1;
     for (const Row &row : table.rows) {
-        if (row.definition < 0)
+        if (row.definition < 0 || row.definition == previous)
             continue;
-        for (const CellDefinitionEntry &cell : all_definitions_[static_cast<std::size_t>(row.definition)])
-            edges.push_back(cell.right_edge);
+        previous = row.definition;
+        const auto index = static_cast<std::size_t>(row.definition);
+        const std::size_t begin = index == 0 ? 0 : definition_ends_[index - 1];
+        for (std::size_t k = begin; k < definition_ends_[index]; ++k)
+            edges.push_back(definition_cells_[k].right_edge);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     return edges;
 }
 
-// Each row's cells as they are written: a horizontally merged cell joins
-// the one before it, a vertically merged one the cell above, and a cell
-// spans the grid columns its edges take.
-std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &table) const
-{
-    const std::vector<std::int32_t> edges = GridEdges(table);
-    std::vector<std::vector<PlacedCell>> placed(table.rows.size());
-    // The cell that a vertical merge continues, by grid column: row and index.
-    std::vector<std::pair<std::size_t, std::size_t>> merge_start;
-    constexpr std::size_t kNone = SIZE_MAX;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        Row &row = table.rows[r];
-        static const std::vector<CellDefinitionEntry> kNoDefinition;
-        const std::vector<CellDefinitionEntry> &definition =
-            row.definition < 0 ? kNoDefinition : all_definitions_[static_cast<std::size_t>(row.definition)];
-        std::size_t column = 0;
-        bool have_left = false;
-        std::int32_t left = 0;
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            // An empty cell past those the row defines (LibreOffice ends a row
-            // that holds a nested table with one) is no cell of the table.
-            if (!definition.empty() && c >= definition.size() && row.cells[c].html.empty())
+// Walks a table's finished cells in order, a row at a time, with where each
+// cell's HTML lies and the grid columns its definition gives it: a cell
+// spans the columns between the right edge of the cell before it and its own.
+class HtmlWriter::CellWalk {
+public:
+    struct Cell {
+        std::uint32_t id;  // the cell's place in the table
+        const char *html;
+        std::size_t length;
+        std::size_t column;
+        std::uint32_t span;
+        std::uint8_t merge;
+    };
+
+    CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
+        : writer_(writer), edges_(edges), html_(table.cell.html.data()), sizes_(table.cell_sizes.data())
+    {}
+
+    // Starts a row: its first cell comes next.
+    void StartRow(const Row &row)
+    {
+        row_left_ = row.cells;
+        index_ = 0;
+        column_ = 0;
+        have_left_ = false;
+        left_ = 0;
+        definition_ = nullptr;
+        definition_size_ = 0;
+        if (row.definition >= 0) {
+            const auto index = static_cast<std::size_t>(row.definition);
+            const std::size_t begin = index == 0 ? 0 : writer_.definition_ends_[index - 1];
+            definition_ = writer_.definition_cells_.data() + begin;
+            definition_size_ = writer_.definition_ends_[index] - begin;
+        }
+    }
+    std::uint32_t NextId() const noexcept { return id_; }
+
+    // The row's next cell, or false at its end. An empty cell past those the
+    // row defines (LibreOffice ends a row that holds a nested table with
+    // one) is no cell of the table and is passed over.
+    bool Next(Cell *cell)
+    {
+        for (;;) {
+            if (row_left_ == 0)
+                return false;
+            --row_left_;
+            const std::size_t length = ReadVarint(&sizes_);
+            cell->id = id_++;
+            cell->html = html_;
+            cell->length = length;
+            html_ += length;
+            const std::size_t c = index_++;
+            if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
-            std::uint32_t span = 1;
-            std::uint8_t merge = 0;
-            if (c < definition.size()) {
-                merge = definition[c].merge;
-                const std::int32_t right = definition[c].right_edge;
+            cell->span = 1;
+            cell->merge = 0;
+            if (c < definition_size_) {
+                cell->merge = definition_[c].merge;
+                const std::int32_t right = definition_[c].right_edge;
                 const auto right_index =
-                    static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), right) - edges.begin());
-                if (!have_left || left < right) {
+                    static_cast<std::size_t>(std::lower_bound(edges_.begin(), edges_.end(), right) - edges_.begin());
+                if (!have_left_ || left_ < right) {
                     const std::size_t left_index =
-                        have_left ? static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), left) -
-                                                             edges.begin())
-                                  : 0;
-                    column = left_index;
-                    span = static_cast<std::uint32_t>(right_index >= left_index ? right_index - left_index + 1 : 1);
+                        have_left_ ? static_cast<std::size_t>(std::upper_bound(edges_.begin(), edges_.end(), left_) -
+                                                              edges_.begin())
+                                   : 0;
+                    column_ = left_index;
+                    cell->span =
+                        static_cast<std::uint32_t>(right_index >= left_index ? right_index - left_index + 1 : 1);
                 }
-                left = right;
-                have_left = true;
+                left_ = right;
+                have_left_ = true;
             }
-            HtmlBuffer &html = row.cells[c].html;
-            if ((merge & kMergeContinue) != 0 && !placed[r].empty()) {
-                placed[r].back().colspan += span;
-                placed[r].back().html->append(html);
-                column += span;
-                continue;
-            }
-            if (merge_start.size() < column + span)
-                merge_start.resize(column + span, {kNone, kNone});
-            if ((merge & kVerticalContinue) != 0 && merge_start[column].first != kNone) {
-                PlacedCell &start = placed[merge_start[column].first][merge_start[column].second];
-                ++start.rowspan;
-                start.html->append(html);
-                column += span;
-                continue;
-            }
-            for (std::size_t k = column; k < column + span; ++k) {
-                merge_start[k] =
-                    (merge & kVerticalFirst) != 0 ? std::make_pair(r, placed[r].size()) : std::make_pair(kNone, kNone);
-            }
-            placed[r].push_back(PlacedCell{&html, span, 1});
-            column += span;
+            cell->column = column_;
+            column_ += cell->span;
+            return true;
         }
     }
 
-    return placed;
+private:
+    const HtmlWriter &writer_;
+    const std::vector<std::int32_t> &edges_;
+    const char *html_;
+    const char *sizes_;
+    std::uint32_t id_ = 0;
+    std::uint32_t row_left_ = 0;
+    std::size_t index_ = 0;
+    std::size_t column_ = 0;
+    bool have_left_ = false;
+    std::int32_t left_ = 0;
+    const CellDefinitionEntry *definition_ = nullptr;
+    std::size_t definition_size_ = 0;
+};
+
+// What a table's vertical merges need from later rows: for each cell that
+// starts one, how many cells join it, and the HTML of those that hold any.
+struct HtmlWriter::VerticalMerges {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Start {
+        std::uint32_t cell;
+        std::uint32_t joined = 0;
+    };
+    struct Fragment {
+        std::uint32_t start;  // index into starts
+        std::uint32_t order;
+        const char *html;
+        std::size_t length;
+    };
+    std::vector<Start> starts;        // in the order of their cells
+    std::vector<Fragment> fragments;  // by start, each start's in the order they join
+
+    // The start whose merge a cell in this grid column continues, or kNone.
+    std::vector<std::uint32_t> open;
+    std::uint32_t OpenAt(std::size_t column) const { return column < open.size() ? open[column] : kNone; }
+    // A cell placed over columns [column, column + span) ends the merges
+    // there, and starts `start` there if it starts one (else kNone).
+    void Place(const CellWalk::Cell &cell, std::uint32_t start)
+    {
+        if (open.size() < cell.column + cell.span)
+            open.resize(cell.column + cell.span, kNone);
+        std::fill(open.begin() + static_cast<std::ptrdiff_t>(cell.column),
+                  open.begin() + static_cast<std::ptrdiff_t>(cell.column + cell.span), start);
+    }
+};
+
+// The placement the table is written with: a horizontally merged cell joins
+// the cell placed before it in its row, a vertically merged one the cell that
+// started the merge in its column; a joining cell's HTML goes into the cell
+// it joins. This first pass finds the vertical merges, whose starts are
+// written before the rows that join them are reached.
+HtmlWriter::VerticalMerges HtmlWriter::FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges)
+{
+    VerticalMerges merges;
+    CellWalk walk(*this, table, edges);
+    CellWalk::Cell cell;
+    for (const Row &row : table.rows) {
+        walk.StartRow(row);
+        const std::uint32_t row_first = walk.NextId();
+        bool placed = false;
+        while (walk.Next(&cell)) {
+            if (PollWork(cell.length + 16))
+                return merges;
+            if ((cell.merge & kMergeContinue) != 0 && placed)
+                continue;
+            const std::uint32_t open = merges.OpenAt(cell.column);
+            if ((cell.merge & kVerticalContinue) != 0 && open != VerticalMerges::kNone) {
+                VerticalMerges::Start &joined = merges.starts[open];
+                ++joined.joined;
+                // One in the start's own row is written with the cells that join it there.
+                if (joined.cell < row_first && cell.length > 0) {
+                    merges.fragments.push_back(VerticalMerges::Fragment{
+                        open, static_cast<std::uint32_t>(merges.fragments.size()), cell.html, cell.length});
+                }
+                continue;
+            }
+            std::uint32_t start = VerticalMerges::kNone;
+            if ((cell.merge & kVerticalFirst) != 0) {
+                start = static_cast<std::uint32_t>(merges.starts.size());
+                merges.starts.push_back(VerticalMerges::Start{cell.id});
+            }
+            merges.Place(cell, start);
+            placed = true;
+        }
+    }
+    merges.open.clear();
+    std::sort(merges.fragments.begin(), merges.fragments.end(),
+              [](const VerticalMerges::Fragment &a, const VerticalMerges::Fragment &b) {
+                  return a.start != b.start ? a.start < b.start : a.order < b.order;
+              });
+    return merges;
 }
 
-void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out)
+void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
 {
-    const std::vector<std::vector<PlacedCell>> placed = PlaceCells(table);
+    const std::vector<std::int32_t> edges = GridEdges(table);
+    VerticalMerges merges = FindVerticalMerges(table, edges);
+    if (interrupted_)
+        return;
+    std::uint32_t next_start = 0;
+    std::size_t next_fragment = 0;
+
     out.append("<table>");
-    for (const std::vector<PlacedCell> &row : placed) {
+    CellWalk walk(*this, table, edges);
+    CellWalk::Cell cell;
+    CellWalk::Cell joining;
+    for (const Row &row : table.rows) {
         out.append("<tr>");
-        for (const PlacedCell &cell : row) {
+        walk.StartRow(row);
+        bool placed = false;
+        while (walk.Next(&cell)) {
+            if (PollWork(cell.length + 16))
+                return;
+            if ((cell.merge & kMergeContinue) != 0 && placed)
+                continue;
+            if ((cell.merge & kVerticalContinue) != 0 && merges.OpenAt(cell.column) != VerticalMerges::kNone)
+                continue;
+            const std::uint32_t start = (cell.merge & kVerticalFirst) != 0 ? next_start++ : VerticalMerges::kNone;
+            merges.Place(cell, start);
+            placed = true;
+            // The cells of this row that join this one, found by walking on.
+            auto joins = [&](CellWalk ahead, auto each) {
+                while (ahead.Next(&joining)) {
+                    if ((joining.merge & kMergeContinue) != 0) {
+                        each(joining);
+                        continue;
+                    }
+                    const std::uint32_t open = merges.OpenAt(joining.column);
+                    if ((joining.merge & kVerticalContinue) == 0 || open == VerticalMerges::kNone)
+                        break;
+                    if (open == start)
+                        each(joining);
+                }
+            };
+            std::uint64_t colspan = cell.span;
+            joins(walk, [&](const CellWalk::Cell &joined) {
+                if ((joined.merge & kMergeContinue) != 0)
+                    colspan += joined.span;
+            });
+            const std::uint64_t rowspan = 1 + (start == VerticalMerges::kNone ? 0 : merges.starts[start].joined);
             out.append("<td");
-            if (cell.colspan > 1)
-                out.append(" colspan=\"" + std::to_string(cell.colspan) + "\"");
-            if (cell.rowspan > 1)
-                out.append(" rowspan=\"" + std::to_string(cell.rowspan) + "\"");
+            if (colspan > 1)
+                out.append(" colspan=\"" + std::to_string(std::min<std::uint64_t>(colspan, UINT32_MAX)) + "\"");
+            if (rowspan > 1)
+                out.append(" rowspan=\"" + std::to_string(std::min<std::uint64_t>(rowspan, UINT32_MAX)) + "\"");
             out += '>';
-            out.append(*cell.html);
+            CopyPolled(out, cell.html, cell.length);
+            joins(walk, [&](const CellWalk::Cell &joined) { CopyPolled(out, joined.html, joined.length); });
+            for (; next_fragment < merges.fragments.size() && merges.fragments[next_fragment].start == start;
+                 ++next_fragment) {
+                const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
+                CopyPolled(out, fragment.html, fragment.length);
+            }
             out.append("</td>");
         }
         out.append("</tr>");
@@ -482,11 +725,11 @@ void HtmlWriter::FootnoteStart()
     CloseInline(container);
     if (container.block == 0)
         OpenBlock(container);
-    const std::string number = std::to_string(footnotes_.size() + 1);
+    const std::string number = std::to_string(footnote_count_ + 1);
     Emit(container, "<sup><a href=\"#fn" + number + "\" id=\"fnref" + number + "\">" + number + "</a></sup>",
          kFootnoteTags / 2);
     in_footnote_ = true;
-    footnote_ = Container{};
+    footnote_.html.append("<li id=\"fn" + number + "\">");
 }
 
 void HtmlWriter::FootnoteEnd()
@@ -497,8 +740,8 @@ void HtmlWriter::FootnoteEnd()
     CloseInline(footnote_);
     CloseBlock(footnote_);
     CloseLists(footnote_, 0);
-    footnotes_.push_back(std::move(footnote_.html));
-    footnote_ = Container{};
+    footnote_.html.append("</li>");
+    ++footnote_count_;
     in_footnote_ = false;
 }
 
@@ -511,13 +754,10 @@ HtmlBuffer HtmlWriter::Finish()
     CloseInline(root_);
     CloseBlock(root_);
     CloseLists(root_, 0);
-    if (!footnotes_.empty()) {
+    if (footnote_count_ > 0) {
         root_.html.append("<ol>");
-        for (std::size_t index = 0; index < footnotes_.size(); ++index) {
-            root_.html.append("<li id=\"fn" + std::to_string(index + 1) + "\">");
-            root_.html.append(footnotes_[index]);
-            root_.html.append("</li>");
-        }
+        CopyPolled(root_.html, footnote_.html.data(), footnote_.html.size());
+        footnote_.html = HtmlBuffer{};
         root_.html.append("</ol>");
     }
     return std::move(root_.html);

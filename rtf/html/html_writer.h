@@ -59,6 +59,20 @@ public:
 
     bool Full() const noexcept { return full_; }
 
+    // Asked between slices of the writer's own long loops (writing out a
+    // table, encoding a picture, copying); once it returns true the writer
+    // stops, Full() and Interrupted() turn true and the output is no longer
+    // whole. It must return normally.
+    void SetStopCheck(bool (*stop)(void *context), void *context) noexcept
+    {
+        stop_ = stop;
+        stop_context_ = context;
+    }
+    bool Interrupted() const noexcept { return interrupted_; }
+    // Counts `amount` bytes of work and asks the stop check once per slice
+    // of work; returns whether the writer was stopped.
+    bool PollWork(std::size_t amount);
+
     // State for the content that follows.
     void SetBlockFormat(const BlockFormat &format) noexcept
     {
@@ -92,7 +106,7 @@ public:
     // its end may be read.
     void Text(const char *utf8, std::size_t length, bool padded = false);
     void LineBreak();
-    void Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height);
+    void Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width, int height);
     void ParagraphEnd();
 
     // Tables: \trowd, each \cellx with the merge flags read before it, \cell
@@ -125,24 +139,33 @@ private:
     struct CellDefinitionEntry {
         std::int32_t right_edge;
         std::uint8_t merge;
-    };
-    struct Cell {
-        HtmlBuffer html;
+        bool operator==(const CellDefinitionEntry &) const = default;
     };
     struct Row {
-        std::vector<Cell> cells;
-        std::int32_t definition;  // index into all_definitions_, or -1
+        std::uint32_t cells;
+        std::int32_t definition;  // index into definition_ends_, or -1 for none
     };
+    // A table being read. Its finished cells' HTML lies end to end in
+    // cell.html, the cell being read after them; a cell is kept as its bytes
+    // and its length (a varint in cell_sizes), a row as its cell count and
+    // its definition. The layout, which later rows can still change (the
+    // grid, vertical merges), is worked out when the table is written.
     struct Table {
+        Container cell;
+        std::size_t cell_start = 0;  // where the cell being read begins in cell.html
+        HtmlBuffer cell_sizes;
+        std::uint32_t cell_count = 0;
+        std::uint32_t row_cells = 0;  // finished cells of the row being read
         std::vector<Row> rows;
-        std::vector<Cell> cells;  // of the row being read
-        Container cell;           // the cell being read
         bool cell_has_content = false;
     };
+    class CellWalk;
+    struct VerticalMerges;
 
     Container &Current();
     bool Charge(std::size_t bytes);
     std::size_t ContentReserve(std::size_t content) const;
+    std::string_view Href(std::int32_t link) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
     void OpenTables(int depth);
@@ -154,14 +177,11 @@ private:
     void CloseInline(Container &container);
     void FinishCell(Table &table);
     void FinishRow(Table &table, int depth);
-    struct PlacedCell {
-        HtmlBuffer *html;
-        std::uint32_t colspan;
-        std::uint32_t rowspan;
-    };
+    std::int32_t StoredDefinition(int level);
     std::vector<std::int32_t> GridEdges(const Table &table) const;
-    std::vector<std::vector<PlacedCell>> PlaceCells(Table &table) const;
-    void WriteTable(Table &table, HtmlBuffer &out);
+    VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
+    void WriteTable(const Table &table, HtmlBuffer &out);
+    void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
     std::size_t used_ = 0;
@@ -185,14 +205,27 @@ private:
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
-    // Row definitions, and the latest one of each table depth (or -1).
-    std::vector<std::vector<CellDefinitionEntry>> all_definitions_;
-    std::vector<std::int32_t> definitions_;
-    std::vector<std::string> links_;  // escaped href values
+    // The cells that \cellx defined for each table depth since its \trowd,
+    // and the stored copy a row can point to (or -1 while none is stored).
+    std::vector<CellDefinitionEntry> defining_[kMaxTableDepth];
+    std::int32_t stored_definition_[kMaxTableDepth];
+    // The definitions that rows of the open tables use, end to end: number i
+    // is [definition_ends_[i - 1], definition_ends_[i]) of definition_cells_.
+    std::vector<CellDefinitionEntry> definition_cells_;
+    std::vector<std::size_t> definition_ends_;
+    // The escaped href values, end to end: link i ends at link_ends_[i].
+    HtmlBuffer link_text_;
+    std::vector<std::size_t> link_ends_;
 
+    // The footnotes' items, written as the end list's <li> elements are.
     bool in_footnote_ = false;
     Container footnote_;
-    std::vector<HtmlBuffer> footnotes_;
+    std::uint32_t footnote_count_ = 0;
+
+    bool (*stop_)(void *context) = nullptr;
+    void *stop_context_ = nullptr;
+    std::size_t work_ = 0;
+    bool interrupted_ = false;
 };
 
 }  // namespace rtf_html

@@ -1,5 +1,6 @@
 #include "rtf_to_html.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -88,21 +89,29 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
         HtmlBuffer html;
         {
             HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
+            writer.SetStopCheck(callbacks.stop, callbacks.context);
             bool interrupted = false;
             if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
                 interrupted = !RenderRtf(document, end, writer, interrupt, form);
             } else {
                 interrupted = !RenderPlainText(begin, end, writer, interrupt);
             }
-            if (interrupted)
+            if (interrupted || writer.Interrupted())
                 return RtfToHtmlResult{RtfToHtmlStatus::kInterrupted, nullptr, 0};
             html = writer.Finish();
+            if (writer.Interrupted())
+                return RtfToHtmlResult{RtfToHtmlStatus::kInterrupted, nullptr, 0};
         }
         char *result = callbacks.allocate_result(callbacks.context, html.size());
         if (result == nullptr)
             return RtfToHtmlResult{RtfToHtmlStatus::kNoResultRoom, nullptr, 0};
-        if (!html.empty())
-            std::memcpy(result, html.data(), html.size());
+        // A copy of up to a gigabyte: asked about interrupts between slices.
+        constexpr std::size_t kSlice = 1 << 22;
+        for (std::size_t done = 0; done < html.size(); done += kSlice) {
+            if (done > 0 && callbacks.stop != nullptr && callbacks.stop(callbacks.context))
+                return RtfToHtmlResult{RtfToHtmlStatus::kInterrupted, nullptr, 0};
+            std::memcpy(result + done, html.data() + done, std::min(kSlice, html.size() - done));
+        }
         return RtfToHtmlResult{RtfToHtmlStatus::kOk, result, html.size()};
     } catch (const std::bad_alloc &) {
         return RtfToHtmlResult{RtfToHtmlStatus::kOutOfMemory, nullptr, 0};

@@ -163,7 +163,8 @@ TEST(HtmlWriter, FootnotesBecomeLinkedReferencesAndAnEndList)
 TEST(HtmlWriter, PicturesAsDataUrls)
 {
     HtmlWriter writer(1 << 20, 0);
-    writer.Picture("image/png", {0x89, 'P', 'N', 'G'}, 96, 48);
+    const unsigned char png[] = {0x89, 'P', 'N', 'G'};
+    writer.Picture("image/png", png, sizeof png, 96, 48);
     EXPECT_EQ(Valid(writer.Finish()),
               "<p><img src=\"data:image/png;base64,iVBORw==\" alt=\"\" width=\"96\" height=\"48\"></p>");
 }
