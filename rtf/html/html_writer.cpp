@@ -427,7 +427,9 @@ void HtmlWriter::FinishCell(Table &table)
 
 void HtmlWriter::FinishRow(Table &table, int depth)
 {
-    table.rows.push_back(Row{table.row_cells, StoredDefinition(depth)});
+    AppendVarint(table.rows, table.row_cells);
+    AppendVarint(table.rows, static_cast<std::size_t>(StoredDefinition(depth) + 1));
+    ++table.row_count;
     table.row_cells = 0;
     used_ += kRowTags;
 }
@@ -454,12 +456,32 @@ std::int32_t HtmlWriter::StoredDefinition(int depth)
     return stored_definition_[level] = static_cast<std::int32_t>(count);
 }
 
+// Reads a table's rows back in order.
+class HtmlWriter::RowReader {
+public:
+    explicit RowReader(const Table &table) : cursor_(table.rows.data()), left_(table.row_count) {}
+    bool Next(Row *row)
+    {
+        if (left_ == 0)
+            return false;
+        --left_;
+        row->cells = static_cast<std::uint32_t>(ReadVarint(&cursor_));
+        row->definition = static_cast<std::int32_t>(ReadVarint(&cursor_)) - 1;
+        return true;
+    }
+
+private:
+    const char *cursor_;
+    std::size_t left_;
+};
+
 std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
     // The grid: every right edge that a row of the table defines.
     std::vector<std::int32_t> edges;
     std::int32_t previous = -1;
-    for (const Row &row : table.rows) {
+    Row row;
+    for (RowReader rows(table); rows.Next(&row);) {
         if (row.definition < 0 || row.definition == previous)
             continue;
         previous = row.definition;
@@ -568,21 +590,21 @@ private:
 };
 
 // What a table's vertical merges need from later rows: for each cell that
-// starts one, how many cells join it, and the HTML of those that hold any.
+// starts one, how many cells join it, and where the HTML of those that hold
+// any lies, by start and in the order they join.
 struct HtmlWriter::VerticalMerges {
     static constexpr std::uint32_t kNone = UINT32_MAX;
     struct Start {
         std::uint32_t cell;
         std::uint32_t joined = 0;
+        std::uint32_t fragments_end = 0;  // this start's fragments end here, the previous start's begin
     };
     struct Fragment {
-        std::uint32_t start;  // index into starts
-        std::uint32_t order;
         const char *html;
         std::size_t length;
     };
-    std::vector<Start> starts;        // in the order of their cells
-    std::vector<Fragment> fragments;  // by start, each start's in the order they join
+    std::vector<Start> starts;  // in the order of their cells
+    std::vector<Fragment> fragments;
 
     // The start whose merge a cell in this grid column continues, or kNone.
     std::vector<std::uint32_t> open;
@@ -596,52 +618,77 @@ struct HtmlWriter::VerticalMerges {
         std::fill(open.begin() + static_cast<std::ptrdiff_t>(cell.column),
                   open.begin() + static_cast<std::ptrdiff_t>(cell.column + cell.span), start);
     }
+
+    // Places the table's cells as they are written (see FindVerticalMerges),
+    // calling join(start, cell) for each cell of a later row than its start
+    // that joins a vertical merge. The first walk makes the starts and counts
+    // their joins. Returns false when the writer was stopped.
+    template <typename Join>
+    bool Walk(HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges, bool first, Join join)
+    {
+        open.clear();
+        std::uint32_t next_start = 0;
+        CellWalk walk(writer, table, edges);
+        CellWalk::Cell cell;
+        Row row;
+        for (RowReader rows(table); rows.Next(&row);) {
+            walk.StartRow(row);
+            const std::uint32_t row_first = walk.NextId();
+            bool placed = false;
+            while (walk.Next(&cell)) {
+                if (writer.PollWork(cell.length + 16))
+                    return false;
+                if ((cell.merge & kMergeContinue) != 0 && placed)
+                    continue;
+                const std::uint32_t joined = OpenAt(cell.column);
+                if ((cell.merge & kVerticalContinue) != 0 && joined != kNone) {
+                    if (first)
+                        ++starts[joined].joined;
+                    // One in the start's own row is written with the cells that join it there.
+                    if (starts[joined].cell < row_first)
+                        join(joined, cell);
+                    continue;
+                }
+                std::uint32_t start = kNone;
+                if ((cell.merge & kVerticalFirst) != 0) {
+                    start = next_start++;
+                    if (first)
+                        starts.push_back(Start{cell.id});
+                }
+                Place(cell, start);
+                placed = true;
+            }
+        }
+        open.clear();
+        return true;
+    }
 };
 
 // The placement the table is written with: a horizontally merged cell joins
 // the cell placed before it in its row, a vertically merged one the cell that
 // started the merge in its column; a joining cell's HTML goes into the cell
-// it joins. This first pass finds the vertical merges, whose starts are
-// written before the rows that join them are reached.
+// it joins. The vertical merges are found first, since their starts are
+// written before the rows that join them are reached: a walk counts each
+// start's fragments, a second one puts them in place.
 HtmlWriter::VerticalMerges HtmlWriter::FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges)
 {
     VerticalMerges merges;
-    CellWalk walk(*this, table, edges);
-    CellWalk::Cell cell;
-    for (const Row &row : table.rows) {
-        walk.StartRow(row);
-        const std::uint32_t row_first = walk.NextId();
-        bool placed = false;
-        while (walk.Next(&cell)) {
-            if (PollWork(cell.length + 16))
-                return merges;
-            if ((cell.merge & kMergeContinue) != 0 && placed)
-                continue;
-            const std::uint32_t open = merges.OpenAt(cell.column);
-            if ((cell.merge & kVerticalContinue) != 0 && open != VerticalMerges::kNone) {
-                VerticalMerges::Start &joined = merges.starts[open];
-                ++joined.joined;
-                // One in the start's own row is written with the cells that join it there.
-                if (joined.cell < row_first && cell.length > 0) {
-                    merges.fragments.push_back(VerticalMerges::Fragment{
-                        open, static_cast<std::uint32_t>(merges.fragments.size()), cell.html, cell.length});
-                }
-                continue;
-            }
-            std::uint32_t start = VerticalMerges::kNone;
-            if ((cell.merge & kVerticalFirst) != 0) {
-                start = static_cast<std::uint32_t>(merges.starts.size());
-                merges.starts.push_back(VerticalMerges::Start{cell.id});
-            }
-            merges.Place(cell, start);
-            placed = true;
-        }
-    }
-    merges.open.clear();
-    std::sort(merges.fragments.begin(), merges.fragments.end(),
-              [](const VerticalMerges::Fragment &a, const VerticalMerges::Fragment &b) {
-                  return a.start != b.start ? a.start < b.start : a.order < b.order;
-              });
+    const bool walked = merges.Walk(*this, table, edges, true, [&](std::uint32_t start, const CellWalk::Cell &cell) {
+        if (cell.length > 0)
+            ++merges.starts[start].fragments_end;
+    });
+    if (!walked)
+        return merges;
+    std::uint32_t total = 0;
+    for (VerticalMerges::Start &start : merges.starts)
+        total += std::exchange(start.fragments_end, total);
+    if (total == 0)
+        return merges;
+    merges.fragments.resize(total);
+    merges.Walk(*this, table, edges, false, [&](std::uint32_t start, const CellWalk::Cell &cell) {
+        if (cell.length > 0)
+            merges.fragments[merges.starts[start].fragments_end++] = VerticalMerges::Fragment{cell.html, cell.length};
+    });
     return merges;
 }
 
@@ -651,6 +698,7 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     VerticalMerges merges = FindVerticalMerges(table, edges);
     if (interrupted_)
         return;
+    merges.open.clear();
     std::uint32_t next_start = 0;
     std::size_t next_fragment = 0;
 
@@ -658,7 +706,8 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     CellWalk walk(*this, table, edges);
     CellWalk::Cell cell;
     CellWalk::Cell joining;
-    for (const Row &row : table.rows) {
+    Row row;
+    for (RowReader rows(table); rows.Next(&row);) {
         out.append("<tr>");
         walk.StartRow(row);
         bool placed = false;
@@ -700,10 +749,11 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
             out += '>';
             CopyPolled(out, cell.html, cell.length);
             joins(walk, [&](const CellWalk::Cell &joined) { CopyPolled(out, joined.html, joined.length); });
-            for (; next_fragment < merges.fragments.size() && merges.fragments[next_fragment].start == start;
-                 ++next_fragment) {
-                const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
-                CopyPolled(out, fragment.html, fragment.length);
+            if (start != VerticalMerges::kNone) {
+                for (; next_fragment < merges.starts[start].fragments_end; ++next_fragment) {
+                    const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
+                    CopyPolled(out, fragment.html, fragment.length);
+                }
             }
             out.append("</td>");
         }

@@ -148,17 +148,20 @@ private:
     // A table being read. Its finished cells' HTML lies end to end in
     // cell.html, the cell being read after them; a cell is kept as its bytes
     // and its length (a varint in cell_sizes), a row as its cell count and
-    // its definition. The layout, which later rows can still change (the
-    // grid, vertical merges), is worked out when the table is written.
+    // its definition (varints in rows). The layout, which later rows can
+    // still change (the grid, vertical merges), is worked out when the table
+    // is written.
     struct Table {
         Container cell;
         std::size_t cell_start = 0;  // where the cell being read begins in cell.html
         HtmlBuffer cell_sizes;
         std::uint32_t cell_count = 0;
         std::uint32_t row_cells = 0;  // finished cells of the row being read
-        std::vector<Row> rows;
+        HtmlBuffer rows;
+        std::size_t row_count = 0;
         bool cell_has_content = false;
     };
+    class RowReader;
     class CellWalk;
     struct VerticalMerges;
 
