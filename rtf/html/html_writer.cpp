@@ -59,7 +59,6 @@ constexpr std::size_t kFinishReserve = kMaxTableDepth * (kCellTags + kRowTags);
 HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected)
     : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0)
 {
-    std::fill(std::begin(stored_definition_), std::end(stored_definition_), -1);
     root_.html.reserve(std::min(expected, limit));
 }
 
@@ -159,6 +158,7 @@ void HtmlWriter::OpenTables(int depth)
             tables_.back().cell_has_content = true;  // the nested table is its content
         used_ += kTableTags;
         tables_.emplace_back();
+        tables_.back().level = static_cast<int>(tables_.size()) - 1;
     }
 }
 
@@ -173,11 +173,14 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
         if (table.row_cells > 0)
             FinishRow(table, static_cast<int>(tables_.size()) + 1);
         WriteTable(table, Current().html);
-        if (tables_.empty()) {
-            // No row refers to a stored definition any more.
-            definition_cells_.clear();
-            definition_ends_.clear();
-            std::fill(std::begin(stored_definition_), std::end(stored_definition_), -1);
+        // No row refers to the definitions before the current one any more;
+        // they go once they are most of the store.
+        DefinitionStore &store = definitions_[table.level];
+        if (store.current.begin > store.cells.size() / 2) {
+            store.cells.erase(store.cells.begin(),
+                              store.cells.begin() + static_cast<std::ptrdiff_t>(store.current.begin));
+            store.current.begin = 0;
+            store.last_taken = Definition{};
         }
     }
 }
@@ -367,16 +370,15 @@ void HtmlWriter::ParagraphEnd()
 
 void HtmlWriter::RowDefinition(int depth)
 {
-    const auto level = static_cast<std::size_t>(std::clamp(depth, 1, kMaxTableDepth) - 1);
-    defining_[level].clear();
-    stored_definition_[level] = -1;
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.current = Definition{store.cells.size(), 0};
 }
 
 void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge)
 {
-    const auto level = static_cast<std::size_t>(std::clamp(depth, 1, kMaxTableDepth) - 1);
-    defining_[level].push_back(CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
-    stored_definition_[level] = -1;
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.cells.push_back(CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    ++store.current.size;
 }
 
 void HtmlWriter::CellEnd(int depth)
@@ -427,33 +429,26 @@ void HtmlWriter::FinishCell(Table &table)
 
 void HtmlWriter::FinishRow(Table &table, int depth)
 {
+    // A row takes the definition it ends with. A row that repeats the
+    // previous row's definition after a \trowd of its own takes that one,
+    // and the repeated cells are dropped from the store.
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    Definition &current = store.current;
+    const Definition &last = store.last_taken;
+    if (current.size != 0 && current.size == last.size && current.begin == last.begin + last.size &&
+        std::equal(store.cells.begin() + static_cast<std::ptrdiff_t>(last.begin),
+                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin),
+                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin))) {
+        store.cells.resize(current.begin);
+        current = last;
+    }
+    store.last_taken = current;
     AppendVarint(table.rows, table.row_cells);
-    AppendVarint(table.rows, static_cast<std::size_t>(StoredDefinition(depth) + 1));
+    AppendVarint(table.rows, current.begin);
+    AppendVarint(table.rows, current.size);
     ++table.row_count;
     table.row_cells = 0;
     used_ += kRowTags;
-}
-
-// The stored copy of the definition a row of this depth ends with. A row
-// mostly repeats the previous row's definition, which is then stored once.
-std::int32_t HtmlWriter::StoredDefinition(int depth)
-{
-    const auto level = static_cast<std::size_t>(std::clamp(depth, 1, kMaxTableDepth) - 1);
-    const std::vector<CellDefinitionEntry> &defining = defining_[level];
-    if (defining.empty() || stored_definition_[level] >= 0)
-        return defining.empty() ? -1 : stored_definition_[level];
-    const std::size_t count = definition_ends_.size();
-    if (count > 0) {
-        const std::size_t begin = count == 1 ? 0 : definition_ends_[count - 2];
-        if (definition_ends_[count - 1] - begin == defining.size() &&
-            std::equal(defining.begin(), defining.end(),
-                       definition_cells_.begin() + static_cast<std::ptrdiff_t>(begin))) {
-            return stored_definition_[level] = static_cast<std::int32_t>(count - 1);
-        }
-    }
-    definition_cells_.insert(definition_cells_.end(), defining.begin(), defining.end());
-    definition_ends_.push_back(definition_cells_.size());
-    return stored_definition_[level] = static_cast<std::int32_t>(count);
 }
 
 // Reads a table's rows back in order.
@@ -466,7 +461,8 @@ public:
             return false;
         --left_;
         row->cells = static_cast<std::uint32_t>(ReadVarint(&cursor_));
-        row->definition = static_cast<std::int32_t>(ReadVarint(&cursor_)) - 1;
+        row->definition.begin = ReadVarint(&cursor_);
+        row->definition.size = ReadVarint(&cursor_);
         return true;
     }
 
@@ -477,21 +473,29 @@ private:
 
 std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
-    // The grid: every right edge that a row of the table defines.
+    // The grid: every right edge that a row of the table defines, kept
+    // sorted and unique whenever it doubles.
+    const std::vector<CellDefinitionEntry> &cells = definitions_[table.level].cells;
     std::vector<std::int32_t> edges;
-    std::int32_t previous = -1;
+    std::size_t unique = 0;
+    auto compact = [&] {
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        unique = edges.size();
+    };
+    Definition previous;
     Row row;
     for (RowReader rows(table); rows.Next(&row);) {
-        if (row.definition < 0 || row.definition == previous)
+        if (row.definition == previous)
             continue;
         previous = row.definition;
-        const auto index = static_cast<std::size_t>(row.definition);
-        const std::size_t begin = index == 0 ? 0 : definition_ends_[index - 1];
-        for (std::size_t k = begin; k < definition_ends_[index]; ++k)
-            edges.push_back(definition_cells_[k].right_edge);
+        for (std::size_t k = row.definition.begin; k < row.definition.begin + row.definition.size; ++k) {
+            edges.push_back(cells[k].right_edge);
+            if (edges.size() > 2 * unique + 1024)
+                compact();
+        }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    compact();
     return edges;
 }
 
@@ -510,7 +514,8 @@ public:
     };
 
     CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
-        : writer_(writer), edges_(edges), html_(table.cell.html.data()), sizes_(table.cell_sizes.data())
+        : edges_(edges), cells_(writer.definitions_[table.level].cells.data()), html_(table.cell.html.data()),
+          sizes_(table.cell_sizes.data())
     {}
 
     // Starts a row: its first cell comes next.
@@ -521,14 +526,8 @@ public:
         column_ = 0;
         have_left_ = false;
         left_ = 0;
-        definition_ = nullptr;
-        definition_size_ = 0;
-        if (row.definition >= 0) {
-            const auto index = static_cast<std::size_t>(row.definition);
-            const std::size_t begin = index == 0 ? 0 : writer_.definition_ends_[index - 1];
-            definition_ = writer_.definition_cells_.data() + begin;
-            definition_size_ = writer_.definition_ends_[index] - begin;
-        }
+        definition_ = cells_ + row.definition.begin;
+        definition_size_ = row.definition.size;
     }
     std::uint32_t NextId() const noexcept { return id_; }
 
@@ -575,8 +574,8 @@ public:
     }
 
 private:
-    const HtmlWriter &writer_;
     const std::vector<std::int32_t> &edges_;
+    const CellDefinitionEntry *cells_;
     const char *html_;
     const char *sizes_;
     std::uint32_t id_ = 0;

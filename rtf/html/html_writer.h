@@ -141,9 +141,15 @@ private:
         std::uint8_t merge;
         bool operator==(const CellDefinitionEntry &) const = default;
     };
+    // A row definition: cells [begin, begin + size) of its depth's store.
+    struct Definition {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        bool operator==(const Definition &) const = default;
+    };
     struct Row {
         std::uint32_t cells;
-        std::int32_t definition;  // index into definition_ends_, or -1 for none
+        Definition definition;
     };
     // A table being read. Its finished cells' HTML lies end to end in
     // cell.html, the cell being read after them; a cell is kept as its bytes
@@ -159,6 +165,7 @@ private:
         std::uint32_t row_cells = 0;  // finished cells of the row being read
         HtmlBuffer rows;
         std::size_t row_count = 0;
+        int level = 0;  // its depth less one: which definition store its rows use
         bool cell_has_content = false;
     };
     class RowReader;
@@ -180,7 +187,6 @@ private:
     void CloseInline(Container &container);
     void FinishCell(Table &table);
     void FinishRow(Table &table, int depth);
-    std::int32_t StoredDefinition(int level);
     std::vector<std::int32_t> GridEdges(const Table &table) const;
     VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
     void WriteTable(const Table &table, HtmlBuffer &out);
@@ -208,14 +214,16 @@ private:
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
-    // The cells that \cellx defined for each table depth since its \trowd,
-    // and the stored copy a row can point to (or -1 while none is stored).
-    std::vector<CellDefinitionEntry> defining_[kMaxTableDepth];
-    std::int32_t stored_definition_[kMaxTableDepth];
-    // The definitions that rows of the open tables use, end to end: number i
-    // is [definition_ends_[i - 1], definition_ends_[i]) of definition_cells_.
-    std::vector<CellDefinitionEntry> definition_cells_;
-    std::vector<std::size_t> definition_ends_;
+    // For each table depth, the cells that \cellx defined, only ever
+    // appended to: the current definition (since \trowd) is at the end, and
+    // the definitions that rows of the open table took before it, which
+    // later words no longer change, lie before it.
+    struct DefinitionStore {
+        std::vector<CellDefinitionEntry> cells;
+        Definition current;
+        Definition last_taken;  // the one the latest row took
+    };
+    DefinitionStore definitions_[kMaxTableDepth];
     // The escaped href values, end to end: link i ends at link_ends_[i].
     HtmlBuffer link_text_;
     std::vector<std::size_t> link_ends_;
