@@ -29,6 +29,8 @@ const std::set<std::string> kExportedSymbols = {
     "pg_finfo_raster_info",
     "raster_to_wkb",
     "pg_finfo_raster_to_wkb",
+    "raster_to_png",
+    "pg_finfo_raster_to_png",
     "rtf_to_text",
     "pg_finfo_rtf_to_text",
     "rtf_to_text_bytea",

@@ -67,10 +67,10 @@ void Convert(benchmark::State &state, const std::string &document)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
-void Extract(benchmark::State &state, const std::string &document, RtfToTextInput input)
+void Extract(benchmark::State &state, const std::string &document, RtfInputForm input)
 {
     std::vector<char> output(RtfToTextBound(document.size()));
-    RtfToTextOptions options;
+    RtfReaderOptions options;
     options.input = input;
     for (auto _ : state) {
         const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data(), options);
@@ -88,10 +88,10 @@ void Render(benchmark::State &state, const std::string &document)
         auto *buffer = static_cast<std::vector<char> *>(context);
         return length <= buffer->size() ? buffer->data() : nullptr;
     };
-    const RtfToHtmlCallbacks callbacks{nullptr, allocate, &room};
+    const RtfResultRoom result_room{allocate, &room};
     for (auto _ : state) {
-        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-        if (result.status != RtfToHtmlStatus::kOk) {
+        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room);
+        if (result.status != RtfReaderStatus::kOk) {
             state.SkipWithError("rendering failed");
             break;
         }
@@ -105,8 +105,7 @@ void Inspect(benchmark::State &state, const std::string &document)
 {
     for (auto _ : state) {
         RtfInfo info;
-        if (ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{nullptr, nullptr}, nullptr, nullptr},
-                        info) != RtfInfoStatus::kOk) {
+        if (ReadRtfInfo(document.data(), document.size(), {}, {nullptr, nullptr}, info) != RtfReaderStatus::kOk) {
             state.SkipWithError("reading failed");
             break;
         }
@@ -168,15 +167,14 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
         benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
         benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf,
-                                     RtfToTextInput::kText);
+                                     RtfInputForm::kText);
         benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
         benchmark::RegisterBenchmark(("RtfInfo/" + document.name).c_str(), Inspect, document.rtf);
     }
     for (const Sizes &size : sizes) {
         for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {
             const std::string name = "RtfToText/" + document.name + "/" + size.label;
-            const RtfToTextInput input =
-                document.name.ends_with("_raw") ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+            const RtfInputForm input = document.name.ends_with("_raw") ? RtfInputForm::kBytes : RtfInputForm::kText;
             benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
         }
     }

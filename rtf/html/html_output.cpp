@@ -5,6 +5,7 @@
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "reader.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -46,10 +47,6 @@ int HeadingOfStyleName(std::string_view name)
 
 void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     switch (state_.capture) {
     case Capture::kText:
         if (length <= kPendingSize - pending_length_) {
@@ -57,7 +54,7 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
             pending_length_ += length;
         } else {
             FlushText();
-            if (dirty_)
+            if (!synced_)
                 Sync();
             writer_.Text(text, length);
         }
@@ -89,29 +86,12 @@ void HtmlOutput::CodePoint(char32_t code_point)
     Deliver(encoded, length);
 }
 
-void HtmlOutput::Utf16Unit(char32_t unit)
-{
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (pending_high_surrogate_ != 0)
-            CodePoint(rtf_text::kReplacementCharacter);
-        pending_high_surrogate_ = unit;
-        return;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        const char32_t high = pending_high_surrogate_;
-        pending_high_surrogate_ = 0;
-        CodePoint(high == 0 ? rtf_text::kReplacementCharacter : 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-        return;
-    }
-    CodePoint(unit);
-}
-
 void HtmlOutput::LineBreak()
 {
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.ParagraphEnd();
 }
@@ -121,7 +101,7 @@ void HtmlOutput::CellEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.CellEnd(1);
 }
@@ -131,7 +111,7 @@ void HtmlOutput::RowEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.RowEnd(1);
 }
@@ -154,7 +134,7 @@ void HtmlOutput::CloseGroup()
     const GroupFormat closing = state_;
     state_ = saved_.back();
     saved_.pop_back();
-    dirty_ = true;
+    synced_ = false;
     if (closing.starts_picture)
         FinishPicture();
     if (closing.starts_footnote) {
@@ -196,7 +176,7 @@ void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length
 
 void HtmlOutput::Sync()
 {
-    dirty_ = false;
+    synced_ = true;
     writer_.SetMarks(state_.marks);
     writer_.SetLink(state_.link);
     writer_.SetTableDepth(in_footnote_ ? 0 : TableDepth());
@@ -298,7 +278,7 @@ void HtmlOutput::FinishPicture()
             const std::int64_t value = goal * std::clamp<std::int64_t>(scale, 1, 1000) / 100 / 15;
             return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxPicturePixels));
         };
-        if (dirty_)
+        if (!synced_)
             Sync();
         const bool in_input = picture_.in_input != nullptr;
         writer_.Picture(picture_.mime_type, in_input ? picture_.in_input : picture_.data.data(),
@@ -383,12 +363,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kFootnote:
         if (in_footnote_)
             return WordOutcome::kSkipDestination;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.FootnoteStart();
         in_footnote_ = true;
         state_.starts_footnote = true;
-        dirty_ = true;
+        synced_ = false;
         return WordOutcome::kReadDestination;
     case FormatWord::kNumbering:
     case FormatWord::kNestedTableProperties:
@@ -406,20 +386,27 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
     FlushText();
-    if (word >= FormatWord::kField)
+    const WordGroup group = GroupOf(word);
+    if (group == WordGroup::kDestination)
         return Destination(word);
     if (after_star)
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
-    dirty_ = true;
-    if (word <= FormatWord::kPlain)
+    synced_ = false;
+    switch (group) {
+    case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kTableDepth)
+    case WordGroup::kParagraph:
         return ParagraphWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kNestedRow)
+    case WordGroup::kTable:
         return TableWord(word, parameter);
-    if (word <= FormatWord::kListOverride)
+    case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    return PictureWord(word, parameter);
+    case WordGroup::kPicture:
+        return PictureWord(word, parameter);
+    case WordGroup::kDestination:
+        break;  // taken above
+    }
+    return WordOutcome::kNotMine;
 }
 
 // Inline marks.
@@ -676,10 +663,6 @@ rtf_text::WordOutcome HtmlOutput::PictureWord(FormatWord word, std::int64_t para
 
 void HtmlOutput::Finish()
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     FlushText();
 }
 
@@ -691,17 +674,15 @@ class LocalHtmlOutput final : public HtmlOutput {
 public:
     using HtmlOutput::HtmlOutput;
 };
+static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form)
+               const RtfReaderOptions &options)
 {
     LocalHtmlOutput output(writer);
-    RtfToTextOptions options;
-    options.input = form;
-    options.interrupt = interrupt;
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
     return !writer.Interrupted();
