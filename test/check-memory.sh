@@ -105,6 +105,7 @@ html_cases=(
   "a row of horizontally merged cells|\\trowd\\clmgf\\cellx100\\pard\\intbl a\\cell |\\clmrg\\cellx100 x\\cell |2600000|\\row}"
   "footnotes||x{\\footnote y}|4300000|"
   "hyperlinks||{\\field{\\*\\fldinst HYPERLINK \"http://e.org/a\"}{\\fldrslt x}}|1100000|"
+  "field words in one group||\\field |8000000|"
   "a picture in hex|{\\pict\\pngblip |89504e47|7500000|}}"
   "a picture in one \\bin run|{\\pict\\jpegblip\\bin60000000 |x|60000000|}}"
   "small pictures||{\\pict\\pngblip 89504e47}|2600000|"

@@ -321,8 +321,14 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 {
     switch (word) {
     case FormatWord::kField:
-        fields_.emplace_back();
-        state_.starts_field = true;
+        // A group holds one field: another \field in it starts that one
+        // afresh, so that the open fields are never more than the groups.
+        if (state_.starts_field && !fields_.empty()) {
+            fields_.back() = Field{};
+        } else {
+            fields_.emplace_back();
+            state_.starts_field = true;
+        }
         return WordOutcome::kReadDestination;
     case FormatWord::kFieldInstruction:
         state_.capture = Capture::kInstruction;

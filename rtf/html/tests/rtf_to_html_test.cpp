@@ -76,6 +76,9 @@ const Case kLinks[] = {
     {"OtherFieldsGiveTheirResult", R"({\rtf1{\field{\*\fldinst PAGE}{\fldrslt 3}}})", "<p>3</p>"},
     {"UnclosedGroupInsideALink", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt {\b a)",
      "<p><a href=\"http://x.y\"><b>a</b></a></p>"},
+    // A second \field in a group starts its field afresh, and the field
+    // ends with the group: a result after it is no field's.
+    {"FieldEndsWithItsGroup", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://a.org/"}\field}{\fldrslt x}})", "<p>x</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName());
 
