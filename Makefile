@@ -5,58 +5,22 @@
 #   make USE_PGXS=1 installcheck
 # It installs the same files as `cmake --install`: the library into
 # pg_config --pkglibdir, the control file and every SQL script into
-# pg_config --sharedir/extension. Sources, tests and benchmarks of the
-# engines are CMake's alone; the library's sources are listed here and in
-# the folders' CMakeLists.txt (the ctest test build_pgxs compares the two).
+# pg_config --sharedir/extension. Tests and benchmarks are CMake's alone;
+# the library's sources are the folders' own, here and in their
+# CMakeLists.txt (the ctest test build_pgxs compares the two).
 # `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder.
 
 srcdir_of_this_makefile := $(patsubst %/,%,$(dir $(firstword $(MAKEFILE_LIST))))
 
 MODULE_big = quorvale_pg
-OBJS = \
-	common/diagnostics.o \
-	rtf/common/hyperlink_instruction.o \
-	rtf/converter/rtf_engine.o \
-	rtf/converter/rtf_keywords.o \
-	rtf/converter/rtf_reader_state.o \
-	rtf/text/rtf_to_text.o \
-	rtf/text/text_codepage.o \
-	rtf/text/text_keywords.o \
-	rtf/html/html_keywords.o \
-	rtf/html/html_link.o \
-	rtf/html/html_output.o \
-	rtf/html/html_writer.o \
-	rtf/html/rtf_to_html.o \
-	rtf/info/info_collector.o \
-	rtf/info/info_json.o \
-	rtf/info/info_language.o \
-	rtf/info/info_time.o \
-	rtf/info/rtf_info.o \
-	raster/rt_raster.o \
-	raster/rt_wkb.o \
-	raster/rt_serialize.o \
-	raster/rt_deserialize.o \
-	raster/rt_wkb_writer.o \
-	raster/rt_problem.o \
-	raster/rt_inspect.o \
-	raster/rt_png.o \
-	image/png_writer.o \
-	share/console_logger.o \
-	share/smb_parser.o \
-	share/share_searcher.o \
-	extension/cxx_boundary.o \
-	extension/database_encoding.o \
-	extension/jsonb_from_text.o \
-	extension/quorvale_pg.o \
-	extension/raster_functions.o \
-	extension/reader_status.o \
-	extension/rtf_database_encoding.o \
-	extension/rtf_functions.o \
-	extension/rtf_info_function.o \
-	extension/rtf_to_html_function.o \
-	extension/rtf_to_text_function.o \
-	extension/served_interrupt.o \
-	extension/server_seam_postgres.o
+# Every source of the library's folders (their tests/, fuzz/, bench/ and
+# testing/ are folders of their own), but the C library side of the seam,
+# which the tests link in place of the server's.
+library_sources = $(filter-out common/server_seam_system.cpp, \
+	$(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(addprefix $(srcdir_of_this_makefile)/, \
+	common/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/html/*.cpp rtf/info/*.cpp \
+	raster/*.cpp image/*.cpp share/*.cpp extension/*.cpp))))
+OBJS = $(library_sources:.cpp=.o)
 
 # The control file lives in sql/ beside the scripts; PGXS installs
 # $(EXTENSION).control into sharedir/extension under its own name.
@@ -64,15 +28,13 @@ EXTENSION = sql/quorvale_pg
 DATA = $(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(srcdir_of_this_makefile)/sql/quorvale_pg--*.sql))
 
 # The pg_regress suites, in the database and with the encoding and locale
-# that their expected output is written for. raster and raster_inspect read
-# test/wkb_functions.sql from the folder psql runs in.
+# that their expected output is written for.
 REGRESS = $(sort $(basename $(notdir $(wildcard $(srcdir_of_this_makefile)/test/sql/*.sql))))
-REGRESS_OPTS = --inputdir=$(srcdir_of_this_makefile)/test --encoding=UTF8 --no-locale
-REGRESS_PREP = wkb_functions.sql amcheck_notice
-EXTRA_CLEAN = wkb_functions.sql
+REGRESS_OPTS = --encoding=UTF8 --no-locale
+REGRESS_PREP = amcheck_notice
 
 PG_CPPFLAGS = $(addprefix -I$(srcdir_of_this_makefile)/, \
-	common rtf/common rtf/converter rtf/text rtf/html rtf/info raster image share extension)
+	common rtf/common rtf/converter rtf/text rtf/picture rtf/html rtf/info raster image share extension)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
 # server does not bring the C++ runtime. PNG images are written with zlib.
@@ -87,6 +49,12 @@ PGXS := $(shell $(PG_CONFIG) --pgxs)
 include $(PGXS)
 
 CONTRIB_TESTDB = quorvale_regression
+# The suites read shared SQL and fixtures relative to test/, where pg_regress
+# runs them; their results go to the folder make runs in. PG_REGRESS names
+# another pg_regress than the server's, as for CMake's installcheck.
+PG_REGRESS ?= $(top_builddir)/src/test/regress/pg_regress
+pg_regress_installcheck = cd $(abspath $(srcdir_of_this_makefile))/test && $(PG_REGRESS) --inputdir=. \
+	--outputdir=$(CURDIR) --bindir='$(bindir)' $(pg_regress_locale_flags) $(EXTRA_REGRESS_OPTS)
 
 # The server's C++ flags come from its own compiler; a C++ compiler that
 # lacks -fexcess-precision=standard (g++ before 13) builds without it, as
@@ -101,9 +69,6 @@ $(OBJS): | object-folders
 object-folders:
 	@mkdir -p $(sort $(dir $(OBJS)))
 .PHONY: object-folders amcheck_notice
-
-wkb_functions.sql: $(srcdir_of_this_makefile)/test/wkb_functions.sql
-	cp $< $@
 
 # rtf_to_text's suite checks an index with contrib amcheck where the server
 # has it, and leaves that check out otherwise.

@@ -65,6 +65,7 @@ unsigned ChannelCount(PngColor color)
 {
     switch (color) {
     case PngColor::kGrey:
+    case PngColor::kPalette:
         return 1;
     case PngColor::kGreyAlpha:
         return 2;
@@ -86,15 +87,21 @@ bool FormatIsValid(const PngFormat &format)
     case 1:
     case 2:
     case 4:
-        if (format.color != PngColor::kGrey)
+        if (format.color != PngColor::kGrey && format.color != PngColor::kPalette)
             return false;
         break;
     case 8:
+        break;
     case 16:
+        if (format.color == PngColor::kPalette)
+            return false;
         break;
     default:
         return false;
     }
+    if ((format.color == PngColor::kPalette) != (format.palette != nullptr && format.palette_entries != 0 &&
+                                                 format.palette_entries <= (1u << format.bit_depth)))
+        return false;
     if (format.has_transparent_grey &&
         (format.color != PngColor::kGrey || format.transparent_grey >= (1u << format.bit_depth)))
         return false;
@@ -247,8 +254,9 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
     writer->row_bytes = PngRowBytes(format);
     const std::size_t pixel_bits = std::size_t{ChannelCount(format.color)} * format.bit_depth;
     writer->filter_distance = pixel_bits < 8 ? 1 : pixel_bits / 8;
-    // Rows of packed sub-byte samples gain little from filtering.
-    writer->adaptive_filter = format.bit_depth >= 8;
+    // Rows of packed sub-byte samples and of palette indices gain little
+    // from filtering.
+    writer->adaptive_filter = format.bit_depth >= 8 && format.color != PngColor::kPalette;
     writer->limit = limit;
 
     const std::size_t n = writer->row_bytes;
@@ -277,8 +285,9 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
 
     // The chunks before the image data, and room for the IDAT length and type.
     const std::size_t raw = (n + 1) * format.height;
-    const std::size_t first = header_room + 128 + (raw / 8 < (std::size_t{1} << 20) ? raw / 8 : std::size_t{1} << 20);
-    if (header_room + 128 > limit) {
+    const std::size_t first = header_room + 128 + 3 * std::size_t{format.palette_entries} +
+                              (raw / 8 < (std::size_t{1} << 20) ? raw / 8 : std::size_t{1} << 20);
+    if (header_room + 128 + 3 * std::size_t{format.palette_entries} > limit) {
         PngAbandon(writer);
         *status = PngStatus::kTooLarge;
         return nullptr;
@@ -302,6 +311,8 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
     // Room was checked above: these cannot fail.
     Append(writer, kSignature, sizeof kSignature);
     AppendChunk(writer, "IHDR", header, sizeof header);
+    if (format.color == PngColor::kPalette)
+        AppendChunk(writer, "PLTE", format.palette, 3u * format.palette_entries);
     if (format.has_transparent_grey) {
         const std::uint8_t grey[2] = {static_cast<std::uint8_t>(format.transparent_grey >> 8),
                                       static_cast<std::uint8_t>(format.transparent_grey)};

@@ -13,17 +13,21 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class PngColor : std::uint8_t { kGrey = 0, kRgb = 2, kGreyAlpha = 4, kRgba = 6 };
+enum class PngColor : std::uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
 
 struct PngFormat {
     std::uint32_t width;
     std::uint32_t height;
     PngColor color;
-    // 8 or 16; 1, 2 and 4 for kGrey only.
+    // 8 or 16; 1, 2 and 4 for kGrey and kPalette, which has no 16.
     std::uint8_t bit_depth;
     // kGrey only: the grey sample drawn transparent (a tRNS chunk).
     bool has_transparent_grey;
     std::uint16_t transparent_grey;
+    // kPalette only: palette_entries colours of three bytes (red, green,
+    // blue), 1 to 2^bit_depth of them; each sample is an index into them.
+    const std::uint8_t *palette = nullptr;
+    std::uint16_t palette_entries = 0;
 };
 
 struct PngAllocator {

@@ -19,3 +19,19 @@ AS 'MODULE_PATHNAME', 'raster_to_png'
 LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 COMMENT ON FUNCTION raster_to_png(bytea, int4[]) IS 'The raster''s bands named by number (1-based; one, three or four of them) as a grey, RGB or RGBA PNG image; NULL for what cannot be drawn';
+
+-- Every picture of an RTF document, in order: PNG and JPEG as they are,
+-- metafiles and other kinds raw, uncompressed bitmaps converted to PNG.
+CREATE FUNCTION rtf_pictures(doc text)
+RETURNS TABLE(n int4, kind text, media_type text, width_px int4, height_px int4, data bytea)
+AS 'MODULE_PATHNAME', 'rtf_pictures'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE ROWS 4;
+
+COMMENT ON FUNCTION rtf_pictures(text) IS 'Every picture of an RTF document in order: number, kind, media type, size in CSS pixels and data (bitmaps as PNG)';
+
+CREATE FUNCTION rtf_pictures(doc bytea)
+RETURNS TABLE(n int4, kind text, media_type text, width_px int4, height_px int4, data bytea)
+AS 'MODULE_PATHNAME', 'rtf_pictures_bytea'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE ROWS 4;
+
+COMMENT ON FUNCTION rtf_pictures(bytea) IS 'Every picture of an RTF document stored as bytes, in order: number, kind, media type, size in CSS pixels and data (bitmaps as PNG)';

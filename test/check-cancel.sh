@@ -30,6 +30,8 @@ cases=(
   "make_raster big-endian 64BF|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
   "raster_info big-endian 64BF|SELECT count(raster_info(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
   "raster_to_wkb in both byte orders|SELECT count(raster_to_wkb(r, little_endian)) FROM (SELECT make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))) AS r OFFSET 0) s, (VALUES (true), (false), (true), (false)) v(little_endian)"
+  "rtf_pictures one large hex picture|SELECT count(*) FROM rtf_pictures('{\\rtf1{\\pict\\pngblip ' || repeat('0123456789abcdef', 12 * 1024 * 1024) || '}}')"
+  "rtf_pictures many pictures|SELECT count(*) FROM rtf_pictures('{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}')"
   "raster_to_png three 8BUI bands|SELECT count(raster_to_png(wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p)) FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s"
 )
 

@@ -6,7 +6,11 @@
 # the PG_CONFIG environment variable, as PGXS users set it, and compiles the
 # code that includes server headers with the server's flags.
 #
-#   check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
+#   check-pgxs-build.sh [--installcheck] SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
+#
+# With --installcheck, the PGXS build's library is then installed into a
+# throwaway server (test/testbed.sh) and `make installcheck` runs the
+# suites on it, with the server's pg_regress (PG_REGRESS) and psql.
 #
 # PG_CONFIG is used when its --pgxs exists. Headers of PG_INCLUDEDIR_SERVER
 # come with no PGXS: the test is then skipped. Otherwise the PGXS of the
@@ -16,6 +20,9 @@
 # pg_config in that package needs a newer C library than Debian 12's. Where
 # neither can be had (offline, nothing cached) the test is skipped (77).
 set -euo pipefail
+installcheck=""
+[[ ${1:-} != --installcheck ]] || { installcheck=yes; shift; }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "${1:?usage: check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG]}" && pwd)
 scratch=${2:?}
 cache_dir=${3:?}
@@ -81,7 +88,7 @@ EOF
 fi
 
 # CMake, finding pg_config through the environment.
-if ! PG_CONFIG=$pg_config cmake -S "$source_dir" -B "$scratch/cmake" -G Ninja -DBUILD_TESTING=OFF \
+if ! PG_CONFIG=$pg_config cmake -S "$source_dir" -B "$scratch/cmake" -G Ninja -DBUILD_TESTING=OFF -DQUORVALE_WERROR=ON \
      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUORVALE_CACHE_DIR="$cache_dir" >"$scratch/cmake.log" 2>&1 ||
    ! cmake --build "$scratch/cmake" -j 4 >>"$scratch/cmake.log" 2>&1; then
   cat "$scratch/cmake.log" >&2
@@ -117,7 +124,7 @@ fi
 cmake_sources=$(ninja -C "$scratch/cmake" -t inputs quorvale_pg.so | sed -n 's|CMakeFiles/[^/]*\.dir/||; s|\.cpp\.o$||p' | sort)
 pgxs_sources=$(cd "$scratch/pgxs" && find . -name '*.o' | sed 's|^\./||; s|\.o$||' | sort)
 [[ -n $cmake_sources && $cmake_sources == "$pgxs_sources" ]] ||
-  fail "the library's sources differ, CMake's against the Makefile's:"$'\n'"$(diff <(echo "$cmake_sources") <(echo "$pgxs_sources"))"
+  fail "the library's sources differ, CMake's (<) against the Makefile's (>): list them in OBJS of the Makefile too:"$'\n'"$(diff <(echo "$cmake_sources") <(echo "$pgxs_sources"))"
 
 # The same files, the same SQL, the same exported symbols.
 cmake_files=$(cd "$scratch/cmake-destdir" && find . -type f | sort)
@@ -140,5 +147,16 @@ DESTDIR="$scratch/cmake-stripped" cmake --install "$scratch/cmake" --strip >/dev
 echo "check-pgxs-build: $library: $(stat -c %s "$scratch/cmake-destdir/$library") bytes (CMake)," \
      "$(stat -c %s "$scratch/pgxs-destdir/$library") bytes (PGXS)," \
      "$(stat -c %s "$scratch/cmake-stripped/$library") bytes with cmake --install --strip"
+
+if [[ -n $installcheck && $status -eq 0 ]]; then
+  # The test bed installs what the CMake build folder's install rules name:
+  # the PGXS library takes the place of CMake's.
+  cp "$scratch/pgxs/quorvale_pg.so" "$scratch/cmake/quorvale_pg.so"
+  QUORVALE_CACHE_DIR=$cache_dir bash "$here/testbed.sh" --build-dir "$scratch/cmake" -- bash -c '
+    cd "$1" && make -f "$2/Makefile" USE_PGXS=1 PG_CONFIG="$3" installcheck bindir="$(dirname "$PSQL")"' _ \
+    "$scratch/pgxs" "$source_dir" "$pg_config" >"$scratch/installcheck.log" 2>&1 || status=$?
+  cat "$scratch/installcheck.log"
+  [[ $status -eq 0 ]] || { cat "$scratch/pgxs/regression.diffs" 2>/dev/null; fail "make installcheck failed"; }
+fi
 [[ $status -ne 0 ]] || rm -rf "$scratch"
 exit "$status"

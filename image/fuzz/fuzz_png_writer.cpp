@@ -33,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     format.has_transparent_grey = data[4] & 0x80;
     format.transparent_grey = static_cast<std::uint16_t>(data[4] & 0x7F);
     const int level = data[5] % 11;
+    // A palette of as many entries as the depth allows, so that every index
+    // the rows hold has its colour.
+    std::uint8_t palette[3 << 8];
+    for (std::size_t i = 0; i < sizeof palette; ++i)
+        palette[i] = size > 6 ? data[6 + i % (size - 6)] : static_cast<std::uint8_t>(i);
+    format.palette = palette;
+    format.palette_entries = format.color == PngColor::kPalette && format.bit_depth <= 8
+                                 ? static_cast<std::uint16_t>(1u << format.bit_depth)
+                                 : 0;
     data += 6;
     size -= 6;
 
@@ -43,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const std::size_t row_bytes = PngRowBytes(format);
-    const unsigned channels = format.color == PngColor::kGrey        ? 1
-                              : format.color == PngColor::kGreyAlpha ? 2
-                              : format.color == PngColor::kRgb       ? 3
-                                                                     : 4;
+    const unsigned channels = format.color == PngColor::kGrey || format.color == PngColor::kPalette ? 1
+                              : format.color == PngColor::kGreyAlpha                                ? 2
+                              : format.color == PngColor::kRgb                                      ? 3
+                                                                                                    : 4;
     // Padding bits of sub-byte rows are zero, as the decoder insists.
     const std::size_t used_bits = std::size_t{format.width} * channels * format.bit_depth;
     const auto last_byte_mask = static_cast<std::uint8_t>(used_bits % 8 == 0 ? 0xFF : 0xFF << (8 - used_bits % 8));

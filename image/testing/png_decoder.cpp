@@ -69,6 +69,9 @@ DecodedPng DecodePng(const std::uint8_t *bytes, std::size_t length)
             case 2:
                 png.channels = 3;
                 break;
+            case 3:
+                png.channels = 1;
+                break;
             case 4:
                 png.channels = 2;
                 break;
@@ -79,11 +82,17 @@ DecodedPng DecodePng(const std::uint8_t *bytes, std::size_t length)
                 return Fail(png, "unsupported colour type");
             }
             const unsigned depth = png.bit_depth;
-            const bool depth_ok = png.color_type == 0
-                                      ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
-                                      : (depth == 8 || depth == 16);
+            const bool small = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+            const bool depth_ok = png.color_type == 0   ? (small || depth == 16)
+                                  : png.color_type == 3 ? small
+                                                        : (depth == 8 || depth == 16);
             if (!depth_ok || png.width == 0 || png.height == 0)
                 return Fail(png, "bad size or depth");
+        } else if (type == "PLTE") {
+            if (png.color_type != 3 || size == 0 || size % 3 != 0 || size / 3 > (1u << png.bit_depth) || seen_data ||
+                !png.palette.empty())
+                return Fail(png, "unexpected PLTE");
+            png.palette.assign(data, data + size);
         } else if (type == "tRNS") {
             if (png.color_type != 0 || size != 2 || seen_data)
                 return Fail(png, "unexpected tRNS");
@@ -101,6 +110,8 @@ DecodedPng DecodePng(const std::uint8_t *bytes, std::size_t length)
     }
     if (!seen_end || !seen_data)
         return Fail(png, "no IDAT or IEND");
+    if (png.color_type == 3 && png.palette.empty())
+        return Fail(png, "no PLTE");
 
     const std::size_t pixel_bits = std::size_t{png.channels} * png.bit_depth;
     const std::size_t row_bytes = (pixel_bits * png.width + 7) / 8;
@@ -162,6 +173,11 @@ DecodedPng DecodePng(const std::uint8_t *bytes, std::size_t length)
             const std::size_t used_bits = samples_in_row * png.bit_depth;
             if (used_bits % 8 != 0 && (row[row_bytes - 1] & ((1u << (8 - used_bits % 8)) - 1)) != 0)
                 return Fail(png, "padding bits set");
+        }
+        if (png.color_type == 3) {
+            for (std::size_t s = png.samples.size() - samples_in_row; s < png.samples.size(); ++s)
+                if (png.samples[s] >= png.palette.size() / 3)
+                    return Fail(png, "palette index out of range");
         }
         previous.swap(row);
     }

@@ -1,7 +1,7 @@
 // A PNG reader for the tests, independent of the writer: checks the
 // signature, the chunk order and every CRC, inflates the image data with
 // zlib, undoes the five filters and unpacks the samples. Non-interlaced
-// grey, grey-alpha, RGB and RGBA images of any allowed depth.
+// grey, grey-alpha, palette, RGB and RGBA images of any allowed depth.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,8 @@ struct DecodedPng {
     unsigned channels = 0;
     bool has_transparent_grey = false;
     std::uint16_t transparent_grey = 0;
+    // Colour type 3: red, green, blue of each entry; samples are indices.
+    std::vector<std::uint8_t> palette;
     // width * height * channels samples at the image's depth, top row first.
     std::vector<std::uint16_t> samples;
     // Empty when the PNG decoded; otherwise what was wrong with it.

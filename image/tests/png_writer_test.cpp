@@ -33,7 +33,10 @@ const PngAllocator kHeap = {CountingHeap::Allocate, CountingHeap::Release};
 
 unsigned Channels(PngColor color)
 {
-    return color == PngColor::kGrey ? 1 : color == PngColor::kGreyAlpha ? 2 : color == PngColor::kRgb ? 3 : 4;
+    return color == PngColor::kGrey || color == PngColor::kPalette ? 1
+           : color == PngColor::kGreyAlpha                         ? 2
+           : color == PngColor::kRgb                               ? 3
+                                                                   : 4;
 }
 
 std::vector<std::uint16_t> RandomSamples(const PngFormat &format, unsigned seed)
@@ -87,15 +90,24 @@ TEST_F(PngWriterTest, EveryColourAndDepthDecodesToItsSamples)
     const struct {
         PngColor color;
         std::uint8_t depth;
-    } kinds[] = {{PngColor::kGrey, 1},  {PngColor::kGrey, 2},      {PngColor::kGrey, 4},       {PngColor::kGrey, 8},
-                 {PngColor::kGrey, 16}, {PngColor::kGreyAlpha, 8}, {PngColor::kGreyAlpha, 16}, {PngColor::kRgb, 8},
-                 {PngColor::kRgb, 16},  {PngColor::kRgba, 8},      {PngColor::kRgba, 16}};
+    } kinds[] = {{PngColor::kGrey, 1},       {PngColor::kGrey, 2},    {PngColor::kGrey, 4},
+                 {PngColor::kGrey, 8},       {PngColor::kGrey, 16},   {PngColor::kGreyAlpha, 8},
+                 {PngColor::kGreyAlpha, 16}, {PngColor::kRgb, 8},     {PngColor::kRgb, 16},
+                 {PngColor::kRgba, 8},       {PngColor::kRgba, 16},   {PngColor::kPalette, 1},
+                 {PngColor::kPalette, 2},    {PngColor::kPalette, 4}, {PngColor::kPalette, 8}};
+    std::uint8_t palette[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i)
+        palette[i] = static_cast<std::uint8_t>(i * 7);
     const std::uint32_t sizes[][2] = {{1, 1}, {5, 3}, {33, 17}, {300, 2}};
     unsigned seed = 1;
     for (const auto &kind : kinds) {
         for (const auto &size : sizes) {
             for (int level : {0, 1, 9}) {
-                const PngFormat format = {size[0], size[1], kind.color, kind.depth, false, 0};
+                PngFormat format = {size[0], size[1], kind.color, kind.depth, false, 0};
+                if (kind.color == PngColor::kPalette) {
+                    format.palette = palette;
+                    format.palette_entries = static_cast<std::uint16_t>(1u << kind.depth);
+                }
                 SCOPED_TRACE(testing::Message() << "colour " << int(kind.color) << " depth " << int(kind.depth) << " "
                                                 << size[0] << "x" << size[1] << " level " << level);
                 const auto samples = RandomSamples(format, seed++);
@@ -109,6 +121,7 @@ TEST_F(PngWriterTest, EveryColourAndDepthDecodesToItsSamples)
                 EXPECT_EQ(decoded.color_type, static_cast<unsigned>(kind.color));
                 EXPECT_FALSE(decoded.has_transparent_grey);
                 EXPECT_EQ(decoded.samples, samples);
+                EXPECT_EQ(decoded.palette, std::vector<std::uint8_t>(palette, palette + 3 * format.palette_entries));
             }
         }
     }
@@ -129,6 +142,7 @@ TEST_F(PngWriterTest, TransparentGreyAndHeaderRoom)
 
 TEST_F(PngWriterTest, RefusesFormatsPngDoesNotHave)
 {
+    static const std::uint8_t kThreeColours[9] = {};
     const PngFormat refused[] = {
         {0, 1, PngColor::kGrey, 8, false, 0},
         {1, 0, PngColor::kGrey, 8, false, 0},
@@ -139,6 +153,10 @@ TEST_F(PngWriterTest, RefusesFormatsPngDoesNotHave)
         {1, 1, static_cast<PngColor>(3), 8, false, 0},
         {1, 1, PngColor::kGrey, 2, true, 4},
         {1, 1, PngColor::kRgb, 8, true, 0},
+        {1, 1, PngColor::kPalette, 8, false, 0},  // no palette
+        {1, 1, PngColor::kPalette, 1, false, 0, kThreeColours, 3},
+        {1, 1, PngColor::kPalette, 16, false, 0, kThreeColours, 3},
+        {1, 1, PngColor::kRgb, 8, false, 0, kThreeColours, 3},
     };
     for (const PngFormat &format : refused) {
         PngStatus status = PngStatus::kOk;

@@ -6,7 +6,9 @@
 // "text/convert" is its time over ConvertRtf's; the HTML renderer RtfToHtml,
 // on the same reader, too, and "html/text" is its time over RtfToText's; and
 // ReadRtfInfo, which reads through the extractor and runs the converter for
-// its verdict besides, with "info/text" its time over RtfToText's.
+// its verdict besides, with "info/text" its time over RtfToText's; and
+// RtfPictures, which takes every picture out, with "pictures/text" its time
+// over RtfToText's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "ratio_reporter.h"
 #include "rtf_converter.h"
 #include "rtf_info.h"
+#include "rtf_pictures.h"
 #include "rtf_to_html.h"
 #include "rtf_to_text.h"
 
@@ -115,6 +118,22 @@ void Inspect(benchmark::State &state, const std::string &document)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
+void TakePictures(benchmark::State &state, const std::string &document)
+{
+    const RtfPictureSink sink{[](void *, const RtfPicture &picture) {
+                                  benchmark::DoNotOptimize(picture.data);
+                                  return true;
+                              },
+                              nullptr};
+    for (auto _ : state) {
+        if (RtfPictures(document.data(), document.size(), sink) != RtfReaderStatus::kOk) {
+            state.SkipWithError("reading failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
 // Each conversion's MB/s beside its baselines.
 void PrintRatios(const BenchmarkRates &rates)
 {
@@ -122,9 +141,9 @@ void PrintRatios(const BenchmarkRates &rates)
         const auto found = rates.find(name);
         return found != rates.end() ? found->second : 0.0;
     };
-    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %10s\n", "document", "convert MB/s",
+    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %10s %14s\n", "document", "convert MB/s",
                 "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s",
-                "html/text", "info MB/s", "info/text");
+                "html/text", "info MB/s", "info/text", "pictures/text");
     for (const auto &[name, rate] : rates) {
         if (name.rfind("ConvertRtf/", 0) != 0)
             continue;
@@ -134,10 +153,11 @@ void PrintRatios(const BenchmarkRates &rates)
         const double textRate = rateOf("RtfToText/" + document);
         const double htmlRate = rateOf("RtfToHtml/" + document);
         const double infoRate = rateOf("RtfInfo/" + document);
-        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.0f %10.2f\n",
+        const double picturesRate = rateOf("RtfPictures/" + document);
+        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.0f %10.2f %14.2f\n",
                     document.c_str(), rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate,
                     rate / countRate, textRate / 1e6, rate / textRate, htmlRate / 1e6, textRate / htmlRate,
-                    infoRate / 1e6, textRate / infoRate);
+                    infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
     }
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
@@ -170,6 +190,7 @@ int main(int argc, char **argv)
                                      RtfInputForm::kText);
         benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
         benchmark::RegisterBenchmark(("RtfInfo/" + document.name).c_str(), Inspect, document.rtf);
+        benchmark::RegisterBenchmark(("RtfPictures/" + document.name).c_str(), TakePictures, document.rtf);
     }
     for (const Sizes &size : sizes) {
         for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {

@@ -53,14 +53,6 @@ enum class FormatWord : std::uint8_t {
     kListLevelDefinition,
     kLevelFormat,
     kListOverride,
-    // Pictures.
-    kPng,
-    kJpeg,
-    kOtherPicture,
-    kWidthGoal,
-    kHeightGoal,
-    kScaleX,
-    kScaleY,
     // Destinations read.
     kField,
     kFieldInstruction,
@@ -78,7 +70,7 @@ enum class FormatWord : std::uint8_t {
 };
 
 // Which part of the output acts on a word.
-enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kPicture, kDestination };
+enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kDestination };
 
 constexpr WordGroup GroupOf(FormatWord word) noexcept
 {
@@ -127,14 +119,6 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLevelFormat:
     case FormatWord::kListOverride:
         return WordGroup::kListTable;
-    case FormatWord::kPng:
-    case FormatWord::kJpeg:
-    case FormatWord::kOtherPicture:
-    case FormatWord::kWidthGoal:
-    case FormatWord::kHeightGoal:
-    case FormatWord::kScaleX:
-    case FormatWord::kScaleY:
-        return WordGroup::kPicture;
     case FormatWord::kField:
     case FormatWord::kFieldInstruction:
     case FormatWord::kFieldResult:

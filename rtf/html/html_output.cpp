@@ -16,8 +16,6 @@ using rtf_text::WordOutcome;
 
 constexpr std::int64_t kMaxStyleNumber = 32767;
 constexpr std::size_t kMaxStyleName = 64;
-// A picture is shown at most this many CSS pixels wide or high.
-constexpr std::int64_t kMaxPicturePixels = 100000;
 
 bool On(std::int64_t parameter, bool has_parameter)
 {
@@ -68,7 +66,11 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        PictureText(text, length);
+        if (in_picture_) {
+            if (picture_in_input_ != nullptr)
+                AppendPictureData(nullptr, 0);
+            picture_.Hex(text, length);
+        }
         break;
     case Capture::kListTable:
     case Capture::kListOverrides:
@@ -149,26 +151,27 @@ void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
     if (state_.capture != Capture::kPicture || !in_picture_ || length == 0)
         return;
-    // The input outlives the rendering: a picture that is one \bin run,
-    // the usual form, is read from there and never copied.
-    if (picture_.data.empty() && picture_.in_input == nullptr) {
-        picture_.in_input = data;
-        picture_.in_input_length = length;
+    // The usual picture is one \bin run: it is encoded from the input.
+    if (picture_.Data().empty() && picture_in_input_ == nullptr) {
+        picture_in_input_ = data;
+        picture_in_input_length_ = length;
         return;
     }
     AppendPictureData(data, length);
 }
 
+// Appends to the picture's data, after the run read from the input if there
+// is one, a slice at a time with the writer's stop check between.
 void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length)
 {
-    if (picture_.in_input != nullptr) {
-        const unsigned char *earlier = std::exchange(picture_.in_input, nullptr);
-        AppendPictureData(earlier, std::exchange(picture_.in_input_length, 0));
+    if (picture_in_input_ != nullptr) {
+        const unsigned char *earlier = std::exchange(picture_in_input_, nullptr);
+        AppendPictureData(earlier, std::exchange(picture_in_input_length_, 0));
     }
     constexpr std::size_t kSlice = 1 << 20;
     while (length > 0 && !writer_.PollWork(std::min(length, kSlice))) {
         const std::size_t piece = std::min(length, kSlice);
-        picture_.data.insert(picture_.data.end(), data, data + piece);
+        picture_.Binary(data, piece);
         data += piece;
         length -= piece;
     }
@@ -247,45 +250,22 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
-void HtmlOutput::PictureText(const char *text, std::size_t length)
-{
-    if (!in_picture_)
-        return;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int nibble = rtf_common::HexDigitValue(static_cast<unsigned char>(text[i]));
-        if (nibble < 0)
-            continue;
-        if (picture_.pending_nibble < 0) {
-            picture_.pending_nibble = nibble;
-        } else {
-            const auto byte = static_cast<unsigned char>(picture_.pending_nibble << 4 | nibble);
-            if (picture_.in_input != nullptr) {
-                AppendPictureData(&byte, 1);
-            } else {
-                picture_.data.push_back(byte);
-            }
-            picture_.pending_nibble = -1;
-        }
-    }
-}
-
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
-    if (picture_.mime_type != nullptr && state_.capture == Capture::kText) {
-        // Twips to CSS pixels: 1440 twips and 96 pixels to the inch.
-        auto pixels = [](std::int64_t goal, std::int64_t scale) {
-            const std::int64_t value = goal * std::clamp<std::int64_t>(scale, 1, 1000) / 100 / 15;
-            return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxPicturePixels));
-        };
+    const rtf_picture::PictureKind kind = picture_.Kind();
+    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
+        state_.capture == Capture::kText) {
         if (!synced_)
             Sync();
-        const bool in_input = picture_.in_input != nullptr;
-        writer_.Picture(picture_.mime_type, in_input ? picture_.in_input : picture_.data.data(),
-                        in_input ? picture_.in_input_length : picture_.data.size(),
-                        pixels(picture_.width_goal, picture_.scale_x), pixels(picture_.height_goal, picture_.scale_y));
+        const bool in_input = picture_in_input_ != nullptr;
+        writer_.Picture(rtf_picture::PictureMediaType(kind), in_input ? picture_in_input_ : picture_.Data().data(),
+                        in_input ? picture_in_input_length_ : picture_.Data().size(), picture_.CssWidth(),
+                        picture_.CssHeight());
     }
-    picture_ = PictureState{};
+    picture_.Begin();
+    picture_in_input_ = nullptr;
+    picture_in_input_length_ = 0;
 }
 
 void HtmlOutput::ParagraphDefaults()
@@ -360,7 +340,7 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
         if (in_picture_)
             return WordOutcome::kSkipDestination;
         in_picture_ = true;
-        picture_ = PictureState{};
+        picture_.Begin();
         state_.capture = Capture::kPicture;
         state_.starts_picture = true;
         return WordOutcome::kReadDestination;
@@ -388,6 +368,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t packed, std::int64_t parameter,
                                        bool has_parameter, bool after_star)
 {
+    if (state_.capture == Capture::kPicture && !after_star) {
+        rtf_picture::PictureWord picture_word;
+        if (rtf_picture::FindPictureWord(name, packed, &picture_word) &&
+            picture_word > rtf_picture::PictureWord::kPictureHolder)
+            return PictureWord(picture_word, parameter);
+    }
     FormatWord word;
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
@@ -407,8 +393,6 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
         return TableWord(word, parameter);
     case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    case WordGroup::kPicture:
-        return PictureWord(word, parameter);
     case WordGroup::kDestination:
         break;  // taken above
     }
@@ -633,37 +617,15 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture.
-rtf_text::WordOutcome HtmlOutput::PictureWord(FormatWord word, std::int64_t parameter)
+// The kind and size of a picture. Only PNG and JPEG are shown: the data of
+// any other kind would be read only to be dropped.
+rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
-    const Capture capture = state_.capture;
-    switch (word) {
-    case FormatWord::kPng:
-        picture_.mime_type = "image/png";
-        break;
-    case FormatWord::kJpeg:
-        picture_.mime_type = "image/jpeg";
-        break;
-    case FormatWord::kOtherPicture:
-        // Its data would be read only to be dropped.
-        if (capture == Capture::kPicture)
-            return WordOutcome::kSkipDestination;
-        break;
-    case FormatWord::kWidthGoal:
-        picture_.width_goal = std::max<std::int64_t>(parameter, 0);
-        break;
-    case FormatWord::kHeightGoal:
-        picture_.height_goal = std::max<std::int64_t>(parameter, 0);
-        break;
-    case FormatWord::kScaleX:
-        picture_.scale_x = parameter;
-        break;
-    case FormatWord::kScaleY:
-        picture_.scale_y = parameter;
-        break;
-    default:
-        break;
-    }
+    picture_.Word(word, parameter);
+    const rtf_picture::PictureKind kind = picture_.Kind();
+    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
+        kind != rtf_picture::PictureKind::kJpeg)
+        return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }
 

@@ -13,6 +13,7 @@
 
 #include "html_keywords.h"
 #include "html_writer.h"
+#include "picture_reader.h"
 #include "reader_output.h"
 #include "reader_types.h"
 
@@ -92,19 +93,6 @@ private:
         std::int32_t link = -2;  // -2 until the result begins
     };
 
-    struct PictureState {
-        const char *mime_type = nullptr;
-        // The data, or while it is one \bin run, where that lies in the input.
-        std::vector<unsigned char> data;
-        const unsigned char *in_input = nullptr;
-        std::size_t in_input_length = 0;
-        int pending_nibble = -1;
-        std::int64_t width_goal = 0;
-        std::int64_t height_goal = 0;
-        std::int64_t scale_x = 100;
-        std::int64_t scale_y = 100;
-    };
-
     // Text for the writer gathers here until anything else happens, so that
     // the writer takes it in pieces rather than a character at a time.
     void Deliver(const char *text, std::size_t length)
@@ -133,7 +121,6 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
-    void PictureText(const char *text, std::size_t length);
     void AppendPictureData(const unsigned char *data, std::size_t length);
     void FinishPicture();
     void ParagraphDefaults();
@@ -142,7 +129,7 @@ private:
     rtf_text::WordOutcome ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome TableWord(FormatWord word, std::int64_t parameter);
     rtf_text::WordOutcome ListTableWord(FormatWord word, std::int64_t parameter);
-    rtf_text::WordOutcome PictureWord(FormatWord word, std::int64_t parameter);
+    rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
 
@@ -160,8 +147,12 @@ private:
 
     std::vector<Field> fields_;
     bool in_footnote_ = false;
-    PictureState picture_;
+    rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
+    // A picture's data while it is one \bin run: where that lies in the
+    // input, which outlives the rendering, so that it is never copied.
+    const unsigned char *picture_in_input_ = nullptr;
+    std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
     // The stylesheet: the heading level of each style number (0: none).
