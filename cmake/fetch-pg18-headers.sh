@@ -100,7 +100,9 @@ cache_dir=${1:?usage: fetch-pg18-headers.sh CACHE_DIR | --mirror}
 include_dir="$cache_dir/root/usr/include/postgresql/$major/server"
 version_file="$cache_dir/root/package-version"
 
-if [[ -f "$include_dir/pg_config.h" ]]; then
+# Prints the cached headers' folder and exits, when they are there.
+use_cached_headers() {
+  [[ -f "$include_dir/pg_config.h" ]] || return 0
   if [[ $(header_major "$include_dir") != "$major" ]]; then
     echo "the cached headers in $include_dir are not PostgreSQL $major's; remove $cache_dir to fetch again" >&2
     exit 1
@@ -108,7 +110,20 @@ if [[ -f "$include_dir/pg_config.h" ]]; then
   version=$(cat "$version_file" 2>/dev/null || sed -n -E 's/^#define PG_VERSION "([^"]*)".*/\1/p' "$include_dir/pg_config.h")
   printf '%s\n%s\ncached\n' "$include_dir" "$version"
   exit 0
+}
+use_cached_headers
+
+# Configures that run at once on an empty cache fetch one after the other
+# (the one that waited then finds the headers there); the headers are
+# unpacked beside the cache's root and renamed into place once complete, so
+# a reader without the lock never sees a part of them.
+mkdir -p "$cache_dir"
+exec {lock}>"$cache_dir/.lock"
+if ! flock -n "$lock"; then
+  echo "waiting for another fetch of $package into $cache_dir" >&2
+  flock "$lock"
 fi
+use_cached_headers
 
 if ! mirror=$(find_mirror); then
   echo "no Debian archive found in the apt sources ($apt_etc/sources.list.d/*.sources, $apt_etc/sources.list);" >&2
@@ -157,13 +172,16 @@ if ! (cd "$apt_dir/download" && apt-get "${apt_opts[@]}" -qq download "$package"
 fi
 deb=$(ls "$apt_dir"/download/"$package"_*.deb | head -n 1)
 version=$(dpkg-deb -f "$deb" Version)
-rm -rf "$cache_dir/root"
-dpkg-deb -x "$deb" "$cache_dir/root"
-if [[ ! -f "$include_dir/pg_config.h" || $(header_major "$include_dir") != "$major" ]]; then
+unpacked=$(mktemp -d "$cache_dir/.root.XXXXXX")
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+unpacked_include=${include_dir/#"$cache_dir/root"/$unpacked}
+if [[ ! -f "$unpacked_include/pg_config.h" || $(header_major "$unpacked_include") != "$major" ]]; then
   echo "$deb ($version) holds no PostgreSQL $major server headers" >&2
-  rm -rf "$cache_dir/root"
   point_at_own_headers
   exit 1
 fi
-echo "$version" > "$version_file"
+echo "$version" > "$unpacked/package-version"
+rm -rf "$cache_dir/root"
+mv -T "$unpacked" "$cache_dir/root"
 printf '%s\n%s\nfetched\n' "$include_dir" "$version"
