@@ -3,9 +3,12 @@
 #   QUORVALE_PG_CONFIG     the pg_config used, or "" when there is none
 #   QUORVALE_PKGLIBDIR     the server's library folder (pg_config --pkglibdir)
 #   QUORVALE_SHAREDIR      the server's share folder (pg_config --sharedir)
+#   QUORVALE_SERVER_COMPILE_OPTIONS  the server's flags that code including
+#                          its headers is compiled with
 #
-# 1. A pg_config for PostgreSQL 18: PG_CONFIG if set (another major version
-#    is an error), otherwise the pg_config on PATH if it is 18's, otherwise
+# 1. A pg_config for PostgreSQL 18: PG_CONFIG if set (-DPG_CONFIG=..., else
+#    the PG_CONFIG environment variable, as PGXS takes it; another major
+#    version is an error), otherwise the pg_config on PATH if it is 18's, otherwise
 #    /usr/lib/postgresql/18/bin/pg_config (where Debian and the PGDG packages
 #    put it; a plain pg_config on Debian is the system's PostgreSQL's).
 # 2. Otherwise headers without a server: PG_INCLUDEDIR_SERVER if set, else
@@ -16,6 +19,9 @@
 include_guard(GLOBAL)
 
 set(PG_CONFIG "" CACHE FILEPATH "pg_config of the PostgreSQL 18 server to build against")
+if(NOT PG_CONFIG AND NOT "$ENV{PG_CONFIG}" STREQUAL "")
+  set(PG_CONFIG "$ENV{PG_CONFIG}" CACHE FILEPATH "pg_config of the PostgreSQL 18 server to build against" FORCE)
+endif()
 set(PG_INCLUDEDIR_SERVER "" CACHE PATH
     "PostgreSQL 18 server headers (what pg_config --includedir-server prints), used when there is no PostgreSQL 18 pg_config")
 set(QUORVALE_CACHE_DIR "$ENV{HOME}/.cache/quorvale_pg" CACHE PATH
@@ -90,6 +96,10 @@ if(QUORVALE_PG_CONFIG)
     string(MAKE_C_IDENTIFIER "${_pg_dir}" _pg_key)
     set(_pg_${_pg_key} "${_pg_value}")
   endforeach()
+  execute_process(COMMAND "${QUORVALE_PG_CONFIG}" --cflags
+                  OUTPUT_VARIABLE _pg_cflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND "${QUORVALE_PG_CONFIG}" --cppflags
+                  OUTPUT_VARIABLE _pg_cppflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(PG_SERVER_INCLUDE_DIR "${_pg_includedir_server}")
   set(QUORVALE_PKGLIBDIR "${_pg_pkglibdir}")
   set(QUORVALE_SHAREDIR "${_pg_sharedir}")
@@ -119,6 +129,9 @@ else()
     set(_pg_headers_from "postgresql-server-dev-18 ${_pg_package_version}")
   endif()
   message(STATUS "No PostgreSQL 18 pg_config: building against headers only; to install into a server of your own, ${_pg_how_to_choose}")
+  # What PostgreSQL's configure gives gcc and clang on every platform.
+  set(_pg_cflags "-fno-strict-aliasing -fwrapv -fexcess-precision=standard")
+  set(_pg_cppflags "")
   set(QUORVALE_PKGLIBDIR /usr/lib/postgresql/18/lib)
   set(QUORVALE_SHAREDIR /usr/share/postgresql/18)
 endif()
@@ -131,3 +144,33 @@ if(NOT _pg_major STREQUAL "18")
   message(FATAL_ERROR "The headers in ${PG_SERVER_INCLUDE_DIR} (from ${_pg_headers_from}) are PostgreSQL ${_pg_header_version}, not 18; ${_pg_how_to_choose}")
 endif()
 message(STATUS "PostgreSQL ${_pg_header_version} server headers: ${PG_SERVER_INCLUDE_DIR}")
+
+# The server's code relies on the semantics of some of its compile flags:
+# signed overflow wraps (-fwrapv), pointers of other types may alias
+# (-fno-strict-aliasing), floating point rounds as declared
+# (-fexcess-precision=standard). Code that includes its headers gets those
+# of pg_config --cflags that the C++ compiler takes (g++ before 13 has no
+# -fexcess-precision=standard for C++, which on x86-64's SSE arithmetic
+# changes nothing), and the macros of pg_config --cppflags, but for
+# _FORTIFY_SOURCE, a hardening choice that the packager's own flags make.
+# Warnings and optimisation stay this build's own.
+include(CheckCXXCompilerFlag)
+set(QUORVALE_SERVER_COMPILE_OPTIONS "")
+separate_arguments(_pg_cflags UNIX_COMMAND "${_pg_cflags}")
+foreach(_pg_flag IN LISTS _pg_cflags)
+  if(_pg_flag MATCHES "^-f(wrapv|no-strict-aliasing|excess-precision=.*)$")
+    string(MAKE_C_IDENTIFIER "QUORVALE_CXX_ACCEPTS${_pg_flag}" _pg_flag_works)
+    check_cxx_compiler_flag("${_pg_flag}" ${_pg_flag_works})
+    if(${_pg_flag_works})
+      list(APPEND QUORVALE_SERVER_COMPILE_OPTIONS "${_pg_flag}")
+    endif()
+  endif()
+endforeach()
+separate_arguments(_pg_cppflags UNIX_COMMAND "${_pg_cppflags}")
+foreach(_pg_flag IN LISTS _pg_cppflags)
+  if(_pg_flag MATCHES "^-D" AND NOT _pg_flag MATCHES "^-D_FORTIFY_SOURCE")
+    list(APPEND QUORVALE_SERVER_COMPILE_OPTIONS "${_pg_flag}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES QUORVALE_SERVER_COMPILE_OPTIONS)
+message(STATUS "Server flags for the code that includes its headers: ${QUORVALE_SERVER_COMPILE_OPTIONS}")

@@ -36,10 +36,10 @@ endfunction()
 
 _quorvale_common_dir("${QUORVALE_PKGLIBDIR}" "${QUORVALE_SHAREDIR}" _quorvale_server_prefix)
 
-# Follow the server's prefix unless the user chose another: while the prefix
-# is CMake's default (also in a build folder configured before these rules)
-# or the one chosen here for an earlier pg_config.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"
+# Follow the server's prefix unless the user chose one, whatever it is
+# (/usr/local too): while the prefix is CMake's default, which the user did
+# not name, or the one chosen here for an earlier pg_config.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
    OR (DEFINED CACHE{QUORVALE_CHOSEN_PREFIX} AND CMAKE_INSTALL_PREFIX STREQUAL QUORVALE_CHOSEN_PREFIX))
   set(CMAKE_INSTALL_PREFIX "${_quorvale_server_prefix}" CACHE PATH "Install prefix" FORCE)
 endif()

@@ -26,12 +26,14 @@ endmacro()
 
 # quorvale_unit_test(NAME SOURCES <files...> LIBS <targets...>)
 # A GoogleTest executable whose tests are registered with CTest (label "unit").
+# A parameterised test is named by its suite's name generator (case_name.h),
+# never by its parameter's printed value, which for a struct is its bytes.
 function(quorvale_unit_test name)
   _quorvale_require_testing(${name})
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # quorvale_fuzz_target(NAME SOURCES <files...> LIBS <targets...>)

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Fetches Debian's postgresql-server-dev-18 package (from the unstable suite,
 # which carries PostgreSQL 18) and unpacks it into a cache folder. Only the
-# server headers are used. The Debian mirror is the one the machine's own apt
+# server headers are used. With --pgxs it fetches the PGXS makefiles and
+# pg_regress instead, which Debian ships in postgresql-client-18, of the
+# version of headers fetched before. The Debian mirror is the one the machine's own apt
 # sources name (so a local mirror or a caching proxy written there is
 # followed), as are its apt proxy settings; the machine's apt sources, state
 # and cache are never changed: a private sources list, state folder and cache
 # folder are used.
 #
 #   fetch-pg18-headers.sh CACHE_DIR   fetch once (or reuse the cache)
+#   fetch-pg18-headers.sh --pgxs CACHE_DIR VERSION
+#                                     the same for postgresql-client-18=VERSION
 #   fetch-pg18-headers.sh --mirror    print the mirror it would use
 #
-# On success prints, one per line: the server include directory, the
-# package version, and "cached" or "fetched". Progress and errors go to
+# On success prints, one per line: the server include directory (with
+# --pgxs: the pgxs.mk file), the package version, and "cached" or
+# "fetched". Progress and errors go to
 # standard error. QUORVALE_DEBIAN_MIRROR overrides the mirror;
 # QUORVALE_APT_ETC (default /etc/apt) is where the apt sources are read.
 set -euo pipefail
@@ -96,12 +101,26 @@ if [[ ${1:-} == --mirror ]]; then
   exit 0
 fi
 
-cache_dir=${1:?usage: fetch-pg18-headers.sh CACHE_DIR | --mirror}
+usage="usage: fetch-pg18-headers.sh CACHE_DIR | --pgxs CACHE_DIR VERSION | --mirror"
+pgxs_version=""
+if [[ ${1:-} == --pgxs ]]; then
+  pgxs_version=${3:?$usage}
+  shift
+fi
+cache_dir=${1:?$usage}
 include_dir="$cache_dir/root/usr/include/postgresql/$major/server"
+pgxs_file="$cache_dir/root/usr/lib/postgresql/$major/lib/pgxs/src/makefiles/pgxs.mk"
 version_file="$cache_dir/root/package-version"
 
-# Prints the cached headers' folder and exits, when they are there.
-use_cached_headers() {
+# Prints the cached folder and exits, when the cache holds what is asked.
+use_cache() {
+  if [[ -n $pgxs_version ]]; then
+    if [[ -f $pgxs_file && $(cat "$version_file" 2>/dev/null) == "$pgxs_version" ]]; then
+      printf '%s\n%s\ncached\n' "$pgxs_file" "$pgxs_version"
+      exit 0
+    fi
+    return 0
+  fi
   [[ -f "$include_dir/pg_config.h" ]] || return 0
   if [[ $(header_major "$include_dir") != "$major" ]]; then
     echo "the cached headers in $include_dir are not PostgreSQL $major's; remove $cache_dir to fetch again" >&2
@@ -111,7 +130,7 @@ use_cached_headers() {
   printf '%s\n%s\ncached\n' "$include_dir" "$version"
   exit 0
 }
-use_cached_headers
+use_cache
 
 # Configures that run at once on an empty cache fetch one after the other
 # (the one that waited then finds the headers there); the headers are
@@ -120,10 +139,10 @@ use_cached_headers
 mkdir -p "$cache_dir"
 exec {lock}>"$cache_dir/.lock"
 if ! flock -n "$lock"; then
-  echo "waiting for another fetch of $package into $cache_dir" >&2
+  echo "waiting for another fetch into $cache_dir" >&2
   flock "$lock"
 fi
-use_cached_headers
+use_cache
 
 if ! mirror=$(find_mirror); then
   echo "no Debian archive found in the apt sources ($apt_etc/sources.list.d/*.sources, $apt_etc/sources.list);" >&2
@@ -162,26 +181,39 @@ while IFS= read -r setting; do
   apt_opts+=(-o "$setting")
 done < <(apt-config dump 2>/dev/null | sed -n -E 's/^(Acquire::[a-z]+::Proxy[^ ]*) "(.*)";$/\1=\2/p')
 
-echo "fetching $package from $mirror (sid)" >&2
+wanted=$package
+[[ -z $pgxs_version ]] || wanted="postgresql-client-$major=$pgxs_version"
+echo "fetching ${wanted%%=*} from $mirror (sid)" >&2
 apt-get "${apt_opts[@]}" -qq --error-on=any update >&2 || { echo "apt-get update from $mirror failed" >&2; point_at_own_headers; exit 1; }
 rm -f "$apt_dir"/download/*.deb
-if ! (cd "$apt_dir/download" && apt-get "${apt_opts[@]}" -qq download "$package" >&2); then
-  echo "the Debian archive at $mirror no longer offers $package" >&2
+if ! (cd "$apt_dir/download" && apt-get "${apt_opts[@]}" -qq download "$wanted" >&2); then
+  echo "the Debian archive at $mirror no longer offers $wanted" >&2
   point_at_own_headers
   exit 1
 fi
-deb=$(ls "$apt_dir"/download/"$package"_*.deb | head -n 1)
+deb=$(ls "$apt_dir"/download/"${wanted%%=*}"_*.deb | head -n 1)
 version=$(dpkg-deb -f "$deb" Version)
 unpacked=$(mktemp -d "$cache_dir/.root.XXXXXX")
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-unpacked_include=${include_dir/#"$cache_dir/root"/$unpacked}
+# Checked in the private folder, renamed to the cache's root once whole.
+in_unpacked() { echo "${1/#"$cache_dir/root"/$unpacked}"; }
+move_into_place() {
+  echo "$version" > "$unpacked/package-version"
+  rm -rf "$cache_dir/root"
+  mv -T "$unpacked" "$cache_dir/root"
+}
+if [[ -n $pgxs_version ]]; then
+  [[ -f $(in_unpacked "$pgxs_file") ]] || { echo "$deb ($version) holds no $pgxs_file" >&2; exit 1; }
+  move_into_place
+  printf '%s\n%s\nfetched\n' "$pgxs_file" "$version"
+  exit 0
+fi
+unpacked_include=$(in_unpacked "$include_dir")
 if [[ ! -f "$unpacked_include/pg_config.h" || $(header_major "$unpacked_include") != "$major" ]]; then
   echo "$deb ($version) holds no PostgreSQL $major server headers" >&2
   point_at_own_headers
   exit 1
 fi
-echo "$version" > "$unpacked/package-version"
-rm -rf "$cache_dir/root"
-mv -T "$unpacked" "$cache_dir/root"
+move_into_place
 printf '%s\n%s\nfetched\n' "$include_dir" "$version"

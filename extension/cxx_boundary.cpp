@@ -9,12 +9,17 @@ void RaiseOutOfMemory(const char *function)
     pg_unreachable();
 }
 
+void RaiseInternalError(const char *function)
+{
+    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s", function)));
+    pg_unreachable();
+}
+
 void RaiseCxxFailure(const char *function, CxxFailure failure, const char *what)
 {
     if (failure == CxxFailure::kOutOfMemory)
         RaiseOutOfMemory(function);
     if (what[0] != '\0')
         ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s: %s", function, what)));
-    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in %s", function)));
-    pg_unreachable();
+    RaiseInternalError(function);
 }

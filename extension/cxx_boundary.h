@@ -18,6 +18,10 @@ enum class CxxFailure { kOutOfMemory, kException, kUnknown };
 // rather than throwing.
 [[noreturn]] void RaiseOutOfMemory(const char *function);
 
+// Raises ERRCODE_INTERNAL_ERROR, saying that `function` failed on something
+// it cannot account for.
+[[noreturn]] void RaiseInternalError(const char *function);
+
 // Raises ERRCODE_OUT_OF_MEMORY for kOutOfMemory and ERRCODE_INTERNAL_ERROR
 // naming `function` (and the exception's text, when it had one) otherwise.
 [[noreturn]] void RaiseCxxFailure(const char *function, CxxFailure failure, const char *what);

@@ -1,7 +1,7 @@
 // The raster functions: make_raster (a raster in WKB form to the serialized
 // form), raster_wkb_problem (why make_raster refuses a WKB), raster_info
 // (what either form holds, as jsonb) and raster_to_wkb (the serialized form
-// back to WKB).
+// back to WKB) and raster_to_png (either form drawn as a PNG image).
 //
 // Every refusal of the raster code is SQL NULL, never an error of these
 // functions' own; the server's own errors (out of memory, a request over its
@@ -13,8 +13,12 @@
 #include <cmath>
 
 extern "C" {
+#include "catalog/namespace.h"
+#include "catalog/pg_type_d.h"
 #include "common/shortest_dec.h"
+#include "common/string.h"
 #include "lib/stringinfo.h"
+#include "utils/array.h"
 #include "utils/json.h"
 }
 
@@ -23,6 +27,7 @@ extern "C" {
 #include "jsonb_from_text.h"
 #include "rt_deserialize.h"
 #include "rt_inspect.h"
+#include "rt_png.h"
 #include "rt_problem.h"
 #include "rt_raster.h"
 #include "rt_serialize.h"
@@ -57,12 +62,35 @@ void AppendJsonKey(StringInfo json, const char *key, bool first = false)
     appendStringInfoString(json, ": ");
 }
 
-// A path that is text in the database's encoding as a string; any other
-// bytes, as their hexadecimal digits under another key.
+// Whether a path's bytes are characters that every client can read: those
+// of the database's encoding that convert to UTF-8. SQL_ASCII names no
+// encoding; there the path must be UTF-8 itself, as the readers' text is.
+bool PathIsText(const char *path, int length)
+{
+    const int encoding = GetDatabaseEncoding();
+    if (encoding == PG_UTF8 || encoding == PG_SQL_ASCII)
+        return pg_verify_mbstr(PG_UTF8, path, length, true);
+    if (!pg_verifymbstr(path, length, true))
+        return false;
+    // A byte the encoding leaves undefined, such as 0x98 in WIN1251, passes
+    // the check above but has no Unicode equivalent.
+    const Oid conversion = FindDefaultConversionProc(encoding, PG_UTF8);
+    if (!OidIsValid(conversion))
+        return pg_is_ascii(path);
+    auto *converted = static_cast<unsigned char *>(palloc(static_cast<Size>(length) * MAX_CONVERSION_GROWTH + 1));
+    auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(path));
+    const int taken = pg_do_encoding_conversion_buf(conversion, encoding, PG_UTF8, bytes, length, converted,
+                                                    length * MAX_CONVERSION_GROWTH + 1, true);
+    pfree(converted);
+    return taken == length;
+}
+
+// A path whose bytes are text as a string; any other, as their hexadecimal
+// digits under another key.
 void AppendOfflinePath(StringInfo json, const char *path)
 {
     const int length = static_cast<int>(strlen(path));
-    if (pg_verifymbstr(path, length, true)) {
+    if (PathIsText(path, length)) {
         AppendJsonKey(json, "path");
         escape_json(json, path);
         return;
@@ -129,6 +157,19 @@ Datum RasterInfoJsonb(const rt_raster_inspected &inspected)
     return JsonbFromText(json.data);
 }
 
+// The bytes of a bytea argument, detoasted in either header form: a value
+// read from a table may carry the 1-byte one.
+struct ByteArgument {
+    const uint8 *bytes;
+    uint32 length;
+};
+ByteArgument GetByteArgument(FunctionCallInfo fcinfo, int number)
+{
+    const struct varlena *value = PG_GETARG_VARLENA_PP(number);
+    // A value's size is below 1 GB, so it fits the 32 bits of the length.
+    return {reinterpret_cast<const uint8 *>(VARDATA_ANY(value)), static_cast<uint32>(VARSIZE_ANY_EXHDR(value))};
+}
+
 }  // namespace
 
 extern "C" {
@@ -139,12 +180,8 @@ Datum make_raster(PG_FUNCTION_ARGS)
     if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
 
-    // Either header form: a value read from a table may carry the 1-byte one.
-    struct varlena *wkb = pg_detoast_datum_packed(reinterpret_cast<struct varlena *>(PG_GETARG_POINTER(0)));
-    const auto *wkb_bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(wkb));
-    const uint32 wkb_length = VARSIZE_ANY_EXHDR(wkb);
-
-    rt_raster raster = CallCxx("make_raster", [&] { return rt_raster_from_wkb(wkb_bytes, wkb_length); });
+    const ByteArgument wkb = GetByteArgument(fcinfo, 0);
+    rt_raster raster = CallCxx("make_raster", [&] { return rt_raster_from_wkb(wkb.bytes, wkb.length); });
     if (raster == nullptr) {
         Log("make_raster() rt_raster_from_wkb(..) returned NULL!");
         PG_RETURN_NULL();
@@ -168,9 +205,7 @@ PG_FUNCTION_INFO_V1(raster_wkb_problem);
 Datum raster_wkb_problem(PG_FUNCTION_ARGS)
 {
     // Declared STRICT.
-    struct varlena *wkb = PG_GETARG_VARLENA_PP(0);
-    const auto *wkb_bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(wkb));
-    const uint32 wkb_length = VARSIZE_ANY_EXHDR(wkb);
+    const ByteArgument wkb = GetByteArgument(fcinfo, 0);
 
     char message[RT_PROBLEM_CAPACITY];
     volatile bool refused = false;
@@ -178,7 +213,7 @@ Datum raster_wkb_problem(PG_FUNCTION_ARGS)
     // cancel between pixel slices, out of memory) must not leave it attached.
     PG_TRY();
     {
-        refused = CallCxx("raster_wkb_problem", [&] { return rt_raster_wkb_problem(wkb_bytes, wkb_length, message); });
+        refused = CallCxx("raster_wkb_problem", [&] { return rt_raster_wkb_problem(wkb.bytes, wkb.length, message); });
     }
     PG_CATCH();
     {
@@ -195,11 +230,9 @@ PG_FUNCTION_INFO_V1(raster_info);
 Datum raster_info(PG_FUNCTION_ARGS)
 {
     // Declared STRICT.
-    struct varlena *value = PG_GETARG_VARLENA_PP(0);
-    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
-    const uint32 length = VARSIZE_ANY_EXHDR(value);
-
-    const rt_raster_inspected inspected = CallCxx("raster_info", [&] { return rt_raster_inspect(bytes, length); });
+    const ByteArgument value = GetByteArgument(fcinfo, 0);
+    const rt_raster_inspected inspected =
+        CallCxx("raster_info", [&] { return rt_raster_inspect(value.bytes, value.length); });
     if (inspected.form == rt_form::kNeither)
         PG_RETURN_NULL();
     // The raster and its bands are left to the memory context.
@@ -210,12 +243,10 @@ PG_FUNCTION_INFO_V1(raster_to_wkb);
 Datum raster_to_wkb(PG_FUNCTION_ARGS)
 {
     // Declared STRICT.
-    struct varlena *value = PG_GETARG_VARLENA_PP(0);
-    const auto *bytes = reinterpret_cast<const uint8 *>(VARDATA_ANY(value));
-    const uint32 length = VARSIZE_ANY_EXHDR(value);
+    const ByteArgument value = GetByteArgument(fcinfo, 0);
     const uint8 endianness = PG_GETARG_BOOL(1) ? WKB_LITTLE_ENDIAN : WKB_BIG_ENDIAN;
 
-    rt_raster raster = CallCxx("raster_to_wkb", [&] { return rt_raster_from_serialized(bytes, length); });
+    rt_raster raster = CallCxx("raster_to_wkb", [&] { return rt_raster_from_serialized(value.bytes, value.length); });
     if (raster == nullptr)
         PG_RETURN_NULL();
     uint32 wkb_length = 0;
@@ -225,6 +256,41 @@ Datum raster_to_wkb(PG_FUNCTION_ARGS)
         PG_RETURN_NULL();
     SET_VARSIZE(wkb, VARHDRSZ + wkb_length);
     PG_RETURN_POINTER(wkb);
+}
+
+// raster_to_png(raster bytea [, bands int4[]]): both forms STRICT. A band
+// list that is not a flat list of at most four numbers, or that holds a
+// NULL, draws nothing.
+PG_FUNCTION_INFO_V1(raster_to_png);
+Datum raster_to_png(PG_FUNCTION_ARGS)
+{
+    const ByteArgument value = GetByteArgument(fcinfo, 0);
+
+    int32 band_numbers[4];
+    int band_count = -1;
+    if (PG_NARGS() > 1) {
+        ArrayType *bands = PG_GETARG_ARRAYTYPE_P(1);
+        band_count = ArrayGetNItems(ARR_NDIM(bands), ARR_DIMS(bands));
+        if (ARR_NDIM(bands) > 1 || ARR_HASNULL(bands) || ARR_ELEMTYPE(bands) != INT4OID || band_count > 4)
+            PG_RETURN_NULL();
+        memcpy(band_numbers, ARR_DATA_PTR(bands), sizeof(int32) * static_cast<size_t>(band_count));
+    }
+
+    const rt_raster_inspected inspected =
+        CallCxx("raster_to_png", [&] { return rt_raster_inspect(value.bytes, value.length); });
+    if (inspected.form == rt_form::kNeither)
+        PG_RETURN_NULL();
+    size_t png_length = 0;
+    // The raster, its bands and whatever a refusal leaves are left to the
+    // memory context.
+    uint8 *png = CallCxx("raster_to_png", [&] {
+        return rt_raster_to_png(*inspected.raster, band_count < 0 ? nullptr : band_numbers, band_count, RT_PNG_LEVEL,
+                                VARHDRSZ, MaxAllocSize, &png_length);
+    });
+    if (png == nullptr)
+        PG_RETURN_NULL();
+    SET_VARSIZE(png, png_length);
+    PG_RETURN_POINTER(png);
 }
 
 }  // extern "C"

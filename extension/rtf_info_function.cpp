@@ -4,60 +4,45 @@
 // The engine is C++ that holds strings and vectors while it reads; its
 // interrupt check serves interrupts in place and keeps the error one raises
 // (served_interrupt.h), which is raised again once the engine has unwound.
-// The JSON text is built inside the C++
-// boundary, copied into the call's memory context, and read by jsonb_in.
+// What it found is copied, member by member, into the call's memory context
+// inside the C++ boundary; the jsonb is built from that copy outside it.
 // It calls only server functions that older servers have too, so that a
 // server of another major version still loads the library and refuses it by
 // its magic block.
 #include "postgres_headers.h"
 
-#include <cstring>
-#include <new>
-#include <string>
-
 #include "cxx_boundary.h"
 #include "database_encoding.h"
-#include "info_json.h"
-#include "jsonb_from_text.h"
+#include "reader_status.h"
 #include "rtf_database_encoding.h"
 #include "rtf_info.h"
+#include "rtf_info_jsonb.h"
 #include "served_interrupt.h"
 
 namespace {
 
-struct JsonOutcome {
-    RtfInfoStatus status;
-    char *json;  // zero-terminated UTF-8, in the call's memory context; null when too large
-};
-
-Datum RtfInfoDatum(const char *input, std::size_t length, RtfInputForm form)
+// The reader reads a text document in UTF-8 where the database encoding is
+// converted; the converter's verdict is on the document's own bytes, as
+// convert_rtf1 receives them.
+Datum RtfInfoDatum(const struct varlena *document, RtfInputForm form)
 {
+    ReaderInput input = ReaderInputOf(document, form == RtfInputForm::kText);
+    const std::size_t length = VARSIZE_ANY_EXHDR(document);
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
-    const JsonOutcome outcome = CallCxx("rtf_info", [&] {
+    InfoMembers members{nullptr, 0};
+    const RtfReaderStatus status = CallCxx("rtf_info", [&] {
         RtfInfo info;
-        const RtfInfoHost host{{ServeInterruptKeepingError, &interrupt}, DatabaseTextEncoding(), DatabaseEscapeForms()};
-        const RtfInfoStatus status = ReadRtfInfo(input, length, form, host, info);
-        if (status != RtfInfoStatus::kOk)
-            return JsonOutcome{status, nullptr};
-        const std::string json = RtfInfoToJson(info);
-        if (json.size() >= MaxAllocSize)
-            return JsonOutcome{RtfInfoStatus::kOk, nullptr};
-        auto *copy =
-            static_cast<char *>(MemoryContextAllocExtended(CurrentMemoryContext, json.size() + 1, MCXT_ALLOC_NO_OOM));
-        if (copy == nullptr)
-            throw std::bad_alloc();
-        std::memcpy(copy, json.c_str(), json.size() + 1);
-        return JsonOutcome{RtfInfoStatus::kOk, copy};
+        RtfReaderOptions options;
+        options.input = form;
+        options.interrupt = {ServeInterruptKeepingError, &interrupt};
+        const RtfInfoConverterHost converter{DatabaseTextEncoding(), DatabaseEscapeForms(), VARDATA_ANY(document),
+                                             length};
+        const RtfReaderStatus read = ReadRtfInfo(input.data, input.length, options, converter, info);
+        return read == RtfReaderStatus::kOk ? CopyInfoMembers(info, options.interrupt, members) : read;
     });
-    if (outcome.status == RtfInfoStatus::kInterrupted)
-        ReThrowError(interrupt.error);
-    if (outcome.status == RtfInfoStatus::kOutOfMemory)
-        RaiseOutOfMemory("rtf_info");
-    if (outcome.json == nullptr)
-        ereport(ERROR,
-                (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
-                 errmsg("what rtf_info found in a document of %zu bytes exceeds the largest jsonb value", length)));
-    return JsonbFromText(ToDatabaseEncodingReplacing(outcome.json));
+    ReleaseReaderInput(input);
+    RaiseReaderFailure(status, "rtf_info", interrupt);
+    return InfoMembersJsonb(members);
 }
 
 }  // namespace
@@ -68,15 +53,13 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_info);
 Datum rtf_info(PG_FUNCTION_ARGS)
 {
-    const text *document = PG_GETARG_TEXT_PP(0);
-    return RtfInfoDatum(VARDATA_ANY(document), VARSIZE_ANY_EXHDR(document), RtfInputForm::kText);
+    return RtfInfoDatum(PG_GETARG_VARLENA_PP(0), RtfInputForm::kText);
 }
 
 PG_FUNCTION_INFO_V1(rtf_info_bytea);
 Datum rtf_info_bytea(PG_FUNCTION_ARGS)
 {
-    const bytea *document = PG_GETARG_BYTEA_PP(0);
-    return RtfInfoDatum(VARDATA_ANY(document), VARSIZE_ANY_EXHDR(document), RtfInputForm::kBytes);
+    return RtfInfoDatum(PG_GETARG_VARLENA_PP(0), RtfInputForm::kBytes);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 
 #include "cxx_boundary.h"
 #include "database_encoding.h"
+#include "reader_status.h"
 #include "rtf_to_html.h"
 #include "served_interrupt.h"
 
@@ -21,11 +22,6 @@ struct RenderContext {
     bool result_too_large;
     std::size_t result_length;
 };
-
-bool ServeInterrupt(void *opaque)
-{
-    return ServeInterruptKeepingError(&static_cast<RenderContext *>(opaque)->interrupt);
-}
 
 // The result's room, or nullptr: the caller then raises the error, after
 // the renderer has given its memory back.
@@ -47,41 +43,33 @@ char *AllocateResult(void *opaque, std::size_t length)
 
 // The rendering of a text or a bytea document (declared STRICT: the
 // document is not NULL here); `form` says how raw bytes from 0x80 up are read.
-Datum RenderDocument(FunctionCallInfo fcinfo, RtfToTextInput form)
+Datum RenderDocument(FunctionCallInfo fcinfo, RtfInputForm form)
 {
-    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), form == RtfInputForm::kText);
+    const char *input = document.data;
+    const std::size_t length = document.length;
 
     RenderContext context{CurrentMemoryContext, {CurrentMemoryContext, nullptr}, false, 0};
-    const RtfToHtmlCallbacks callbacks{ServeInterrupt, AllocateResult, &context};
-    const RtfToHtmlResult rendered = CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, callbacks, form); });
-    switch (rendered.status) {
-    case RtfToHtmlStatus::kOk:
-        break;
-    case RtfToHtmlStatus::kInterrupted:
-        ReThrowError(context.interrupt.error);
-    case RtfToHtmlStatus::kNoResultRoom:
+    const RtfResultRoom result_room{AllocateResult, &context};
+    RtfReaderOptions options;
+    options.input = form;
+    options.interrupt = {ServeInterruptKeepingError, &context.interrupt};
+    const RtfToHtmlResult rendered =
+        CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, result_room, options); });
+    if (rendered.status == RtfReaderStatus::kNoResultRoom) {
         if (context.result_too_large)
             ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                             errmsg("HTML of %zu bytes rendered by rtf_to_html exceeds the largest text value",
                                    context.result_length)));
-        [[fallthrough]];
-    case RtfToHtmlStatus::kOutOfMemory:
         RaiseOutOfMemory("rtf_to_html");
-    case RtfToHtmlStatus::kInternalError:
-        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("rtf_to_html failed on an unexpected error")));
     }
-    char *html = rendered.html;
-    text *result = reinterpret_cast<text *>(html - VARHDRSZ);
-
-    const int encoding = GetDatabaseEncoding();
-    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
-        text *converted = ToDatabaseEncoding(html, rendered.length);
-        pfree(result);
-        PG_RETURN_TEXT_P(converted);
-    }
-    PG_RETURN_TEXT_P(result);
+    RaiseReaderFailure(rendered.status, "rtf_to_html", context.interrupt);
+    ReleaseReaderInput(document);
+    // A character the database encoding cannot hold is written as a
+    // character reference, which means it in text and attribute values
+    // alike, so that a rendering never fails on the encoding.
+    PG_RETURN_TEXT_P(InDatabaseEncoding(reinterpret_cast<text *>(rendered.html - VARHDRSZ),
+                                        UnconvertibleCharacter::kCharacterReference));
 }
 
 }  // namespace
@@ -91,13 +79,13 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_to_html);
 Datum rtf_to_html(PG_FUNCTION_ARGS)
 {
-    return RenderDocument(fcinfo, RtfToTextInput::kText);
+    return RenderDocument(fcinfo, RtfInputForm::kText);
 }
 
 PG_FUNCTION_INFO_V1(rtf_to_html_bytea);
 Datum rtf_to_html_bytea(PG_FUNCTION_ARGS)
 {
-    return RenderDocument(fcinfo, RtfToTextInput::kBytes);
+    return RenderDocument(fcinfo, RtfInputForm::kBytes);
 }
 
 }  // extern "C"

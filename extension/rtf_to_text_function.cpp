@@ -3,27 +3,30 @@
 //
 // The extractor writes UTF-8 into a buffer sized for its worst case (three
 // bytes per input byte, but never more than the largest text value), which
-// becomes the result value; in a database of another encoding the text is
-// converted to it a slice at a time. Memory of one call: the document (when
-// it had to be detoasted), that buffer, and the extractor's few kilobytes;
-// in a database of another encoding, the converted text besides.
+// becomes the result value. In a database whose encoding is neither UTF-8
+// nor SQL_ASCII a text document is read in UTF-8, and the text is converted
+// back, each a slice at a time. Memory of one call: the document (when it
+// had to be detoasted), that buffer, and the extractor's few kilobytes; in
+// a database of another encoding, the document in UTF-8 (given back before
+// the result is converted) and the converted text besides.
 #include "postgres_headers.h"
 
 #include <algorithm>
 
 #include "cxx_boundary.h"
 #include "database_encoding.h"
+#include "reader_status.h"
 #include "rtf_to_text.h"
 #include "served_interrupt.h"
 
 namespace {
 
-Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
+Datum ExtractText(FunctionCallInfo fcinfo, RtfInputForm form)
 {
     // Declared STRICT: neither argument is NULL here.
-    const struct varlena *document = PG_GETARG_VARLENA_PP(0);
-    const char *input = VARDATA_ANY(document);
-    const std::size_t length = VARSIZE_ANY_EXHDR(document);
+    ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), form == RtfInputForm::kText);
+    const char *input = document.data;
+    const std::size_t length = document.length;
     const int32 max_chars = PG_GETARG_INT32(1);
 
     const std::size_t capacity = std::min<std::size_t>(RtfToTextBound(length), MaxAllocSize - VARHDRSZ);
@@ -32,42 +35,24 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfToTextInput input_kind)
     // Interrupts are served where the extraction is; one whose service raises
     // an error stops it, and that error is raised again once it has unwound.
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
-    RtfToTextOptions options;
-    options.input = input_kind;
-    options.output_capacity = capacity;
+    RtfReaderOptions options;
+    options.input = form;
     options.interrupt = {ServeInterruptKeepingError, &interrupt};
     const RtfToTextResult extracted =
-        CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result), options); });
-    if (extracted.status == RtfToTextStatus::kInterrupted)
-        ReThrowError(interrupt.error);
-    switch (extracted.status) {
-    case RtfToTextStatus::kOk:
-    case RtfToTextStatus::kInterrupted:  // raised above
-        break;
-    case RtfToTextStatus::kOutOfMemory:
-        RaiseOutOfMemory("rtf_to_text");
-        break;
-    case RtfToTextStatus::kTooLong:
+        CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result), options, capacity); });
+    if (extracted.status == RtfReaderStatus::kNoResultRoom)
         ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                         errmsg("text extracted by rtf_to_text exceeds the largest text value"),
                         errdetail("The document has %zu bytes.", length)));
-        break;
-    case RtfToTextStatus::kInternalError:
-        ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("internal error in rtf_to_text")));
-        break;
-    }
+    RaiseReaderFailure(extracted.status, "rtf_to_text", interrupt);
 
-    const int encoding = GetDatabaseEncoding();
-    if (encoding != PG_UTF8 && encoding != PG_SQL_ASCII) {
-        text *converted = ToDatabaseEncoding(VARDATA(result), extracted.length);
-        pfree(result);
-        PG_RETURN_TEXT_P(converted);
-    }
-    // Give back the room the text did not need.
-    if (capacity - extracted.length > 64 * 1024)
-        result = static_cast<text *>(repalloc(result, VARHDRSZ + extracted.length));
+    ReleaseReaderInput(document);
     SET_VARSIZE(result, VARHDRSZ + extracted.length);
-    PG_RETURN_TEXT_P(result);
+    text *value = InDatabaseEncoding(result, UnconvertibleCharacter::kError);
+    // Give back the room the text did not need.
+    if (value == result && capacity - extracted.length > 64 * 1024)
+        value = static_cast<text *>(repalloc(result, VARHDRSZ + extracted.length));
+    PG_RETURN_TEXT_P(value);
 }
 
 }  // namespace
@@ -77,13 +62,13 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_to_text);
 Datum rtf_to_text(PG_FUNCTION_ARGS)
 {
-    return ExtractText(fcinfo, RtfToTextInput::kText);
+    return ExtractText(fcinfo, RtfInputForm::kText);
 }
 
 PG_FUNCTION_INFO_V1(rtf_to_text_bytea);
 Datum rtf_to_text_bytea(PG_FUNCTION_ARGS)
 {
-    return ExtractText(fcinfo, RtfToTextInput::kBytes);
+    return ExtractText(fcinfo, RtfInputForm::kBytes);
 }
 
 }  // extern "C"

@@ -2,3 +2,36 @@
 \echo Use "ALTER EXTENSION quorvale_pg UPDATE TO '1.2'" to load this file. \quit
 
 -- Version 1.2.
+
+-- A raster in either form drawn as a PNG image: one band grey, three RGB,
+-- four RGBA; NULL for what cannot be drawn. The second form picks and
+-- orders the bands (1-based).
+CREATE FUNCTION raster_to_png(raster bytea)
+RETURNS bytea
+AS 'MODULE_PATHNAME', 'raster_to_png'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION raster_to_png(bytea) IS 'A raster of one, three or four bands as a grey, RGB or RGBA PNG image; NULL for what cannot be drawn';
+
+CREATE FUNCTION raster_to_png(raster bytea, bands int4[])
+RETURNS bytea
+AS 'MODULE_PATHNAME', 'raster_to_png'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION raster_to_png(bytea, int4[]) IS 'The raster''s bands named by number (1-based; one, three or four of them) as a grey, RGB or RGBA PNG image; NULL for what cannot be drawn';
+
+-- Every picture of an RTF document, in order: PNG and JPEG as they are,
+-- metafiles and other kinds raw, uncompressed bitmaps converted to PNG.
+CREATE FUNCTION rtf_pictures(doc text)
+RETURNS TABLE(n int4, kind text, media_type text, width_px int4, height_px int4, data bytea)
+AS 'MODULE_PATHNAME', 'rtf_pictures'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE ROWS 4;
+
+COMMENT ON FUNCTION rtf_pictures(text) IS 'Every picture of an RTF document in order: number, kind, media type, size in CSS pixels and data (bitmaps as PNG)';
+
+CREATE FUNCTION rtf_pictures(doc bytea)
+RETURNS TABLE(n int4, kind text, media_type text, width_px int4, height_px int4, data bytea)
+AS 'MODULE_PATHNAME', 'rtf_pictures_bytea'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE ROWS 4;
+
+COMMENT ON FUNCTION rtf_pictures(bytea) IS 'Every picture of an RTF document stored as bytes, in order: number, kind, media type, size in CSS pixels and data (bitmaps as PNG)';

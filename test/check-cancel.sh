@@ -57,6 +57,14 @@ add_case "make_raster big-endian 64BF" "$wkb_64bf" "SELECT count(make_raster(v))
 add_case "raster_info big-endian 64BF" "$wkb_64bf" "SELECT count(raster_info(v)) FROM cancel_input"
 add_case "raster_to_wkb in both byte orders" "make_raster($wkb_64bf)" \
   "SELECT count(raster_to_wkb(v, little_endian)) FROM cancel_input, (VALUES (true), (false)) AS o(little_endian)"
+add_case "rtf_pictures one large hex picture" "'{\\rtf1{\\pict\\pngblip ' || repeat('0123456789abcdef', 12 * 1024 * 1024) || '}}'" \
+  "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
+add_case "rtf_pictures many pictures" "'{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}'" \
+  "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
+add_case "raster_to_png three 8BUI bands" \
+  "(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p
+    FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s)" \
+  "SELECT count(raster_to_png(v)) FROM cancel_input"
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
      -c "CREATE OR REPLACE FUNCTION backend_heap_kb() RETURNS bigint LANGUAGE sql AS

@@ -32,7 +32,7 @@ if [[ -z ${PG_REGRESS:-} ]]; then
   }
   PG_REGRESS="$("$pg_config" --pkglibdir)/pgxs/src/test/regress/pg_regress"
   [[ -x $PG_REGRESS ]] || {
-    echo "run-regress.sh: $PG_REGRESS missing: install the server's development files (Debian: postgresql-server-dev-18)" >&2
+    echo "run-regress.sh: $PG_REGRESS missing: install the server's PGXS (Debian: postgresql-client-18)" >&2
     exit 2
   }
 fi
@@ -54,6 +54,12 @@ if [[ $offered != "$wanted" ]]; then
   echo "run-regress.sh: the server offers quorvale_pg ${offered:-(none)}, this source is $wanted:" \
        "install the build into the server first (cmake --install BUILD_DIR)" >&2
   exit 2
+fi
+
+# rtf_to_text's suite checks an index with contrib amcheck where the server
+# has it (Debian's postgresql-18 includes it).
+if [[ $("$PSQL" -X -At -d "$admin_db" -c "SELECT count(*) FROM pg_available_extensions WHERE name = 'amcheck'") != 1 ]]; then
+  echo "run-regress.sh: NOTICE: the server has no contrib amcheck: rtf_to_text's index is not checked against its table" >&2
 fi
 
 if [[ $# -eq 0 ]]; then

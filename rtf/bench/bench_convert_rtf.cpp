@@ -6,7 +6,9 @@
 // "text/convert" is its time over ConvertRtf's; the HTML renderer RtfToHtml,
 // on the same reader, too, and "html/text" is its time over RtfToText's; and
 // ReadRtfInfo, which reads through the extractor and runs the converter for
-// its verdict besides, with "info/text" its time over RtfToText's.
+// its verdict besides, with "info/text" its time over RtfToText's; and
+// RtfPictures, which takes every picture out, with "pictures/text" its time
+// over RtfToText's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "ratio_reporter.h"
 #include "rtf_converter.h"
 #include "rtf_info.h"
+#include "rtf_pictures.h"
 #include "rtf_to_html.h"
 #include "rtf_to_text.h"
 
@@ -67,10 +70,10 @@ void Convert(benchmark::State &state, const std::string &document)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
-void Extract(benchmark::State &state, const std::string &document, RtfToTextInput input)
+void Extract(benchmark::State &state, const std::string &document, RtfInputForm input)
 {
     std::vector<char> output(RtfToTextBound(document.size()));
-    RtfToTextOptions options;
+    RtfReaderOptions options;
     options.input = input;
     for (auto _ : state) {
         const RtfToTextResult result = RtfToText(document.data(), document.size(), 0, output.data(), options);
@@ -88,10 +91,10 @@ void Render(benchmark::State &state, const std::string &document)
         auto *buffer = static_cast<std::vector<char> *>(context);
         return length <= buffer->size() ? buffer->data() : nullptr;
     };
-    const RtfToHtmlCallbacks callbacks{nullptr, allocate, &room};
+    const RtfResultRoom result_room{allocate, &room};
     for (auto _ : state) {
-        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-        if (result.status != RtfToHtmlStatus::kOk) {
+        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room);
+        if (result.status != RtfReaderStatus::kOk) {
             state.SkipWithError("rendering failed");
             break;
         }
@@ -105,13 +108,28 @@ void Inspect(benchmark::State &state, const std::string &document)
 {
     for (auto _ : state) {
         RtfInfo info;
-        if (ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{nullptr, nullptr}, nullptr, nullptr},
-                        info) != RtfInfoStatus::kOk) {
+        if (ReadRtfInfo(document.data(), document.size(), {}, {nullptr, nullptr}, info) != RtfReaderStatus::kOk) {
             state.SkipWithError("reading failed");
             break;
         }
         benchmark::DoNotOptimize(info);
         benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+void TakePictures(benchmark::State &state, const std::string &document)
+{
+    const RtfPictureSink sink{[](void *, const RtfPicture &picture) {
+                                  benchmark::DoNotOptimize(picture.data);
+                                  return true;
+                              },
+                              nullptr};
+    for (auto _ : state) {
+        if (RtfPictures(document.data(), document.size(), sink) != RtfReaderStatus::kOk) {
+            state.SkipWithError("reading failed");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
@@ -123,9 +141,9 @@ void PrintRatios(const BenchmarkRates &rates)
         const auto found = rates.find(name);
         return found != rates.end() ? found->second : 0.0;
     };
-    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %10s\n", "document", "convert MB/s",
+    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %10s %14s\n", "document", "convert MB/s",
                 "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s",
-                "html/text", "info MB/s", "info/text");
+                "html/text", "info MB/s", "info/text", "pictures/text");
     for (const auto &[name, rate] : rates) {
         if (name.rfind("ConvertRtf/", 0) != 0)
             continue;
@@ -135,10 +153,11 @@ void PrintRatios(const BenchmarkRates &rates)
         const double textRate = rateOf("RtfToText/" + document);
         const double htmlRate = rateOf("RtfToHtml/" + document);
         const double infoRate = rateOf("RtfInfo/" + document);
-        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.0f %10.2f\n",
+        const double picturesRate = rateOf("RtfPictures/" + document);
+        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.0f %10.2f %14.2f\n",
                     document.c_str(), rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate,
                     rate / countRate, textRate / 1e6, rate / textRate, htmlRate / 1e6, textRate / htmlRate,
-                    infoRate / 1e6, textRate / infoRate);
+                    infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
     }
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
@@ -168,15 +187,15 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
         benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
         benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf,
-                                     RtfToTextInput::kText);
+                                     RtfInputForm::kText);
         benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
         benchmark::RegisterBenchmark(("RtfInfo/" + document.name).c_str(), Inspect, document.rtf);
+        benchmark::RegisterBenchmark(("RtfPictures/" + document.name).c_str(), TakePictures, document.rtf);
     }
     for (const Sizes &size : sizes) {
         for (BenchDocument &document : MakeCodePageDocuments(size.bytes)) {
             const std::string name = "RtfToText/" + document.name + "/" + size.label;
-            const RtfToTextInput input =
-                document.name.ends_with("_raw") ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+            const RtfInputForm input = document.name.ends_with("_raw") ? RtfInputForm::kBytes : RtfInputForm::kText;
             benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
         }
     }

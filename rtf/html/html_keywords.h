@@ -53,14 +53,6 @@ enum class FormatWord : std::uint8_t {
     kListLevelDefinition,
     kLevelFormat,
     kListOverride,
-    // Pictures.
-    kPng,
-    kJpeg,
-    kOtherPicture,
-    kWidthGoal,
-    kHeightGoal,
-    kScaleX,
-    kScaleY,
     // Destinations read.
     kField,
     kFieldInstruction,
@@ -76,6 +68,73 @@ enum class FormatWord : std::uint8_t {
     // Destinations whose text is dropped: list numbers, fallbacks.
     kDropped,
 };
+
+// Which part of the output acts on a word.
+enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kDestination };
+
+constexpr WordGroup GroupOf(FormatWord word) noexcept
+{
+    switch (word) {
+    case FormatWord::kBold:
+    case FormatWord::kItalic:
+    case FormatWord::kUnderline:
+    case FormatWord::kUnderlineNone:
+    case FormatWord::kStrike:
+    case FormatWord::kStrikeDouble:
+    case FormatWord::kSuperscript:
+    case FormatWord::kSubscript:
+    case FormatWord::kNoSuperSub:
+    case FormatWord::kUp:
+    case FormatWord::kDown:
+    case FormatWord::kPlain:
+        return WordGroup::kCharacter;
+    case FormatWord::kParagraphDefaults:
+    case FormatWord::kAlignLeft:
+    case FormatWord::kAlignCenter:
+    case FormatWord::kAlignRight:
+    case FormatWord::kAlignJustify:
+    case FormatWord::kStyle:
+    case FormatWord::kOutlineLevel:
+    case FormatWord::kLine:
+    case FormatWord::kListNumber:
+    case FormatWord::kListLevel:
+    case FormatWord::kNumberedBullet:
+    case FormatWord::kNumberedBody:
+    case FormatWord::kNumberedLevel:
+    case FormatWord::kInTable:
+    case FormatWord::kTableDepth:
+        return WordGroup::kParagraph;
+    case FormatWord::kRowDefaults:
+    case FormatWord::kCellRight:
+    case FormatWord::kMergeFirst:
+    case FormatWord::kMergeNext:
+    case FormatWord::kVerticalMergeFirst:
+    case FormatWord::kVerticalMergeNext:
+    case FormatWord::kNestedCell:
+    case FormatWord::kNestedRow:
+        return WordGroup::kTable;
+    case FormatWord::kList:
+    case FormatWord::kListId:
+    case FormatWord::kListLevelDefinition:
+    case FormatWord::kLevelFormat:
+    case FormatWord::kListOverride:
+        return WordGroup::kListTable;
+    case FormatWord::kField:
+    case FormatWord::kFieldInstruction:
+    case FormatWord::kFieldResult:
+    case FormatWord::kStylesheet:
+    case FormatWord::kListTable:
+    case FormatWord::kListOverrideTable:
+    case FormatWord::kPicture:
+    case FormatWord::kShapePicture:
+    case FormatWord::kFootnote:
+    case FormatWord::kNumbering:
+    case FormatWord::kNestedTableProperties:
+    case FormatWord::kDropped:
+        return WordGroup::kDestination;
+    }
+    return WordGroup::kDestination;
+}
 
 // The word for a control word's letters, given with their packed first
 // eight letters (as the reader packs them), or false.

@@ -4,6 +4,7 @@
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "reader.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -14,8 +15,6 @@ using rtf_text::WordOutcome;
 
 constexpr std::int64_t kMaxStyleNumber = 32767;
 constexpr std::size_t kMaxStyleName = 64;
-// A picture is shown at most this many CSS pixels wide or high.
-constexpr std::int64_t kMaxPicturePixels = 100000;
 
 bool On(std::int64_t parameter, bool has_parameter)
 {
@@ -45,10 +44,6 @@ int HeadingOfStyleName(std::string_view name)
 
 void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     switch (state_.capture) {
     case Capture::kText:
         if (length <= kPendingSize - pending_length_) {
@@ -56,7 +51,7 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
             pending_length_ += length;
         } else {
             FlushText();
-            if (dirty_)
+            if (!synced_)
                 Sync();
             writer_.Text(text, length);
         }
@@ -70,7 +65,8 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        PictureText(text, length);
+        if (in_picture_)
+            picture_.Hex(text, length);
         break;
     case Capture::kListTable:
     case Capture::kListOverrides:
@@ -88,29 +84,12 @@ void HtmlOutput::CodePoint(char32_t code_point)
     Deliver(encoded, length);
 }
 
-void HtmlOutput::Utf16Unit(char32_t unit)
-{
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (pending_high_surrogate_ != 0)
-            CodePoint(rtf_text::kReplacementCharacter);
-        pending_high_surrogate_ = unit;
-        return;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        const char32_t high = pending_high_surrogate_;
-        pending_high_surrogate_ = 0;
-        CodePoint(high == 0 ? rtf_text::kReplacementCharacter : 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-        return;
-    }
-    CodePoint(unit);
-}
-
 void HtmlOutput::LineBreak()
 {
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.ParagraphEnd();
 }
@@ -120,7 +99,7 @@ void HtmlOutput::CellEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.CellEnd(1);
 }
@@ -130,7 +109,7 @@ void HtmlOutput::RowEnd()
     if (state_.capture != Capture::kText)
         return;
     FlushText();
-    if (dirty_)
+    if (!synced_)
         Sync();
     writer_.RowEnd(1);
 }
@@ -153,7 +132,7 @@ void HtmlOutput::CloseGroup()
     const GroupFormat closing = state_;
     state_ = saved_.back();
     saved_.pop_back();
-    dirty_ = true;
+    synced_ = false;
     if (closing.starts_picture)
         FinishPicture();
     if (closing.starts_footnote) {
@@ -167,12 +146,12 @@ void HtmlOutput::CloseGroup()
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
     if (state_.capture == Capture::kPicture && in_picture_)
-        picture_.data.insert(picture_.data.end(), data, data + length);
+        picture_.Binary(data, length);
 }
 
 void HtmlOutput::Sync()
 {
-    dirty_ = false;
+    synced_ = true;
     writer_.SetMarks(state_.marks);
     writer_.SetLink(state_.link);
     writer_.SetTableDepth(in_footnote_ ? 0 : TableDepth());
@@ -243,38 +222,18 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
-void HtmlOutput::PictureText(const char *text, std::size_t length)
-{
-    if (!in_picture_)
-        return;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int nibble = rtf_common::HexDigitValue(static_cast<unsigned char>(text[i]));
-        if (nibble < 0)
-            continue;
-        if (picture_.pending_nibble < 0) {
-            picture_.pending_nibble = nibble;
-        } else {
-            picture_.data.push_back(static_cast<unsigned char>(picture_.pending_nibble << 4 | nibble));
-            picture_.pending_nibble = -1;
-        }
-    }
-}
-
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
-    if (picture_.mime_type != nullptr && state_.capture == Capture::kText) {
-        // Twips to CSS pixels: 1440 twips and 96 pixels to the inch.
-        auto pixels = [](std::int64_t goal, std::int64_t scale) {
-            const std::int64_t value = goal * std::clamp<std::int64_t>(scale, 1, 1000) / 100 / 15;
-            return static_cast<int>(std::clamp<std::int64_t>(value, 0, kMaxPicturePixels));
-        };
-        if (dirty_)
+    const rtf_picture::PictureKind kind = picture_.Kind();
+    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
+        state_.capture == Capture::kText) {
+        if (!synced_)
             Sync();
-        writer_.Picture(picture_.mime_type, picture_.data, pixels(picture_.width_goal, picture_.scale_x),
-                        pixels(picture_.height_goal, picture_.scale_y));
+        writer_.Picture(rtf_picture::PictureMediaType(kind), picture_.Data(), picture_.CssWidth(),
+                        picture_.CssHeight());
     }
-    picture_ = PictureState{};
+    picture_.Begin();
 }
 
 void HtmlOutput::ParagraphDefaults()
@@ -343,7 +302,7 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
         if (in_picture_)
             return WordOutcome::kSkipDestination;
         in_picture_ = true;
-        picture_ = PictureState{};
+        picture_.Begin();
         state_.capture = Capture::kPicture;
         state_.starts_picture = true;
         return WordOutcome::kReadDestination;
@@ -352,12 +311,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kFootnote:
         if (in_footnote_)
             return WordOutcome::kSkipDestination;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.FootnoteStart();
         in_footnote_ = true;
         state_.starts_footnote = true;
-        dirty_ = true;
+        synced_ = false;
         return WordOutcome::kReadDestination;
     case FormatWord::kNumbering:
     case FormatWord::kNestedTableProperties:
@@ -371,24 +330,35 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t packed, std::int64_t parameter,
                                        bool has_parameter, bool after_star)
 {
+    if (state_.capture == Capture::kPicture && !after_star) {
+        rtf_picture::PictureWord picture_word;
+        if (rtf_picture::FindPictureWord(name, packed, &picture_word) &&
+            picture_word > rtf_picture::PictureWord::kPictureHolder)
+            return PictureWord(picture_word, parameter);
+    }
     FormatWord word;
     if (!FindFormatWord(name, packed, &word))
         return WordOutcome::kNotMine;
     FlushText();
-    if (word >= FormatWord::kField)
+    const WordGroup group = GroupOf(word);
+    if (group == WordGroup::kDestination)
         return Destination(word);
     if (after_star)
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
-    dirty_ = true;
-    if (word <= FormatWord::kPlain)
+    synced_ = false;
+    switch (group) {
+    case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kTableDepth)
+    case WordGroup::kParagraph:
         return ParagraphWord(word, parameter, has_parameter);
-    if (word <= FormatWord::kNestedRow)
+    case WordGroup::kTable:
         return TableWord(word, parameter);
-    if (word <= FormatWord::kListOverride)
+    case WordGroup::kListTable:
         return ListTableWord(word, parameter);
-    return PictureWord(word, parameter);
+    case WordGroup::kDestination:
+        break;  // taken above
+    }
+    return WordOutcome::kNotMine;
 }
 
 // Inline marks.
@@ -609,46 +579,20 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture.
-rtf_text::WordOutcome HtmlOutput::PictureWord(FormatWord word, std::int64_t parameter)
+// The kind and size of a picture. Only PNG and JPEG are shown: the data of
+// any other kind would be read only to be dropped.
+rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
-    const Capture capture = state_.capture;
-    switch (word) {
-    case FormatWord::kPng:
-        picture_.mime_type = "image/png";
-        break;
-    case FormatWord::kJpeg:
-        picture_.mime_type = "image/jpeg";
-        break;
-    case FormatWord::kOtherPicture:
-        // Its data would be read only to be dropped.
-        if (capture == Capture::kPicture)
-            return WordOutcome::kSkipDestination;
-        break;
-    case FormatWord::kWidthGoal:
-        picture_.width_goal = std::max<std::int64_t>(parameter, 0);
-        break;
-    case FormatWord::kHeightGoal:
-        picture_.height_goal = std::max<std::int64_t>(parameter, 0);
-        break;
-    case FormatWord::kScaleX:
-        picture_.scale_x = parameter;
-        break;
-    case FormatWord::kScaleY:
-        picture_.scale_y = parameter;
-        break;
-    default:
-        break;
-    }
+    picture_.Word(word, parameter);
+    const rtf_picture::PictureKind kind = picture_.Kind();
+    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
+        kind != rtf_picture::PictureKind::kJpeg)
+        return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }
 
 void HtmlOutput::Finish()
 {
-    if (pending_high_surrogate_ != 0) {
-        pending_high_surrogate_ = 0;
-        CodePoint(rtf_text::kReplacementCharacter);
-    }
     FlushText();
 }
 
@@ -660,17 +604,15 @@ class LocalHtmlOutput final : public HtmlOutput {
 public:
     using HtmlOutput::HtmlOutput;
 };
+static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form)
+               const RtfReaderOptions &options)
 {
     LocalHtmlOutput output(writer);
-    RtfToTextOptions options;
-    options.input = form;
-    options.interrupt = interrupt;
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options, rtf_text::ProcessCodePages()).Run())
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
     return true;

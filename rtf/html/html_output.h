@@ -13,14 +13,14 @@
 
 #include "html_keywords.h"
 #include "html_writer.h"
-#include "text_reader.h"
+#include "picture_reader.h"
+#include "reader_output.h"
+#include "reader_types.h"
 
 namespace rtf_html {
 
 class HtmlOutput {
 public:
-    static constexpr bool kReadsFormatting = true;
-
     explicit HtmlOutput(HtmlWriter &writer) : writer_(writer) {}
 
     // The reader's side.
@@ -33,7 +33,7 @@ public:
     };
     DirectRoom Reserve() noexcept
     {
-        if (state_.capture != Capture::kText || pending_high_surrogate_ != 0)
+        if (state_.capture != Capture::kText)
             return {nullptr, 0};
         return {pending_ + pending_length_, (kPendingSize - pending_length_) / 4};
     }
@@ -42,7 +42,6 @@ public:
     void Utf8(const char *bytes, std::size_t length) { Deliver(bytes, length); }
     void Mapped(const char (&utf8)[4], std::size_t length) { Deliver(utf8, length); }
     void CodePoint(char32_t code_point);
-    void Utf16Unit(char32_t unit);
     void LineBreak();  // \par, \sect, \page
     void CellEnd();
     void RowEnd();
@@ -94,22 +93,11 @@ private:
         std::int32_t link = -2;  // -2 until the result begins
     };
 
-    struct PictureState {
-        const char *mime_type = nullptr;
-        std::vector<unsigned char> data;
-        int pending_nibble = -1;
-        std::int64_t width_goal = 0;
-        std::int64_t height_goal = 0;
-        std::int64_t scale_x = 100;
-        std::int64_t scale_y = 100;
-    };
-
     // Text for the writer gathers here until anything else happens, so that
     // the writer takes it in pieces rather than a character at a time.
     void Deliver(const char *text, std::size_t length)
     {
-        if (state_.capture == Capture::kText && pending_high_surrogate_ == 0 &&
-            length <= kPendingSize - pending_length_) {
+        if (state_.capture == Capture::kText && length <= kPendingSize - pending_length_) {
             std::memcpy(pending_ + pending_length_, text, length);
             pending_length_ += length;
             return;
@@ -121,7 +109,7 @@ private:
     {
         if (pending_length_ == 0)
             return;
-        if (dirty_)
+        if (!synced_)
             Sync();
         writer_.Text(pending_, pending_length_, true);
         pending_length_ = 0;
@@ -133,7 +121,6 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
-    void PictureText(const char *text, std::size_t length);
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -141,12 +128,14 @@ private:
     rtf_text::WordOutcome ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome TableWord(FormatWord word, std::int64_t parameter);
     rtf_text::WordOutcome ListTableWord(FormatWord word, std::int64_t parameter);
-    rtf_text::WordOutcome PictureWord(FormatWord word, std::int64_t parameter);
+    rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
 
     HtmlWriter &writer_;
-    bool dirty_ = true;
+    // Whether the writer has the formatting of the text that follows: false
+    // once a word or a group changes it, until Sync.
+    bool synced_ = false;
 
     static constexpr std::size_t kPendingSize = 4096;
     char pending_[kPendingSize + 16] = {};  // the end padded for the writer's block scan
@@ -154,11 +143,10 @@ private:
 
     GroupFormat state_;
     std::vector<GroupFormat> saved_;
-    char32_t pending_high_surrogate_ = 0;
 
     std::vector<Field> fields_;
     bool in_footnote_ = false;
-    PictureState picture_;
+    rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
     unsigned pending_merge_ = 0;
 
@@ -177,8 +165,8 @@ private:
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the
-// writer, with the reader's interrupt check; false when that stopped it.
+// writer; false when the interrupt check stopped it.
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfToTextInterruptCheck &interrupt, RtfToTextInput form);
+               const RtfReaderOptions &options);
 
 }  // namespace rtf_html

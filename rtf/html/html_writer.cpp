@@ -14,8 +14,6 @@ constexpr std::string_view kMarkOpen[kMarkCount] = {"<b>", "<i>", "<u>", "<s>", 
 constexpr std::string_view kMarkClose[kMarkCount] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>"};
 constexpr std::string_view kAlignStyle[] = {"", " style=\"text-align:center\"", " style=\"text-align:right\"",
                                             " style=\"text-align:justify\""};
-constexpr int kBlockParagraph = 1;
-constexpr int kBlockListItem = 8;
 
 // The most that opening the structure for a piece of content can write:
 // every table level, every list level, a block and every inline mark,
@@ -87,7 +85,7 @@ void HtmlWriter::BeginContent()
     if (!in_footnote_ && !tables_.empty())
         tables_.back().cell_has_content = true;
     Container &container = Current();
-    if (container.block == 0)
+    if (container.block == Block::kNone)
         OpenBlock(container);
     SyncInline(container);
     synced_ = true;
@@ -140,7 +138,8 @@ void HtmlWriter::OpenBlock(Container &container)
         container.html.append(style);
         container.html += '>';
         used_ += length + style.size() + 1 + length + 2;  // and the closing tag
-        container.block = heading == 0 ? kBlockParagraph : heading + 1;
+        container.block = heading == 0 ? Block::kParagraph : Block::kHeading;
+        container.heading_level = static_cast<std::uint8_t>(heading);
         return;
     }
     const int depth = std::min<int>(format.list_depth, kMaxListDepth);
@@ -167,20 +166,25 @@ void HtmlWriter::OpenBlock(Container &container)
     open += '>';
     Emit(container, open, 5);
     container.lists[depth - 1].item_open = true;
-    container.block = kBlockListItem;
+    container.block = Block::kListItem;
 }
 
 void HtmlWriter::CloseBlock(Container &container)
 {
-    if (container.block == kBlockParagraph) {
+    switch (container.block) {
+    case Block::kParagraph:
         container.html.append("</p>");
-    } else if (container.block > kBlockParagraph && container.block < kBlockListItem) {
+        break;
+    case Block::kHeading:
         container.html.append("</h");
-        container.html += static_cast<char>('0' + container.block - 1);
+        container.html += static_cast<char>('0' + container.heading_level);
         container.html += '>';
+        break;
+    case Block::kNone:
+    case Block::kListItem:
+        break;  // a list item stays open: a deeper list may still go into it
     }
-    // A list item stays open: a deeper list may still go into it.
-    container.block = 0;
+    container.block = Block::kNone;
 }
 
 void HtmlWriter::CloseLists(Container &container, int keep)
@@ -480,7 +484,7 @@ void HtmlWriter::FootnoteStart()
         tables_.back().cell_has_content = true;
     Container &container = Current();
     CloseInline(container);
-    if (container.block == 0)
+    if (container.block == Block::kNone)
         OpenBlock(container);
     const std::string number = std::to_string(footnotes_.size() + 1);
     Emit(container, "<sup><a href=\"#fn" + number + "\" id=\"fnref" + number + "\">" + number + "</a></sup>",

@@ -115,10 +115,13 @@ private:
         std::int32_t list;
         bool item_open;
     };
+    // The block open in a container; a list item's text is in the <li>.
+    enum class Block : std::uint8_t { kNone, kParagraph, kHeading, kListItem };
     // The main text, a table cell or a footnote: where blocks are written.
     struct Container {
         HtmlBuffer html;
-        int block = 0;  // 0: none open; 1: <p>; 2 to 7: <h1> to <h6>; 8: the text of a <li>
+        Block block = Block::kNone;
+        std::uint8_t heading_level = 0;  // 1 to 6, of a kHeading
         int list_depth = 0;
         ListLevel lists[kMaxListDepth];
     };

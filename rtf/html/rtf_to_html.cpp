@@ -6,7 +6,8 @@
 
 #include "html_output.h"
 #include "html_writer.h"
-#include "text_reader.h"
+#include "interrupt_poll.h"
+#include "rtf_start.h"
 #include "utf8.h"
 
 namespace rtf_html {
@@ -19,7 +20,7 @@ constexpr std::size_t kLimitBase = 4096;
 // Plain text: lines joined by <br>, paragraphs apart at blank lines; bytes
 // that are not UTF-8 become U+FFFD and zero bytes are dropped.
 bool RenderPlainText(const unsigned char *p, const unsigned char *end, HtmlWriter &writer,
-                     const RtfToTextInterruptCheck &interrupt)
+                     const RtfReaderInterruptCheck &interrupt)
 {
     int line_feeds = 0;  // since the last text
     bool paragraph_has_text = false;
@@ -77,11 +78,10 @@ std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept
     return kLimitPerByte * input_length + kLimitBase;
 }
 
-RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtmlCallbacks &callbacks,
-                          RtfToTextInput form) noexcept
+RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfResultRoom &result_room,
+                          const RtfReaderOptions &options) noexcept
 {
     using namespace rtf_html;
-    const RtfToTextInterruptCheck interrupt{callbacks.stop, callbacks.context};
     const auto *begin = reinterpret_cast<const unsigned char *>(input);
     const unsigned char *end = begin + length;
     try {
@@ -90,23 +90,23 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfToHtml
             HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
             bool interrupted = false;
             if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-                interrupted = !RenderRtf(document, end, writer, interrupt, form);
+                interrupted = !RenderRtf(document, end, writer, options);
             } else {
-                interrupted = !RenderPlainText(begin, end, writer, interrupt);
+                interrupted = !RenderPlainText(begin, end, writer, options.interrupt);
             }
             if (interrupted)
-                return RtfToHtmlResult{RtfToHtmlStatus::kInterrupted, nullptr, 0};
+                return RtfToHtmlResult{RtfReaderStatus::kInterrupted, nullptr, 0};
             html = writer.Finish();
         }
-        char *result = callbacks.allocate_result(callbacks.context, html.size());
+        char *result = result_room.allocate(result_room.context, html.size());
         if (result == nullptr)
-            return RtfToHtmlResult{RtfToHtmlStatus::kNoResultRoom, nullptr, 0};
+            return RtfToHtmlResult{RtfReaderStatus::kNoResultRoom, nullptr, 0};
         if (!html.empty())
             std::memcpy(result, html.data(), html.size());
-        return RtfToHtmlResult{RtfToHtmlStatus::kOk, result, html.size()};
+        return RtfToHtmlResult{RtfReaderStatus::kOk, result, html.size()};
     } catch (const std::bad_alloc &) {
-        return RtfToHtmlResult{RtfToHtmlStatus::kOutOfMemory, nullptr, 0};
+        return RtfToHtmlResult{RtfReaderStatus::kOutOfMemory, nullptr, 0};
     } catch (...) {
-        return RtfToHtmlResult{RtfToHtmlStatus::kInternalError, nullptr, 0};
+        return RtfToHtmlResult{RtfReaderStatus::kInternalError, nullptr, 0};
     }
 }

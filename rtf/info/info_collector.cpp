@@ -12,9 +12,9 @@ namespace rtf_info {
 
 namespace {
 
-// The picture kinds, by the index that their format's control word gives
-// (kPictureKind below); a picture without one is "unknown".
-constexpr const char *kPictureKinds[] = {"unknown", "png", "jpeg", "emf", "wmf", "pict", "dib", "bmp", "os2"};
+// The names of the picture kinds, by PictureKind.
+constexpr const char *kPictureKindNames[kPictureKindCount] = {"unknown", "png", "jpeg", "emf", "wmf",
+                                                              "pict",    "dib", "bmp",  "os2"};
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void InfoCollector::GroupClosed()
     if (depth_ == time_depth_)
         EndTime();
     if (depth_ == picture_depth_) {
-        ++picture_counts_[picture_kind_];
+        ++picture_counts_[static_cast<std::size_t>(picture_kind_)];
         picture_depth_ = -1;
     }
     if (depth_ == alternate_picture_depth_)
@@ -133,11 +133,7 @@ void InfoCollector::EndTime()
     time_depth_ = -1;
 }
 
-namespace {
-
-// What a control word means to the collector; `value` says which text,
-// time, field, number, page or picture kind.
-enum class Word : std::uint8_t {
+enum class WordMeaning : std::uint8_t {
     kInfo,
     kText,
     kTime,
@@ -160,86 +156,119 @@ enum class Word : std::uint8_t {
     kContent,  // a destination of document content: headers, footers, notes
 };
 
+using DateField = std::optional<std::int64_t> RtfDateTime::*;
+using NumberField = std::optional<std::int64_t> RtfInfo::*;
+
+// A keyword and what its word acts on: the member that the word's kind
+// names, the others left empty.
 struct InfoKeyword {
     std::string_view name;
-    Word word;
-    int value;
+    WordMeaning meaning;
+    CaptureTarget text = kNoCapture;                   // kText
+    TimeTarget time = kNoTime;                         // kTime
+    DateField date_field = nullptr;                    // kDateField
+    NumberField number = nullptr;                      // kNumber
+    std::int32_t code_page = 0;                        // kFixedCodePage
+    PictureKind picture_kind = PictureKind::kUnknown;  // kPictureKind
 };
 
-using DateField = std::optional<std::int64_t> RtfDateTime::*;
-constexpr DateField kDateFields[] = {&RtfDateTime::year, &RtfDateTime::month,  &RtfDateTime::day,
-                                     &RtfDateTime::hour, &RtfDateTime::minute, &RtfDateTime::second};
-using NumberField = std::optional<std::int64_t> RtfInfo::*;
-constexpr NumberField kNumbers[] = {
-    &RtfInfo::version, &RtfInfo::internal_version, &RtfInfo::editing_minutes,        &RtfInfo::pages,
-    &RtfInfo::words,   &RtfInfo::characters,       &RtfInfo::characters_with_spaces, &RtfInfo::id};
+namespace {
 
-// Sorted by name, for a binary search.
+constexpr InfoKeyword Plain(std::string_view name, WordMeaning meaning)
+{
+    return {name, meaning};
+}
+constexpr InfoKeyword Text(std::string_view name, CaptureTarget text)
+{
+    return {.name = name, .meaning = WordMeaning::kText, .text = text};
+}
+constexpr InfoKeyword Time(std::string_view name, TimeTarget time)
+{
+    return {.name = name, .meaning = WordMeaning::kTime, .time = time};
+}
+constexpr InfoKeyword Date(std::string_view name, DateField field)
+{
+    return {.name = name, .meaning = WordMeaning::kDateField, .date_field = field};
+}
+constexpr InfoKeyword Number(std::string_view name, NumberField number)
+{
+    return {.name = name, .meaning = WordMeaning::kNumber, .number = number};
+}
+constexpr InfoKeyword CodePage(std::string_view name, std::int32_t code_page)
+{
+    return {.name = name, .meaning = WordMeaning::kFixedCodePage, .code_page = code_page};
+}
+constexpr InfoKeyword Picture(std::string_view name, PictureKind kind)
+{
+    return {.name = name, .meaning = WordMeaning::kPictureKind, .picture_kind = kind};
+}
+
+// In alphabetical order, for the reader; found through kKeywordSlots below.
 constexpr InfoKeyword kInfoKeywords[] = {
-    {"ansi", Word::kFixedCodePage, 1252},
-    {"ansicpg", Word::kDocumentCodePage, 0},
-    {"author", Word::kText, kAuthor},
-    {"buptim", Word::kTime, kBackedUp},
-    {"category", Word::kText, kCategory},
-    {"comment", Word::kText, kComment},
-    {"company", Word::kText, kCompany},
-    {"creatim", Word::kTime, kCreated},
-    {"deflang", Word::kDefaultLanguage, 0},
-    {"dibitmap", Word::kPictureKind, 6},
-    {"doccomm", Word::kText, kDocComment},
-    {"dy", Word::kDateField, 2},
-    {"edmins", Word::kNumber, 2},
-    {"emfblip", Word::kPictureKind, 3},
-    {"field", Word::kField, 0},
-    {"fldinst", Word::kFieldInstruction, 0},
-    {"footer", Word::kContent, 0},
-    {"footerf", Word::kContent, 0},
-    {"footerl", Word::kContent, 0},
-    {"footerr", Word::kContent, 0},
-    {"footnote", Word::kContent, 0},
-    {"generator", Word::kGenerator, 0},
-    {"header", Word::kContent, 0},
-    {"headerf", Word::kContent, 0},
-    {"headerl", Word::kContent, 0},
-    {"headerr", Word::kContent, 0},
-    {"hlinkbase", Word::kText, kHyperlinkBase},
-    {"hr", Word::kDateField, 3},
-    {"id", Word::kNumber, 7},
-    {"info", Word::kInfo, 0},
-    {"intbl", Word::kInTable, 0},
-    {"itap", Word::kNestingLevel, 0},
-    {"jpegblip", Word::kPictureKind, 2},
-    {"keywords", Word::kText, kKeywords},
-    {"mac", Word::kFixedCodePage, 10000},
-    {"macpict", Word::kPictureKind, 5},
-    {"manager", Word::kText, kManager},
-    {"min", Word::kDateField, 4},
-    {"mo", Word::kDateField, 1},
-    {"nofchars", Word::kNumber, 5},
-    {"nofcharsws", Word::kNumber, 6},
-    {"nofpages", Word::kNumber, 3},
-    {"nofwords", Word::kNumber, 4},
-    {"nonshppict", Word::kAlternatePicture, 0},
-    {"operator", Word::kText, kOperator},
-    {"par", Word::kParagraphEnd, 0},
-    {"pard", Word::kParagraphDefaults, 0},
-    {"pc", Word::kFixedCodePage, 437},
-    {"pca", Word::kFixedCodePage, 850},
-    {"pict", Word::kPicture, 0},
-    {"pmmetafile", Word::kPictureKind, 8},
-    {"pngblip", Word::kPictureKind, 1},
-    {"printim", Word::kTime, kPrinted},
-    {"revtim", Word::kTime, kRevised},
-    {"sec", Word::kDateField, 5},
-    {"shppict", Word::kContent, 0},
-    {"subject", Word::kText, kSubject},
-    {"title", Word::kText, kTitle},
-    {"trowd", Word::kRowDefaults, 0},
-    {"vern", Word::kNumber, 1},
-    {"version", Word::kNumber, 0},
-    {"wbitmap", Word::kPictureKind, 7},
-    {"wmetafile", Word::kPictureKind, 4},
-    {"yr", Word::kDateField, 0},
+    CodePage("ansi", 1252),
+    Plain("ansicpg", WordMeaning::kDocumentCodePage),
+    Text("author", kAuthor),
+    Time("buptim", kBackedUp),
+    Text("category", kCategory),
+    Text("comment", kComment),
+    Text("company", kCompany),
+    Time("creatim", kCreated),
+    Plain("deflang", WordMeaning::kDefaultLanguage),
+    Picture("dibitmap", PictureKind::kDib),
+    Text("doccomm", kDocComment),
+    Date("dy", &RtfDateTime::day),
+    Number("edmins", &RtfInfo::editing_minutes),
+    Picture("emfblip", PictureKind::kEmf),
+    Plain("field", WordMeaning::kField),
+    Plain("fldinst", WordMeaning::kFieldInstruction),
+    Plain("footer", WordMeaning::kContent),
+    Plain("footerf", WordMeaning::kContent),
+    Plain("footerl", WordMeaning::kContent),
+    Plain("footerr", WordMeaning::kContent),
+    Plain("footnote", WordMeaning::kContent),
+    Plain("generator", WordMeaning::kGenerator),
+    Plain("header", WordMeaning::kContent),
+    Plain("headerf", WordMeaning::kContent),
+    Plain("headerl", WordMeaning::kContent),
+    Plain("headerr", WordMeaning::kContent),
+    Text("hlinkbase", kHyperlinkBase),
+    Date("hr", &RtfDateTime::hour),
+    Number("id", &RtfInfo::id),
+    Plain("info", WordMeaning::kInfo),
+    Plain("intbl", WordMeaning::kInTable),
+    Plain("itap", WordMeaning::kNestingLevel),
+    Picture("jpegblip", PictureKind::kJpeg),
+    Text("keywords", kKeywords),
+    CodePage("mac", 10000),
+    Picture("macpict", PictureKind::kPict),
+    Text("manager", kManager),
+    Date("min", &RtfDateTime::minute),
+    Date("mo", &RtfDateTime::month),
+    Number("nofchars", &RtfInfo::characters),
+    Number("nofcharsws", &RtfInfo::characters_with_spaces),
+    Number("nofpages", &RtfInfo::pages),
+    Number("nofwords", &RtfInfo::words),
+    Plain("nonshppict", WordMeaning::kAlternatePicture),
+    Text("operator", kOperator),
+    Plain("par", WordMeaning::kParagraphEnd),
+    Plain("pard", WordMeaning::kParagraphDefaults),
+    CodePage("pc", 437),
+    CodePage("pca", 850),
+    Plain("pict", WordMeaning::kPicture),
+    Picture("pmmetafile", PictureKind::kOs2),
+    Picture("pngblip", PictureKind::kPng),
+    Time("printim", kPrinted),
+    Time("revtim", kRevised),
+    Date("sec", &RtfDateTime::second),
+    Plain("shppict", WordMeaning::kContent),
+    Text("subject", kSubject),
+    Text("title", kTitle),
+    Plain("trowd", WordMeaning::kRowDefaults),
+    Number("vern", &RtfInfo::internal_version),
+    Number("version", &RtfInfo::version),
+    Picture("wbitmap", PictureKind::kBmp),
+    Picture("wmetafile", PictureKind::kWmf),
+    Date("yr", &RtfDateTime::year),
 };
 
 // Open addressing over the keywords, laid out when compiling; a quarter
@@ -269,101 +298,122 @@ bool InfoCollector::ControlWord(std::string_view name, std::uint64_t packed, std
     const InfoKeyword *keyword = FindInfoKeyword(name, packed);
     if (keyword == nullptr)
         return false;
-    const bool in_info = info_depth_ >= 0;
-    switch (keyword->word) {
-    case Word::kNumber:
+    if (TakeValue(*keyword, parameter, has_parameter))
+        return false;
+    if (info_depth_ >= 0)
+        return InfoGroupWord(*keyword);
+    const bool reads_destination = DocumentWord(*keyword, parameter, has_parameter);
+    FollowTables(keyword->meaning, parameter);
+    return reads_destination;
+}
+
+bool InfoCollector::TakeValue(const InfoKeyword &keyword, std::int64_t parameter, bool has_parameter)
+{
+    switch (keyword.meaning) {
+    case WordMeaning::kNumber:
         // Written inside \info, but taken wherever a writer put them.
         if (has_parameter)
-            info_.*kNumbers[keyword->value] = parameter;
+            info_.*keyword.number = parameter;
+        return true;
+    case WordMeaning::kDateField:
+        if (time_target_ != kNoTime && has_parameter)
+            time_.*keyword.date_field = parameter;
+        return true;
+    default:
         return false;
-    case Word::kText:
+    }
+}
+
+bool InfoCollector::InfoGroupWord(const InfoKeyword &keyword)
+{
+    switch (keyword.meaning) {
+    case WordMeaning::kText:
         // Of \upr, the reader reads only the Unicode form in \ud.
-        if (in_info)
-            StartCapture(static_cast<CaptureTarget>(keyword->value));
-        return in_info;
-    case Word::kTime:
-        if (in_info && time_target_ == kNoTime) {
-            time_target_ = static_cast<TimeTarget>(keyword->value);
+        StartCapture(keyword.text);
+        return true;
+    case WordMeaning::kTime:
+        if (time_target_ == kNoTime) {
+            time_target_ = keyword.time;
             time_depth_ = depth_;
             time_ = RtfDateTime{};
         }
-        return in_info;
-    case Word::kDateField:
-        if (time_target_ != kNoTime && has_parameter)
-            time_.*kDateFields[keyword->value] = parameter;
-        return false;
+        return true;
     default:
-        break;
+        return false;  // the rest of the words mean nothing inside \info
     }
-    // The rest of the words mean nothing inside \info.
-    if (in_info)
-        return false;
-    switch (keyword->word) {
-    case Word::kInfo:
+}
+
+bool InfoCollector::DocumentWord(const InfoKeyword &keyword, std::int64_t parameter, bool has_parameter)
+{
+    switch (keyword.meaning) {
+    case WordMeaning::kInfo:
         info_depth_ = depth_;
         return true;
-    case Word::kGenerator:
+    case WordMeaning::kGenerator:
         StartCapture(kGenerator);
         return true;
-    case Word::kFieldInstruction:
+    case WordMeaning::kFieldInstruction:
         StartCapture(kFieldInstruction);
         return true;
-    case Word::kContent:
+    case WordMeaning::kContent:
         return true;
-    case Word::kField:
+    case WordMeaning::kField:
         ++info_.fields;
-        break;
-    case Word::kDocumentCodePage:
+        return false;
+    case WordMeaning::kDocumentCodePage:
         if (has_parameter && parameter > 0 && parameter <= 0xFFFF)
             info_.code_page = static_cast<std::int32_t>(parameter);
-        break;
-    case Word::kFixedCodePage:
-        info_.code_page = keyword->value;
-        break;
-    case Word::kDefaultLanguage:
+        return false;
+    case WordMeaning::kFixedCodePage:
+        info_.code_page = keyword.code_page;
+        return false;
+    case WordMeaning::kDefaultLanguage:
         if (has_parameter && parameter >= 0 && parameter <= 0xFFFF) {
             info_.default_language = static_cast<std::int32_t>(parameter);
             const std::string_view tag = LanguageTagForLcid(parameter);
             info_.language_tag = tag.empty() ? std::nullopt : std::optional<std::string>(tag);
         }
-        break;
-    case Word::kAlternatePicture:
+        return false;
+    case WordMeaning::kAlternatePicture:
         if (alternate_picture_depth_ < 0)
             alternate_picture_depth_ = depth_;
-        break;
-    case Word::kPicture:
+        return false;
+    case WordMeaning::kPicture:
         if (alternate_picture_depth_ < 0 && picture_depth_ < 0) {
             picture_depth_ = depth_;
-            picture_kind_ = 0;
+            picture_kind_ = PictureKind::kUnknown;
         }
         return true;
-    case Word::kPictureKind:
-        if (picture_depth_ == depth_ && picture_kind_ == 0)
-            picture_kind_ = static_cast<std::size_t>(keyword->value);
-        break;
-    default:
-        break;
-    }
-    // A table is a run of rows: it begins with a row (\trowd, or a paragraph
-    // in a table) outside a table, and ends at a paragraph mark outside one.
-    // The rows of a nested table are in a starred group.
-    if (starred_depth_ >= 0)
+    case WordMeaning::kPictureKind:
+        if (picture_depth_ == depth_ && picture_kind_ == PictureKind::kUnknown)
+            picture_kind_ = keyword.picture_kind;
         return false;
-    const bool starts_row = keyword->word == Word::kRowDefaults || keyword->word == Word::kInTable ||
-                            (keyword->word == Word::kNestingLevel && parameter > 0);
+    default:
+        return false;
+    }
+}
+
+// A table is a run of rows: it begins with a row (\trowd, or a paragraph in
+// a table) outside a table, and ends at a paragraph mark outside one. The
+// rows of a nested table are in a starred group.
+void InfoCollector::FollowTables(WordMeaning meaning, std::int64_t parameter)
+{
+    if (starred_depth_ >= 0)
+        return;
+    const bool starts_row = meaning == WordMeaning::kRowDefaults || meaning == WordMeaning::kInTable ||
+                            (meaning == WordMeaning::kNestingLevel && parameter > 0);
     if (starts_row) {
-        if (keyword->word != Word::kRowDefaults)
+        if (meaning != WordMeaning::kRowDefaults)
             paragraph_in_table_ = true;
         if (!in_table_) {
             in_table_ = true;
             ++info_.tables;
         }
-    } else if (keyword->word == Word::kParagraphDefaults || keyword->word == Word::kNestingLevel) {
+    } else if (meaning == WordMeaning::kParagraphDefaults || meaning == WordMeaning::kNestingLevel) {
         paragraph_in_table_ = false;
-    } else if (keyword->word == Word::kParagraphEnd && !paragraph_in_table_) {
+    } else if (meaning == WordMeaning::kParagraphEnd && !paragraph_in_table_) {
         in_table_ = false;
     }
-    return false;
 }
 
 void InfoCollector::Finish(RtfInfo &info)
@@ -374,12 +424,12 @@ void InfoCollector::Finish(RtfInfo &info)
     if (time_target_ != kNoTime)
         EndTime();
     if (picture_depth_ >= 0)
-        ++picture_counts_[picture_kind_];
+        ++picture_counts_[static_cast<std::size_t>(picture_kind_)];
     info_.complete = complete_;
-    for (std::size_t kind = 1; kind <= std::size(kPictureKinds); ++kind) {
-        const std::size_t index = kind % std::size(kPictureKinds);  // "unknown" last
+    for (std::size_t kind = 1; kind <= kPictureKindCount; ++kind) {
+        const std::size_t index = kind % kPictureKindCount;  // "unknown" last
         if (picture_counts_[index] > 0)
-            info_.pictures.push_back({kPictureKinds[index], picture_counts_[index]});
+            info_.pictures.push_back({kPictureKindNames[index], picture_counts_[index]});
     }
     info_.is_rtf = true;
     info = std::move(info_);

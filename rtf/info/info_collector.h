@@ -5,6 +5,7 @@
 // not grow with the nesting, only with the texts it keeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,14 @@ enum CaptureTarget : std::uint8_t {
     kFieldInstruction,
 };
 enum TimeTarget : std::uint8_t { kNoTime, kCreated, kRevised, kPrinted, kBackedUp };
+// The kind of a picture, by its format's control word; kUnknown without one.
+enum class PictureKind : std::uint8_t { kUnknown, kPng, kJpeg, kEmf, kWmf, kPict, kDib, kBmp, kOs2 };
+inline constexpr std::size_t kPictureKindCount = 9;
+
+// What a control word means to the collector, and the keyword table's row
+// for it (info_collector.cpp).
+enum class WordMeaning : std::uint8_t;
+struct InfoKeyword;
 
 class InfoCollector {
 public:
@@ -58,6 +67,15 @@ private:
     void EndCapture();
     void EndTime();
     std::optional<std::string> &TextFor(CaptureTarget target);
+    // The phases of ControlWord. A number or a date-time field, taken
+    // wherever it is: whether the word was one.
+    bool TakeValue(const InfoKeyword &keyword, std::int64_t parameter, bool has_parameter);
+    // A word inside \info, and one of the rest of the document: whether it
+    // begins a destination to read.
+    bool InfoGroupWord(const InfoKeyword &keyword);
+    bool DocumentWord(const InfoKeyword &keyword, std::int64_t parameter, bool has_parameter);
+    // Counts the tables by the words that begin and end their rows.
+    void FollowTables(WordMeaning meaning, std::int64_t parameter);
 
     // Depth of the group being read: 1 inside the document's own group.
     std::int64_t depth_ = 0;
@@ -78,8 +96,8 @@ private:
     TimeTarget time_target_ = kNoTime;
     RtfDateTime time_;
 
-    std::size_t picture_kind_ = 0;  // index into the kinds; 0 until a kind word
-    std::int64_t picture_counts_[9] = {};
+    PictureKind picture_kind_ = PictureKind::kUnknown;
+    std::int64_t picture_counts_[kPictureKindCount] = {};  // by PictureKind
 
     bool in_table_ = false;
     bool paragraph_in_table_ = false;

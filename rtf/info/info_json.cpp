@@ -1,30 +1,76 @@
 #include "info_json.h"
 
 #include <cstdio>
-#include <string_view>
 
 namespace {
 
-class JsonObjectWriter {
+void WriteText(RtfInfoWriter &writer, std::string_view key, const std::optional<std::string> &value)
+{
+    if (value)
+        writer.Text(key, *value);
+}
+
+void WriteString(RtfInfoWriter &writer, std::string_view key, const std::optional<std::string> &value)
+{
+    if (value)
+        writer.String(key, *value);
+}
+
+template <typename Integer>
+void WriteNumber(RtfInfoWriter &writer, std::string_view key, const std::optional<Integer> &value)
+{
+    if (value)
+        writer.Number(key, static_cast<std::int64_t>(*value));
+}
+
+class JsonTextWriter final : public RtfInfoWriter {
 public:
-    JsonObjectWriter() { out_ = "{"; }
-
-    void Bool(std::string_view key, bool value) { Raw(key, value ? "true" : "false"); }
-
-    void Number(std::string_view key, std::int64_t value) { Raw(key, std::to_string(value)); }
-
-    void Number(std::string_view key, const std::optional<std::int64_t> &value)
+    void Bool(std::string_view key, bool value) override { Raw(key, value ? "true" : "false"); }
+    void Number(std::string_view key, std::int64_t value) override { Raw(key, std::to_string(value)); }
+    void Text(std::string_view key, std::string_view value) override { String(key, value); }
+    void String(std::string_view key, std::string_view value) override
     {
-        if (value)
-            Number(key, *value);
+        Key(key);
+        Quoted(value);
+    }
+    void Counts(std::string_view key, const std::vector<RtfInfo::PictureCount> &counts) override
+    {
+        Key(key);
+        out_ += '{';
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (i > 0)
+                out_ += ", ";
+            Quoted(counts[i].kind);
+            out_ += ": " + std::to_string(counts[i].count);
+        }
+        out_ += '}';
+    }
+    void BeginLinks(std::string_view key) override
+    {
+        Key(key);
+        out_ += '[';
+        first_link_ = true;
+    }
+    void Link(std::string_view value) override
+    {
+        if (!first_link_)
+            out_ += ", ";
+        first_link_ = false;
+        Quoted(value);
+    }
+    void EndLinks() override { out_ += ']'; }
+
+    std::string Finish()
+    {
+        out_ += '}';
+        return std::move(out_);
     }
 
-    void String(std::string_view key, const std::optional<std::string> &value)
+private:
+    void Raw(std::string_view key, std::string_view value)
     {
-        if (!value)
-            return;
         Key(key);
-        Quoted(*value);
+        out_ += value;
     }
 
     void Key(std::string_view key)
@@ -74,87 +120,65 @@ public:
         out_ += '"';
     }
 
-    std::string &Text() { return out_; }
-
-    std::string Finish()
-    {
-        out_ += '}';
-        return std::move(out_);
-    }
-
-private:
-    void Raw(std::string_view key, std::string_view value)
-    {
-        Key(key);
-        out_ += value;
-    }
-
-    std::string out_;
+    std::string out_ = "{";
+    bool first_link_ = true;
 };
 
 }  // namespace
 
+bool WriteRtfInfo(const RtfInfo &info, RtfInfoWriter &writer, const RtfReaderInterruptCheck &interrupt)
+{
+    writer.Bool("is_rtf", info.is_rtf);
+    if (info.is_rtf) {
+        WriteText(writer, "title", info.title);
+        WriteText(writer, "subject", info.subject);
+        WriteText(writer, "author", info.author);
+        WriteText(writer, "manager", info.manager);
+        WriteText(writer, "company", info.company);
+        WriteText(writer, "operator", info.operator_name);
+        WriteText(writer, "category", info.category);
+        WriteText(writer, "keywords", info.keywords);
+        WriteText(writer, "comment", info.comment);
+        WriteText(writer, "doccomm", info.doccomm);
+        WriteText(writer, "hlinkbase", info.hlinkbase);
+        WriteString(writer, "creatim", info.created);
+        WriteString(writer, "revtim", info.revised);
+        WriteString(writer, "printim", info.printed);
+        WriteString(writer, "buptim", info.backed_up);
+        WriteNumber(writer, "version", info.version);
+        WriteNumber(writer, "vern", info.internal_version);
+        WriteNumber(writer, "edmins", info.editing_minutes);
+        WriteNumber(writer, "nofpages", info.pages);
+        WriteNumber(writer, "nofwords", info.words);
+        WriteNumber(writer, "nofchars", info.characters);
+        WriteNumber(writer, "nofcharsws", info.characters_with_spaces);
+        WriteNumber(writer, "id", info.id);
+        WriteText(writer, "generator", info.generator);
+        WriteNumber(writer, "code_page", info.code_page);
+        WriteNumber(writer, "deflang", info.default_language);
+        WriteString(writer, "language", info.language_tag);
+        writer.Counts("pictures", info.pictures);
+        writer.Number("tables", info.tables);
+        writer.Number("fields", info.fields);
+        writer.BeginLinks("hyperlinks");
+        for (std::size_t i = 0; i < info.hyperlinks.size(); ++i) {
+            if (i % kLinksPerCheck == kLinksPerCheck - 1 && interrupt.is_pending != nullptr &&
+                interrupt.is_pending(interrupt.context))
+                return false;
+            writer.Link(info.hyperlinks[i]);
+        }
+        writer.EndLinks();
+        writer.Bool("complete", info.complete);
+    }
+    writer.Bool("converts", info.converts);
+    WriteNumber(writer, "convert_code", info.convert_code);
+    WriteNumber(writer, "fault_offset", info.fault_offset);
+    return true;
+}
+
 std::string RtfInfoToJson(const RtfInfo &info)
 {
-    JsonObjectWriter json;
-    json.Bool("is_rtf", info.is_rtf);
-    if (info.is_rtf) {
-        json.String("title", info.title);
-        json.String("subject", info.subject);
-        json.String("author", info.author);
-        json.String("manager", info.manager);
-        json.String("company", info.company);
-        json.String("operator", info.operator_name);
-        json.String("category", info.category);
-        json.String("keywords", info.keywords);
-        json.String("comment", info.comment);
-        json.String("doccomm", info.doccomm);
-        json.String("hlinkbase", info.hlinkbase);
-        json.String("creatim", info.created);
-        json.String("revtim", info.revised);
-        json.String("printim", info.printed);
-        json.String("buptim", info.backed_up);
-        json.Number("version", info.version);
-        json.Number("vern", info.internal_version);
-        json.Number("edmins", info.editing_minutes);
-        json.Number("nofpages", info.pages);
-        json.Number("nofwords", info.words);
-        json.Number("nofchars", info.characters);
-        json.Number("nofcharsws", info.characters_with_spaces);
-        json.Number("id", info.id);
-        json.String("generator", info.generator);
-        if (info.code_page)
-            json.Number("code_page", *info.code_page);
-        if (info.default_language)
-            json.Number("deflang", *info.default_language);
-        json.String("language", info.language_tag);
-
-        json.Key("pictures");
-        std::string &text = json.Text();
-        text += '{';
-        for (std::size_t i = 0; i < info.pictures.size(); ++i) {
-            if (i > 0)
-                text += ", ";
-            json.Quoted(info.pictures[i].kind);
-            text += ": " + std::to_string(info.pictures[i].count);
-        }
-        text += '}';
-        json.Number("tables", info.tables);
-        json.Number("fields", info.fields);
-        json.Key("hyperlinks");
-        text += '[';
-        for (std::size_t i = 0; i < info.hyperlinks.size(); ++i) {
-            if (i > 0)
-                text += ", ";
-            json.Quoted(info.hyperlinks[i]);
-        }
-        text += ']';
-        json.Bool("complete", info.complete);
-    }
-    json.Bool("converts", info.converts);
-    if (info.convert_code)
-        json.Number("convert_code", *info.convert_code);
-    if (info.fault_offset)
-        json.Number("fault_offset", static_cast<std::int64_t>(*info.fault_offset));
+    JsonTextWriter json;
+    WriteRtfInfo(info, json, {nullptr, nullptr});
     return json.Finish();
 }

@@ -5,19 +5,21 @@
 #include <new>
 
 #include "info_collector.h"
+#include "reader.h"
 #include "rtf_converter.h"
-#include "text_reader.h"
+#include "rtf_start.h"
+#include "rtf_to_text.h"
+#include "text_sink.h"
 
 namespace {
 
 // The collector as an output of the text extractor's reader. Text goes
 // into the room of a TextSink, as the extractor writes it, and is handed on
 // (or dropped, outside the groups the collector asks for) before each group
-// and control word, so that the room holds one stretch of text at a time.
+// and control word and at each slice end of the reader's interrupt check, so
+// that the room holds one slice's text at most.
 class InfoOutput final : public rtf_text::TextSink {
 public:
-    static constexpr bool kReadsFormatting = true;
-
     InfoOutput(char *room, std::size_t capacity, rtf_info::InfoCollector &collector)
         : TextSink(room, capacity, 0), collector_(collector)
     {}
@@ -43,7 +45,6 @@ public:
     }
     void Finish() { HandOnText(); }
 
-private:
     void HandOnText()
     {
         const std::string_view text = TakeWritten();
@@ -51,19 +52,39 @@ private:
             collector_.Text(text);
     }
 
+private:
     rtf_info::InfoCollector &collector_;
 };
+static_assert(rtf_text::ReadsFormatting<InfoOutput>);
+
+// The reader's interrupt check, asked at each slice end: the text of the
+// slice is handed on first.
+struct SliceEnd {
+    InfoOutput &output;
+    RtfReaderInterruptCheck host;
+};
+
+bool HandOnAndCheck(void *context)
+{
+    SliceEnd &slice_end = *static_cast<SliceEnd *>(context);
+    slice_end.output.HandOnText();
+    return slice_end.host.is_pending != nullptr && slice_end.host.is_pending(slice_end.host.context);
+}
 
 // Reads the document into the collector; false when the interrupt check
 // stopped it.
-bool Collect(const unsigned char *document, const unsigned char *end, const RtfToTextOptions &options,
+bool Collect(const unsigned char *document, const unsigned char *end, const RtfReaderOptions &options,
              rtf_info::InfoCollector &collector)
 {
-    // The room commits memory only as far as one stretch of text is written.
+    // The room commits memory only as far as text is written between two
+    // hand-ons.
     const std::size_t capacity = RtfToTextBound(static_cast<std::size_t>(end - document));
     const std::unique_ptr<char[]> room(new char[capacity]);
     InfoOutput output(room.get(), capacity, collector);
-    if (!rtf_text::Reader<InfoOutput>(document, end, output, options, rtf_text::ProcessCodePages()).Run())
+    SliceEnd slice_end{output, options.interrupt};
+    RtfReaderOptions sliced = options;
+    sliced.interrupt = {HandOnAndCheck, &slice_end};
+    if (!rtf_text::Reader<InfoOutput>(document, end, output, sliced).Run())
         return false;
     output.Finish();
     return true;
@@ -73,59 +94,59 @@ bool Collect(const unsigned char *document, const unsigned char *end, const RtfT
 // hand it over: a copy that ends at the first zero byte, zeros after it.
 // Its areas come from the system heap: the interrupt check never leaves by
 // longjmp, so the converter always gives them back.
-RtfInfoStatus JudgeConversion(const char *input, std::size_t length, const RtfInfoHost &host, RtfInfo &info)
+RtfReaderStatus JudgeConversion(const char *input, std::size_t length, const RtfReaderInterruptCheck &interrupt,
+                                const RtfInfoConverterHost &converter, RtfInfo &info)
 {
     constexpr std::size_t kConverterRoom = 5;
     if (length > SIZE_MAX - kConverterRoom)
-        return RtfInfoStatus::kOutOfMemory;
+        return RtfReaderStatus::kOutOfMemory;
     std::unique_ptr<char[]> copy(new char[length + kConverterRoom]);
     const std::size_t copied = strnlen(input, length);
     std::memcpy(copy.get(), input, copied);
     std::memset(copy.get() + copied, 0, length + kConverterRoom - copied);
 
     const std::uint64_t converted_length = length;
-    const RtfConversionHost converter_host{{host.interrupt_check.is_pending, host.interrupt_check.context, 0},
+    const RtfConversionHost converter_host{{interrupt.is_pending, interrupt.context, 0},
                                            {nullptr, nullptr, nullptr},
-                                           host.converter_encoding,
-                                           host.converter_escape_forms};
+                                           converter.encoding,
+                                           converter.escape_forms};
     std::uint64_t fault_offset = 0;
     const std::int32_t code = ConvertRtf(copy.get(), converted_length, rtfNoLimit, converter_host, &fault_offset);
     switch (code) {
     case ecSuccess:
         info.converts = true;
-        return RtfInfoStatus::kOk;
+        return RtfReaderStatus::kOk;
     case ecInterrupted:
-        return RtfInfoStatus::kInterrupted;
+        return RtfReaderStatus::kInterrupted;
     case ecNoMemoryForGroup:
     case ecNoMemoryForOutput:
-        return RtfInfoStatus::kOutOfMemory;
+        return RtfReaderStatus::kOutOfMemory;
     default:
         info.converts = false;
         info.convert_code = code;
         info.fault_offset = fault_offset;
-        return RtfInfoStatus::kOk;
+        return RtfReaderStatus::kOk;
     }
 }
 
 }  // namespace
 
-RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form, const RtfInfoHost &host,
-                          RtfInfo &info) noexcept
+RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfReaderOptions &options,
+                            const RtfInfoConverterHost &converter, RtfInfo &info) noexcept
 {
     try {
         info = RtfInfo{};
-        RtfToTextOptions options;
-        options.input = form == RtfInputForm::kBytes ? RtfToTextInput::kBytes : RtfToTextInput::kText;
-        options.interrupt = {host.interrupt_check.is_pending, host.interrupt_check.context};
         const auto *begin = reinterpret_cast<const unsigned char *>(input);
         if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, begin + length)) {
             rtf_info::InfoCollector collector;
             if (!Collect(document, begin + length, options, collector))
-                return RtfInfoStatus::kInterrupted;
+                return RtfReaderStatus::kInterrupted;
             collector.Finish(info);
         }
-        return JudgeConversion(input, length, host, info);
+        if (converter.document != nullptr)
+            return JudgeConversion(converter.document, converter.document_length, options.interrupt, converter, info);
+        return JudgeConversion(input, length, options.interrupt, converter, info);
     } catch (const std::bad_alloc &) {
-        return RtfInfoStatus::kOutOfMemory;
+        return RtfReaderStatus::kOutOfMemory;
     }
 }

@@ -4,11 +4,13 @@
 // nothing here includes a server header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "reader_types.h"
 #include "rtf_converter.h"
 
 // Each value present only when the document gives it. Texts are UTF-8.
@@ -50,34 +52,22 @@ struct RtfInfo {
     std::optional<std::uint64_t> fault_offset;
 };
 
-enum class RtfInfoStatus : std::int32_t {
-    kOk = 0,
-    kOutOfMemory = 1,  // the working memory could not be had
-    kInterrupted = 2,  // the interrupt check asked to stop; the result is unusable
-};
-
-// How raw bytes from 0x80 up are read: as the text of a database value, in
-// which they are already UTF-8, or as the bytes of a stored file.
-enum class RtfInputForm : std::uint8_t { kText, kBytes };
-
-// Called about every 64 KiB of input; returning true stops the reading with
-// kInterrupted. It must return normally (no exception, no longjmp).
-struct RtfInfoInterruptCheck {
-    bool (*is_pending)(void *context);
-    void *context;
-};
-
-// What the host gives one reading: its interrupt check, and what it gives
-// the converter behind convert_rtf1 (the database's encoding and the forms
-// of hex escapes in it; null for the converter's defaults), so that
-// `converts` is that function's verdict.
-struct RtfInfoHost {
-    RtfInfoInterruptCheck interrupt_check;
-    const RtfTextEncoding *converter_encoding;
-    const RtfEscapeForms *converter_escape_forms;
+// What the host gives the converter behind convert_rtf1 (the database's
+// encoding and the forms of hex escapes in it; null for the converter's
+// defaults), so that `converts` is that function's verdict. The converter
+// asks the reading's interrupt check. Where the host hands the reader a
+// conversion of the document (its text in UTF-8), the converter judges the
+// document as convert_rtf1 receives it: `document` and its length; null
+// means the reader's input.
+struct RtfInfoConverterHost {
+    const RtfTextEncoding *encoding;
+    const RtfEscapeForms *escape_forms;
+    const char *document = nullptr;
+    std::size_t document_length = 0;
 };
 
 // Never fails on a document: anything that is not RTF gives is_rtf false
 // (and only the converter's verdict); malformed RTF gives what was read.
-RtfInfoStatus ReadRtfInfo(const char *input, std::size_t length, RtfInputForm form, const RtfInfoHost &host,
-                          RtfInfo &info) noexcept;
+// Ends with kOk, kOutOfMemory or kInterrupted (the result then unusable).
+RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfReaderOptions &options,
+                            const RtfInfoConverterHost &converter, RtfInfo &info) noexcept;

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "cut_suffix.h"
+#include "interrupt_poll.h"
+#include "reader.h"
+#include "rtf_start.h"
 #include "text_codepage.h"
-#include "text_reader.h"
 #include "text_sink.h"
 #include "utf8.h"
 
@@ -61,31 +63,30 @@ std::size_t RtfToTextBound(std::size_t input_length) noexcept
 }
 
 RtfToTextResult RtfToText(const char *input, std::size_t length, std::int32_t max_chars, char *output,
-                          const RtfToTextOptions &options) noexcept
+                          const RtfReaderOptions &options, std::size_t output_capacity) noexcept
 {
     using namespace rtf_text;
-    const std::size_t capacity = options.output_capacity != 0 ? options.output_capacity : RtfToTextBound(length);
+    const std::size_t capacity = output_capacity != 0 ? output_capacity : RtfToTextBound(length);
     TextOutput sink(output, capacity, max_chars);
     const auto *begin = reinterpret_cast<const unsigned char *>(input);
     const unsigned char *end = begin + length;
     bool finished = false;
     try {
-        CodePageTable &code_pages = options.code_pages != nullptr ? *options.code_pages : ProcessCodePages();
         if (const unsigned char *document = length == 0 ? nullptr : RtfStart(begin, end)) {
-            finished = Reader<TextOutput>(document, end, sink, options, code_pages).Run();
+            finished = Reader<TextOutput>(document, end, sink, options).Run();
         } else {
             InterruptPoll poll(options.interrupt, begin, end);
             CopyPlainText(begin, end, sink, poll);
             finished = !poll.Interrupted();
         }
     } catch (const std::bad_alloc &) {
-        return RtfToTextResult{RtfToTextStatus::kOutOfMemory, 0};
+        return RtfToTextResult{RtfReaderStatus::kOutOfMemory, 0};
     } catch (...) {
-        return RtfToTextResult{RtfToTextStatus::kInternalError, 0};
+        return RtfToTextResult{RtfReaderStatus::kInternalError, 0};
     }
     if (!finished)
-        return RtfToTextResult{RtfToTextStatus::kInterrupted, 0};
+        return RtfToTextResult{RtfReaderStatus::kInterrupted, 0};
     if (sink.Overflowed())
-        return RtfToTextResult{RtfToTextStatus::kTooLong, 0};
-    return RtfToTextResult{RtfToTextStatus::kOk, sink.Finish()};
+        return RtfToTextResult{RtfReaderStatus::kNoResultRoom, 0};
+    return RtfToTextResult{RtfReaderStatus::kOk, sink.Finish()};
 }

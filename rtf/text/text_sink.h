@@ -7,34 +7,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "copy_bytes.h"
 #include "cut_suffix.h"
 #include "utf8.h"
 
 namespace rtf_text {
 
-// memcpy for the short runs between control words, without a call: two
-// overlapping fixed-size copies cover any length up to twice their size.
-inline void CopyBytes(char *out, const char *in, std::size_t length) noexcept
-{
-    if (length >= 16) {
-        std::memcpy(out, in, length);
-    } else if (length >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + length - 8, in + length - 8, 8);
-    } else if (length >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + length - 4, in + length - 4, 4);
-    } else if (length > 0) {
-        out[0] = in[0];
-        out[length / 2] = in[length / 2];
-        out[length - 1] = in[length - 1];
-    }
-}
-
 class TextSink {
 public:
-    static constexpr bool kReadsFormatting = false;
-
     // capacity counts the bytes of text and suffix together; max_chars 0 or
     // less means no limit.
     TextSink(char *out, std::size_t capacity, std::int32_t max_chars) noexcept
@@ -56,8 +36,6 @@ public:
     {
         if (cut_)
             return;
-        if (pending_high_surrogate_ != 0)
-            FlushHighSurrogate();
         std::size_t take = length;
         if (take > chars_left_)
             take = chars_left_;
@@ -75,19 +53,12 @@ public:
 
     // One character already in UTF-8 (1 to 6 bytes: a double-byte page may
     // map a pair of bytes to two characters, counted as one).
-    void Utf8(const char *bytes, std::size_t length) noexcept
-    {
-        if (pending_high_surrogate_ != 0)
-            FlushHighSurrogate();
-        Put(bytes, length);
-    }
+    void Utf8(const char *bytes, std::size_t length) noexcept { Put(bytes, length); }
 
     // One character of at most four UTF-8 bytes, from a source with four
     // readable bytes.
     void Mapped(const char (&utf8)[4], std::size_t length) noexcept
     {
-        if (pending_high_surrogate_ != 0)
-            FlushHighSurrogate();
         if (cut_)
             return;
         if (!Fits(length))
@@ -102,14 +73,14 @@ public:
     // Direct writing for a loop that keeps the write position in a register:
     // up to `characters` characters of at most four bytes each may be stored
     // from `out` on, each with a four-byte write, before Commit says how far
-    // it got. None while a lone high surrogate waits or after the cut.
+    // it got. None after the cut.
     struct DirectRoom {
         char *out;
         std::size_t characters;
     };
     DirectRoom Reserve() const noexcept
     {
-        if (cut_ || pending_high_surrogate_ != 0)
+        if (cut_)
             return {out_, 0};
         const std::size_t by_room = static_cast<std::size_t>(text_end_ - out_) / 4;
         return {out_, chars_left_ < by_room ? chars_left_ : by_room};
@@ -125,32 +96,10 @@ public:
 
     void CodePoint(char32_t code_point) noexcept
     {
-        if (pending_high_surrogate_ != 0)
-            FlushHighSurrogate();
-        PutCodePoint(code_point);
-    }
-
-    // A UTF-16 code unit from \uN: surrogate pairs combine, a lone surrogate
-    // becomes the replacement character.
-    void Utf16Unit(char32_t unit) noexcept
-    {
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (pending_high_surrogate_ != 0)
-                FlushHighSurrogate();
-            pending_high_surrogate_ = unit;
-            return;
-        }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            if (pending_high_surrogate_ == 0) {
-                PutCodePoint(rtf_common::kReplacementCharacter);
-                return;
-            }
-            const char32_t high = pending_high_surrogate_;
-            pending_high_surrogate_ = 0;
-            PutCodePoint(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-            return;
-        }
-        CodePoint(unit);
+        if (code_point == 0)
+            return;  // text values cannot hold a zero byte
+        char encoded[4];
+        Put(encoded, rtf_common::EncodeUtf8(code_point, encoded));
     }
 
     void LineBreak() noexcept
@@ -164,7 +113,7 @@ public:
     // gets the tab in place of that line feed.
     void CellEnd() noexcept
     {
-        if (last_ == kLastLineBreak && pending_high_surrogate_ == 0) {
+        if (last_ == kLastLineBreak) {
             out_[-1] = '\t';
         } else {
             CodePoint('\t');
@@ -178,7 +127,7 @@ public:
     // feed, so rows do not end in a tab.
     void RowEnd() noexcept
     {
-        if (last_ == kLastCellTab && pending_high_surrogate_ == 0) {
+        if (last_ == kLastCellTab) {
             out_[-1] = '\n';
             last_ = kLastOther;
             return;
@@ -187,8 +136,7 @@ public:
     }
 
     // The text written since the last call, for a reader that hands its text
-    // on as it goes: the room is then used again from its start. A lone high
-    // surrogate stays waiting for its pair.
+    // on as it goes: the room is then used again from its start.
     std::string_view TakeWritten() noexcept
     {
         const std::string_view written(begin_, static_cast<std::size_t>(out_ - begin_));
@@ -200,8 +148,6 @@ public:
     // Completes the text and returns its length in bytes.
     std::size_t Finish() noexcept
     {
-        if (pending_high_surrogate_ != 0)
-            FlushHighSurrogate();
         if (cut_ && !overflowed_) {
             std::memcpy(out_, rtf_common::kCutSuffix, rtf_common::kCutSuffixLength);
             out_ += rtf_common::kCutSuffixLength;
@@ -222,20 +168,6 @@ private:
         return false;
     }
 
-    void FlushHighSurrogate() noexcept
-    {
-        pending_high_surrogate_ = 0;
-        PutCodePoint(rtf_common::kReplacementCharacter);
-    }
-
-    void PutCodePoint(char32_t code_point) noexcept
-    {
-        if (code_point == 0)
-            return;  // text values cannot hold a zero byte
-        char encoded[4];
-        Put(encoded, rtf_common::EncodeUtf8(code_point, encoded));
-    }
-
     void Put(const char *bytes, std::size_t length) noexcept
     {
         if (cut_)
@@ -252,7 +184,6 @@ private:
     char *out_;
     char *text_end_;
     std::size_t chars_left_;
-    char32_t pending_high_surrogate_ = 0;
     bool cut_ = false;
     bool overflowed_ = false;
     // What the last byte written was, for the cell and row ends.

@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(EveryRange, LogLevelTest,
                                          LevelCase{2, "WARNING", true}, LevelCase{3, "ERROR", true},
                                          LevelCase{4, "UNKNOWN", true}, LevelCase{7, "UNKNOWN", true},
                                          LevelCase{INT32_MAX, "UNKNOWN", true}, LevelCase{-1, "UNKNOWN", false},
-                                         LevelCase{INT32_MIN, "UNKNOWN", false}));
+                                         LevelCase{INT32_MIN, "UNKNOWN", false}),
+                         [](const testing::TestParamInfo<LevelCase> &level) {
+                             // Several values share a name: the value tells them apart.
+                             const std::string value = std::to_string(level.param.value);
+                             return std::string(level.param.name) + "_" +
+                                    (value[0] == '-' ? "minus_" + value.substr(1) : value);
+                         });
 
 TEST(LogInfoAndLogError, WriteTheirLevelToTheirStream)
 {

@@ -57,6 +57,14 @@ SELECT name,
        raster_info(make_raster(wkb)) ->> 'form' AS serialized_form
 FROM wkb_cases WHERE make_raster(wkb) IS NOT NULL ORDER BY name;
 
+-- A WKB whose version field is not 0 (make_raster ignores it): the forms
+-- agree but for the form and the version.
+SELECT raster_info(w) - 'form' = raster_info(make_raster(w)) - 'form' AS all_but_form,
+       raster_info(w) - '{form,version}'::text[] = raster_info(make_raster(w)) - '{form,version}'::text[]
+           AS all_but_form_and_version,
+       raster_info(w) -> 'version' AS wkb_version
+FROM overlay(wkb_header(true, 1, 2, 1) || '\x44070102'::bytea PLACING '\x0700'::bytea FROM 2) AS w;
+
 -- Neither form, or refused by the reader: NULL.
 SELECT name, raster_info(wkb) AS info FROM wkb_cases WHERE make_raster(wkb) IS NULL ORDER BY name;
 SELECT raster_info(NULL) AS null_input,
@@ -104,3 +112,32 @@ SELECT encode(substr(r, 61, 8), 'hex') AS serialized_band,
        encode(substr(raster_to_wkb(r), 62, 5), 'hex') AS wkb_band,
        raster_info(r) -> 'bands' -> 0 ->> 'nodata_value' AS nodata
 FROM make_raster(wkb_header(true, 1, 1, 1) || '\x4a' || '\x0100807f'::bytea || '\x00000000'::bytea) AS r;
+
+-- An offline path is "path" when its bytes are characters of the database
+-- encoding that convert to UTF-8, and "path_hex" otherwise: in WIN1251 the
+-- byte 0x98 is no character, 0xcf is "П"; in SQL_ASCII the path must be
+-- UTF-8.
+CREATE DATABASE quorvale_raster_win1251 ENCODING 'WIN1251' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+CREATE DATABASE quorvale_raster_sql_ascii ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+\c quorvale_raster_win1251
+SET client_encoding = 'UTF8';
+CREATE EXTENSION quorvale_pg;
+\set ECHO none
+\i wkb_functions.sql
+\set ECHO all
+SELECT encode(path, 'hex') AS path_bytes, band -> 'path' AS path, band -> 'path_hex' AS path_hex
+FROM (VALUES ('\x2fcff0e8e2e5f2'::bytea), ('\x98'), ('\x2f6198'), ('\xc3a92f')) AS t(path),
+     LATERAL (SELECT raster_info(wkb_header(true, 1, 1, 1) || '\x840001'::bytea || path || '\x00'::bytea)
+                     -> 'bands' -> 0 AS band) AS b;
+\c quorvale_raster_sql_ascii
+CREATE EXTENSION quorvale_pg;
+\set ECHO none
+\i wkb_functions.sql
+\set ECHO all
+SELECT encode(path, 'hex') AS path_bytes, band -> 'path' AS path, band -> 'path_hex' AS path_hex
+FROM (VALUES ('\x2fcff0e8e2e5f2'::bytea), ('\x98'), ('\x2f6198'), ('\xc3a92f')) AS t(path),
+     LATERAL (SELECT raster_info(wkb_header(true, 1, 1, 1) || '\x840001'::bytea || path || '\x00'::bytea)
+                     -> 'bands' -> 0 AS band) AS b;
+\c quorvale_regression
+DROP DATABASE quorvale_raster_win1251;
+DROP DATABASE quorvale_raster_sql_ascii;

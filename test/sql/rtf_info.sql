@@ -61,6 +61,16 @@ RESET client_connection_check_interval;
 RESET statement_timeout;
 DROP TABLE info_letters, info_long_letter, info_long_letter_answer;
 
+-- A text too long for jsonb is cut, never an error: the longest texts to one
+-- length, whole characters only, so that the object fits; "cut" names them
+-- and a short text stays whole. One document of 270 MB, made once.
+SELECT info -> 'cut' AS cut, info ->> 'author' AS author, octet_length(title) AS title_bytes,
+       right(title, 2) AS title_end
+FROM (SELECT info, info ->> 'title' AS title
+      FROM (SELECT rtf_info(format('{\rtf1{\info{\author AB}{\title %s}}}', repeat('é', 135000000))) AS info
+            OFFSET 0) AS made
+      OFFSET 0) AS read;
+
 -- In a database of another encoding the texts arrive in that encoding; a
 -- character it cannot hold becomes "?", never an error.
 CREATE DATABASE quorvale_info_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;

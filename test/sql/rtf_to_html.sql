@@ -33,7 +33,7 @@ SELECT rtf_to_html('\x7b5c727466315c616e73695c616e736963706731323531207b5c6220cf
        rtf_to_html(NULL::bytea) AS null_bytea, rtf_to_html('\xfffe00'::bytea) AS garbage;
 
 -- In a database of another encoding the HTML arrives in that encoding; a
--- character it cannot hold is the server's conversion error.
+-- character it cannot hold is a numeric character reference.
 CREATE DATABASE quorvale_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
 \c quorvale_latin1
 SET client_encoding = 'UTF8';

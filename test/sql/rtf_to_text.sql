@@ -69,10 +69,15 @@ INSERT INTO indexed_notes SELECT page + 200000, doc FROM code_page_probes;
 SELECT count(*) FROM generate_series(5000, 5300) AS n, rtf_to_text('{\rtf1\ansicpg' || n || ' \''e9}');
 INSERT INTO indexed_notes SELECT page + 300000, doc FROM code_page_probes;
 \c quorvale_regression
+-- contrib amcheck, where the server has it (the runners say when it has
+-- not): a fault it finds is an error in the output.
+SELECT count(*) = 1 AS have_amcheck FROM pg_available_extensions WHERE name = 'amcheck' \gset
+\if :have_amcheck
 SET client_min_messages = warning;
 CREATE EXTENSION IF NOT EXISTS amcheck;
 RESET client_min_messages;
-SELECT bt_index_check('indexed_notes_text', true);
+SELECT bt_index_check('indexed_notes_text', true) \gset
+\endif
 SET enable_seqscan = off;
 SELECT p.page FROM code_page_probes AS p
 WHERE (SELECT count(*) FROM indexed_notes AS n WHERE rtf_to_text(n.body) = p.fresh) <> 4 * (

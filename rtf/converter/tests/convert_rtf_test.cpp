@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "case_name.h"
 #include "conversion_harness.h"
 #include "rtf_reader_state.h"
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"raw_run_in_skipped_picture", "{\\pict \\bin3 }{x} y", -1, 0, " y"},
                     Case{"bin_without_count_starts_no_run", "\\bin0 {x}", -1, 0, "x"},
                     Case{"hex_escape_ignored_while_skipping", "{\\fonttbl \\'zz}x", -1, 0, "x"},
-                    Case{"zero_byte_control_symbol_is_unknown", "a\\\0b"s, -1, 0, "ab"}));
+                    Case{"zero_byte_control_symbol_is_unknown", "a\\\0b"s, -1, 0, "ab"}),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, Conversion,
@@ -91,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"long_word_is_one_unknown_word", "a\\par" + longLetters + " b", -1, 0, "ab"},
         Case{"long_unknown_word_after_star", "{\\*\\" + longLetters + " x}y", -1, 0, "y"},
         Case{"long_parameter_keeps_its_value", "{\\bin" + std::string(40, '0') + "2 }}z}", -1, 0, "}}z"},
-        Case{"huge_parameter_saturates", "\\bin99999999999999999999999999 ab", -1, 0, "ab"}));
+        Case{"huge_parameter_saturates", "\\bin99999999999999999999999999 ab", -1, 0, "ab"}),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Limit, Conversion,
@@ -132,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Every negative limit means no limit.
                     Case{"limit_minus_two", fifteen, -2, 0, "abcdefghijklmno"},
                     Case{"limit_int32_min", fifteen, INT32_MIN, 0, "abcdefghijklmno"},
-                    Case{"negative_limit_unclosed", fifteenUnclosed, -7, 3, ""}));
+                    Case{"negative_limit_unclosed", fifteenUnclosed, -7, 3, ""}),
+    CaseName());
 
 // Nothing of a conversion, failed or not, may change the next one.
 struct ResetCase {
@@ -166,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Carryover, StateReset,
                                          ResetCase{"stale_parameter", "\\fs20 a", "\\bin {x}", "x"},
                                          ResetCase{"unfinished_hex_escape", "\\'4", "41\\'42", "41B"},
                                          ResetCase{"failed_hex_escape", "\\'4z", "\\'41", "A"},
-                                         ResetCase{"close_without_open", "}", "{a}", "a"}));
+                                         ResetCase{"close_without_open", "}", "{a}", "a"}),
+                         CaseName());
 
 }  // namespace
 
@@ -257,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "b"},
                     EncodingCase{"after_star_skips_group", "{\\*\\\xC3\xA9 x}y", -1, 0, "y"},
                     EncodingCase{"cut_keeps_whole_characters", "{\xC3\xA9\xC3\xA9\xC3\xA9}", 0, 0,
-                                 "\xC3\xA9\xC3\xA9 ..."}));
+                                 "\xC3\xA9\xC3\xA9 ..."}),
+    CaseName());
 
 TEST(Utf8Text, WithoutAnEncodingAControlSymbolIsOneByte)
 {
@@ -289,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Encodings, EucText,
                                          EncodingCase{"cut_drops_an_incomplete_character", "{\xA4\xA2\xA4\xA4\xA4\xA6}",
                                                       0, 0, "\xA4\xA2\xA4\xA4 ..."},
                                          EncodingCase{"cut_on_a_boundary", "{ab\xA4\xA2\xA4\xA4}", 1, 0,
-                                                      "ab\xA4\xA2\xA4\xA4 ..."}));
+                                                      "ab\xA4\xA2\xA4\xA4 ..."}),
+                         CaseName());
 
 class EscapeForms : public testing::TestWithParam<EncodingCase> {};
 
@@ -317,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  ecUnrepresentable, ""},
                     EncodingCase{"unrepresentable_split", "\\'8\n0", -1, ecUnrepresentable, ""},
                     EncodingCase{"unrepresentable_but_skipped", "{\\fonttbl \\'80}x", -1, 0, "x"},
-                    EncodingCase{"unrepresentable_past_the_limit", "{abcdefghij\\'80}", 2, 0, "abcdefg ..."}));
+                    EncodingCase{"unrepresentable_past_the_limit", "{abcdefghij\\'80}", 2, 0, "abcdefg ..."}),
+    CaseName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "conversion_harness.h"
 
 namespace {
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, Interrupt,
                                          DocumentMaker{"groups", GroupsDocument},
                                          DocumentMaker{"nested", NestedDocument},
                                          DocumentMaker{"long_word", LongWordDocument},
-                                         DocumentMaker{"long_parameter", LongParameterDocument}));
+                                         DocumentMaker{"long_parameter", LongParameterDocument}),
+                         CaseName());
 
 // Served at every interval from 1 to 9 bytes, so that a check falls between
 // every two bytes of a control word, a parameter, a hex escape, accented text

@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (document.rfind("{\\rtf", 0) != 0)
             document.insert(0, "{\\rtf1 ");
     }
-    const RtfToHtmlCallbacks callbacks{nullptr, Allocate, nullptr};
-    for (const RtfToTextInput form : {RtfToTextInput::kText, RtfToTextInput::kBytes}) {
-        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
-        if (result.status != RtfToHtmlStatus::kOk)
+    const RtfResultRoom result_room{Allocate, nullptr};
+    for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
+        RtfReaderOptions options;
+        options.input = form;
+        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room, options);
+        if (result.status != RtfReaderStatus::kOk)
             std::abort();
         if (result.length > RtfToHtmlLimit(document.size()))
             std::abort();

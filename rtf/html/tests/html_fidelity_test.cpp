@@ -117,10 +117,10 @@ TEST(RtfToHtmlFidelity, BytesFormAgainstTextForm)
 {
     for (const char *fixture : {"html_fidelity_libreoffice.rtf", "html_fidelity_pandoc.rtf"}) {
         const std::string document = ReadFixture(fixture);
-        EXPECT_EQ(Render(document, RtfToTextInput::kBytes), Render(document)) << fixture;
+        EXPECT_EQ(Render(document, RtfInputForm::kBytes), Render(document)) << fixture;
     }
     const std::string raw = "{\\rtf1\\ansi\\ansicpg1251 \xCF\xF0\xE8\xE2\xE5\xF2 \xD0\x9F}";
-    EXPECT_EQ(Render(raw, RtfToTextInput::kBytes), "<p>\u041f\u0440\u0438\u0432\u0435\u0442 \u0420\u045f</p>");
+    EXPECT_EQ(Render(raw, RtfInputForm::kBytes), "<p>\u041f\u0440\u0438\u0432\u0435\u0442 \u0420\u045f</p>");
     EXPECT_EQ(Render(raw), "<p>\u041f\u0440\u0438\u0432\u0435\u0442 \u041f</p>");
 }
 

@@ -44,8 +44,8 @@ char *Allocate(void *, std::size_t length)
 
 std::string Html(const std::string &rtf)
 {
-    const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {nullptr, Allocate, nullptr});
-    if (result.status != RtfToHtmlStatus::kOk)
+    const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {Allocate, nullptr});
+    if (result.status != RtfReaderStatus::kOk)
         std::exit(3);
     std::string html(result.html, result.length);
     std::free(result.html);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "rtf_to_html.h"
 #include "rtf_to_html_test_support.h"
 
@@ -23,11 +24,6 @@ TEST_P(RenderTable, Renders)
     EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case> &info)
-{
-    return info.param.name;
-}
-
 const Case kBlocks[] = {
     {"Paragraphs", R"({\rtf1 one\par two\par})", "<p>one</p><p>two</p>"},
     {"Alignment", R"({\rtf1\pard\qc c\par\pard\qr r\par\pard\qj j\par\pard l})",
@@ -42,7 +38,7 @@ const Case kBlocks[] = {
     {"LineBreakPageAndSection", R"({\rtf1 a\line b\page c\sect d})", "<p>a<br>b</p><p>c</p><p>d</p>"},
     {"EmptyParagraphsVanish", R"({\rtf1\par\par x\par\par})", "<p>x</p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName);
+INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName());
 
 const Case kMarks[] = {
     {"Each",
@@ -57,8 +53,15 @@ const Case kMarks[] = {
     {"NoEmptyElements", R"({\rtf1 {\b}{\i\i0}x{\ul }{\strike\~}})", "<p>x<s>\xC2\xA0</s></p>"},
     {"HiddenTextAndSkippedDestinations", R"({\rtf1 a{\v hidden}b{\*\unknown c}{\header h}d})", "<p>abd</p>"},
     {"UnicodeAndCodePages", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\u1046?\uc2\u8364??\'e8})", "<p>ПрЖ€и</p>"},
+    // \uN pairs as the text extractor pairs it: groups and formatting
+    // between the halves do not part them, text and paragraph ends do.
+    {"SurrogatePair", R"({\rtf1 \u-10179?\u-8704?})", "<p>\U0001f600</p>"},
+    {"PairAcrossAGroup", R"({\rtf1 \u55357?{\b}\u56832?})", "<p>\U0001f600</p>"},
+    {"TwoHighsOneReplacement", R"({\rtf1 \u55357?\u55357?\u56832?})", "<p>\ufffd\U0001f600</p>"},
+    {"ParagraphEndPartsThem", R"({\rtf1 a\u55357?\par\u56832?})", "<p>a\ufffd</p><p>\ufffd</p>"},
+    {"LoneHighAtTheEnd", R"({\rtf1 x\u55357?})", "<p>x\ufffd</p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName);
+INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName());
 
 const Case kLinks[] = {
     {"Http", R"({\rtf1{\field{\*\fldinst{HYPERLINK "https://example.org/a?b=1&c=2"}}{\fldrslt{\ul site}}}})",
@@ -74,7 +77,7 @@ const Case kLinks[] = {
     {"UnclosedGroupInsideALink", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt {\b a)",
      "<p><a href=\"http://x.y\"><b>a</b></a></p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName);
+INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName());
 
 // Targets that must give the text without a link.
 TEST(RtfToHtml, RefusesHostileLinkTargets)
@@ -106,7 +109,7 @@ const Case kSafety[] = {
     {"Empty", "", ""},
     {"TruncatedInAnEscape", R"({\rtf1 a\'4)", "<p>a</p>"},
 };
-INSTANTIATE_TEST_SUITE_P(Safety, RenderTable, ::testing::ValuesIn(kSafety), CaseName);
+INSTANTIATE_TEST_SUITE_P(Safety, RenderTable, ::testing::ValuesIn(kSafety), CaseName());
 
 const Case kLists[] = {
     {"ListTable",
@@ -122,7 +125,7 @@ const Case kLists[] = {
      R"({\rtf1\pard{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}a\par\pard{\pntext 2.\tab}{\*\pn\pnlvlbody\pndec}b\par})",
      "<ol><li>a</li><li>b</li></ol>"},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, RenderTable, ::testing::ValuesIn(kLists), CaseName);
+INSTANTIATE_TEST_SUITE_P(Lists, RenderTable, ::testing::ValuesIn(kLists), CaseName());
 
 const Case kTables[] = {
     {"Simple", R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl a\cell b\cell\row\pard after})",
@@ -150,7 +153,7 @@ const Case kTables[] = {
     {"UnendedRowAtTheEnd", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell b})",
      "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
 };
-INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName());
 
 const Case kPicturesAndFootnotes[] = {
     {"PngFromHex", R"({\rtf1{\pict\pngblip\picw10\pich10\picwgoal1500\pichgoal750 89504e47}})",
@@ -164,7 +167,7 @@ const Case kPicturesAndFootnotes[] = {
      "<p>Text<sup><a href=\"#fn1\" id=\"fnref1\">1</a></sup>more<sup><a href=\"#fn2\" id=\"fnref2\">2</a></sup></p>"
      "<ol><li id=\"fn1\"><p> First <i>note</i>.</p></li><li id=\"fn2\"><p>Second.</p></li></ol>"},
 };
-INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName);
+INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName());
 
 TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded)
 {
@@ -197,15 +200,17 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
         document += "word {\\b bold} ";
     int asked = 0;
     auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-    const RtfToHtmlCallbacks callbacks{stop_on_third, AllocateWithMalloc, &asked};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks);
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_on_third, &asked};
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(result.status, RtfReaderStatus::kInterrupted);
     EXPECT_EQ(asked, 3);
     // A check that never stops costs nothing: the result is the same.
     int never = 0;
     auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
-    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {never_stop, AllocateWithMalloc, &never});
-    ASSERT_EQ(whole.status, RtfToHtmlStatus::kOk);
+    options.interrupt = {never_stop, &never};
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
     EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
     EXPECT_GT(never, 3);
     std::free(whole.html);
@@ -214,8 +219,8 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
 TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
 {
     auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
-    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {nullptr, no_room, nullptr});
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kNoResultRoom);
+    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {no_room, nullptr});
+    EXPECT_EQ(result.status, RtfReaderStatus::kNoResultRoom);
 }
 
 }  // namespace

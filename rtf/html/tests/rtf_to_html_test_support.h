@@ -16,11 +16,12 @@ inline char *AllocateWithMalloc(void *, std::size_t length)
     return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-inline std::string Render(std::string_view document, RtfToTextInput form = RtfToTextInput::kText)
+inline std::string Render(std::string_view document, RtfInputForm form = RtfInputForm::kText)
 {
-    const RtfToHtmlCallbacks callbacks{nullptr, AllocateWithMalloc, nullptr};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), callbacks, form);
-    EXPECT_EQ(result.status, RtfToHtmlStatus::kOk);
+    RtfReaderOptions options;
+    options.input = form;
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(result.status, RtfReaderStatus::kOk);
     std::string html(result.html, result.length);
     std::free(result.html);
     EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));

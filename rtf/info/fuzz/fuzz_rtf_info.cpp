@@ -15,7 +15,7 @@ namespace {
 std::string JsonOf(const char *input, std::size_t length, RtfInputForm form)
 {
     RtfInfo info;
-    if (ReadRtfInfo(input, length, form, {{nullptr, nullptr}, nullptr, nullptr}, info) != RtfInfoStatus::kOk)
+    if (ReadRtfInfo(input, length, {form, {}, nullptr}, {nullptr, nullptr}, info) != RtfReaderStatus::kOk)
         std::abort();
     std::string json = RtfInfoToJson(info);
     if (!IsValidUtf8(json) || json.find('\0') != std::string::npos)

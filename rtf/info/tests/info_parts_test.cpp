@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "info_fit.h"
 #include "info_json.h"
 #include "info_language.h"
 #include "info_time.h"
 
 namespace {
 
+using rtf_info::kTextBudget;
 using rtf_info::RtfDateTime;
 
 TEST(InfoTime, IsoLocalDateTimes)
@@ -81,6 +83,31 @@ TEST(InfoJson, EscapesWhatJsonRequires)
               "\x7f"
               R"(", "pictures": {}, "tables": 0, "fields": 0, "hyperlinks": ["a\"b"], "complete": false, )"
               R"("converts": false, "convert_code": 4, "fault_offset": 12})");
+}
+
+// The longest texts are cut first, all to one length, the largest that
+// fits; nothing is cut when the whole fits.
+TEST(InfoFit, LongestTextsAreCutToOneLength)
+{
+    struct Case {
+        std::vector<std::size_t> sizes;
+        std::size_t budget;
+        std::size_t longest;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, SIZE_MAX},
+        {{10, 20, 30}, 60, SIZE_MAX},  // exactly full
+        {{10, 20, 31}, 60, 30},        // the longest gives up a byte
+        {{5, 1000}, 100, 95},          // a short text stays whole
+        {{300, 1000, 7}, 107, 50},     // two long ones share the room
+        {{300, 1000, 7}, 108, 50},     // one byte short of 51 each
+        {{40, 40, 40}, 100, 33},       // all cut: 99 bytes of 100
+        {{1, 1}, 0, 0},                // no room at all
+        {{kTextBudget + 1, 0}, kTextBudget, kTextBudget},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rtf_info::LongestKept(c.sizes, c.budget), c.longest) << c.budget;
+    }
 }
 
 }  // namespace

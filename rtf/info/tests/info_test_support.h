@@ -14,9 +14,9 @@
 inline RtfInfo ReadInfo(std::string_view document, RtfInputForm form = RtfInputForm::kText)
 {
     RtfInfo info;
-    const RtfInfoStatus status =
-        ReadRtfInfo(document.data(), document.size(), form, {{nullptr, nullptr}, nullptr, nullptr}, info);
-    EXPECT_EQ(status, RtfInfoStatus::kOk);
+    const RtfReaderStatus status =
+        ReadRtfInfo(document.data(), document.size(), {form, {}, nullptr}, {nullptr, nullptr}, info);
+    EXPECT_EQ(status, RtfReaderStatus::kOk);
     return info;
 }
 

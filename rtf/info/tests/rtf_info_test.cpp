@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "info_json.h"
 #include "info_test_support.h"
 #include "rtf_to_text.h"
 
@@ -118,6 +119,7 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(caf\'e9 \'93quoted\'94)",
         R"(\u1046?\uc2\u20013\'d6\'d0 x)",
         R"(\u55357?\u56832? emoji)",
+        R"(\u55357?{\b}\u56832? \u55357?\u55357?\u56832? \u55357?\par\u56832?)",
         R"({\f1 \'93\'fa\'96\'7b} and {\f2 \'cf\'f0})",
         R"(\f1 \'93\'fa\'96)",
         R"(one\par two\line three\tab four)",
@@ -126,8 +128,8 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(a{\v hidden}b)",
     };
     for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
-        RtfToTextOptions options;
-        options.input = form == RtfInputForm::kText ? RtfToTextInput::kText : RtfToTextInput::kBytes;
+        RtfReaderOptions options;
+        options.input = form;
         for (const std::string &snippet : snippets) {
             const std::string body = header + snippet + "}";
             std::string text(RtfToTextBound(body.size()), '\0');
@@ -208,15 +210,34 @@ TEST(RtfInfoDocuments, DeepNesting)
     EXPECT_TRUE(closed.converts);
 }
 
+// Where the host hands the reader a conversion of the document, the
+// converter judges the document it was given instead: its verdict and
+// offset are those of the converter document, the texts the reader's.
+TEST(RtfInfoDocuments, ConverterJudgesTheHostsDocument)
+{
+    const std::string reader_input = "{\\rtf1{\\info{\\title \xD0\x9F\xD1\x80}}x}";
+    const std::string own_bytes = "{\\rtf1{\\info{\\title \xCF\xF0}}x}}";
+    RtfInfo info;
+    const RtfInfoConverterHost converter{nullptr, nullptr, own_bytes.data(), own_bytes.size()};
+    ASSERT_EQ(ReadRtfInfo(reader_input.data(), reader_input.size(), RtfReaderOptions{}, converter, info),
+              RtfReaderStatus::kOk);
+    EXPECT_EQ(info.title, "\xD0\x9F\xD1\x80");
+    EXPECT_TRUE(info.complete);
+    EXPECT_FALSE(info.converts);
+    EXPECT_EQ(info.convert_code, 1);
+    EXPECT_EQ(info.fault_offset, own_bytes.size() - 1);
+}
+
 TEST(RtfInfoInterrupts, CheckStopsTheReading)
 {
     const std::string document = R"({\rtf1 )" + std::string(1 << 20, 'x') + "}";
     int calls = 0;
     auto stop_at_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
     RtfInfo info;
-    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText,
-                          {{stop_at_third, &calls}, nullptr, nullptr}, info),
-              RtfInfoStatus::kInterrupted);
+    RtfReaderOptions options;
+    options.interrupt = {stop_at_third, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info),
+              RtfReaderStatus::kInterrupted);
     EXPECT_EQ(calls, 3);
     // A check that never stops is asked all along and changes nothing.
     calls = 0;
@@ -224,11 +245,83 @@ TEST(RtfInfoInterrupts, CheckStopsTheReading)
         ++*static_cast<int *>(context);
         return false;
     };
-    EXPECT_EQ(
-        ReadRtfInfo(document.data(), document.size(), RtfInputForm::kText, {{count, &calls}, nullptr, nullptr}, info),
-        RtfInfoStatus::kOk);
+    options.interrupt = {count, &calls};
+    EXPECT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
     EXPECT_GE(calls, 16);
     EXPECT_EQ(RtfInfoToJson(info), InfoJson(document));
+}
+
+// A title far longer than a slice of the reader: its text is handed on at
+// each slice end and the check is asked all along, while characters whose
+// escapes straddle a slice end (a surrogate pair, a double-byte pair) come
+// out whole.
+TEST(RtfInfoInterrupts, LongTitleIsHandedOnBySlices)
+{
+    const std::string pattern = R"(\'01\u55357?\u56832?{\f1\'93\'fa}a)";
+    const std::string expected_piece = "\x01\U0001F600\u65E5a";
+    constexpr int kRepeats = 100000;
+    std::string document = R"({\rtf1{\fonttbl{\f1\fcharset128 MS Mincho;}}{\info{\title )";
+    std::string expected;
+    for (int i = 0; i < kRepeats; ++i) {
+        document += pattern;
+        expected += expected_piece;
+    }
+    document += "}}}";
+    int calls = 0;
+    auto count = [](void *context) {
+        ++*static_cast<int *>(context);
+        return false;
+    };
+    RtfReaderOptions options;
+    options.interrupt = {count, &calls};
+    RtfInfo info;
+    ASSERT_EQ(ReadRtfInfo(document.data(), document.size(), options, {nullptr, nullptr}, info), RtfReaderStatus::kOk);
+    EXPECT_TRUE(info.title == expected);
+    // The reading and the converter's run each ask once per 64 KiB.
+    EXPECT_GE(calls, static_cast<int>(2 * document.size() / (64 * 1024)) - 2);
+}
+
+// Writing the members asks the check once per kLinksPerCheck links and
+// stops when it answers so, before the links after it.
+TEST(RtfInfoInterrupts, WritingManyLinksAsksTheCheck)
+{
+    RtfInfo info;
+    info.is_rtf = true;
+    info.hyperlinks.assign(10 * kLinksPerCheck + 1, "http://example.com/");
+    struct LinkCounter final : RtfInfoWriter {
+        void Bool(std::string_view, bool) override {}
+        void Number(std::string_view, std::int64_t) override {}
+        void Text(std::string_view, std::string_view) override {}
+        void String(std::string_view, std::string_view) override {}
+        void Counts(std::string_view, const std::vector<RtfInfo::PictureCount> &) override {}
+        void BeginLinks(std::string_view) override {}
+        void Link(std::string_view) override { ++links; }
+        void EndLinks() override { ended = true; }
+        std::size_t links = 0;
+        bool ended = false;
+    };
+    struct Check {
+        int calls = 0;
+        int stop_at = 0;  // 0: never
+    };
+    auto ask = [](void *context) {
+        auto &check = *static_cast<Check *>(context);
+        return ++check.calls == check.stop_at;
+    };
+
+    Check never;
+    LinkCounter all;
+    EXPECT_TRUE(WriteRtfInfo(info, all, {ask, &never}));
+    EXPECT_EQ(never.calls, 10);
+    EXPECT_EQ(all.links, info.hyperlinks.size());
+    EXPECT_TRUE(all.ended);
+
+    Check third{0, 3};
+    LinkCounter stopped;
+    EXPECT_FALSE(WriteRtfInfo(info, stopped, {ask, &third}));
+    EXPECT_EQ(third.calls, 3);
+    EXPECT_EQ(stopped.links, 3 * kLinksPerCheck - 1);
+    EXPECT_FALSE(stopped.ended);
 }
 
 }  // namespace

@@ -47,12 +47,12 @@ bool IsRtf(std::string_view input)
     return start != std::string_view::npos && input.substr(start).starts_with("{\\rtf");
 }
 
-std::string Extract(std::string_view input, std::int32_t max_chars, const RtfToTextOptions &options)
+std::string Extract(std::string_view input, std::int32_t max_chars, const RtfReaderOptions &options)
 {
     const std::size_t bound = RtfToTextBound(input.size());
     std::vector<char> output(bound);
     const RtfToTextResult result = RtfToText(input.data(), input.size(), max_chars, output.data(), options);
-    if (result.status != RtfToTextStatus::kOk)
+    if (result.status != RtfReaderStatus::kOk)
         std::abort();
     if (result.length > bound)
         std::abort();
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     const std::int32_t max_chars = data[0] & 0x80 ? data[0] & 0x3F : 0;
-    RtfToTextOptions options;
-    options.input = data[0] & 0x40 ? RtfToTextInput::kBytes : RtfToTextInput::kText;
+    RtfReaderOptions options;
+    options.input = data[0] & 0x40 ? RtfInputForm::kBytes : RtfInputForm::kText;
     const std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
 
     const std::string full = Extract(input, 0, options);
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
 
     rtf_text::CodePageTable fresh(1);
-    RtfToTextOptions with_fresh = options;
+    RtfReaderOptions with_fresh = options;
     with_fresh.code_pages = &fresh;
     if (Extract(input, 0, with_fresh) != full)
         std::abort();

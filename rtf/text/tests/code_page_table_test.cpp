@@ -56,7 +56,7 @@ std::vector<std::string> Probes()
 TEST(CodePageTable, ResultsDoNotDependOnEarlierCalls)
 {
     rtf_text::CodePageTable fresh(64);
-    RtfToTextOptions with_fresh;
+    RtfReaderOptions with_fresh;
     with_fresh.code_pages = &fresh;
     const std::vector<std::string> probes = Probes();
     std::vector<std::string> expected;
@@ -70,7 +70,7 @@ TEST(CodePageTable, ResultsDoNotDependOnEarlierCalls)
         Extract("{\\rtf1\\ansicpg" + std::to_string(page) + " \\'e9}");
 
     rtf_text::CodePageTable tiny(1);
-    RtfToTextOptions with_tiny;
+    RtfReaderOptions with_tiny;
     with_tiny.code_pages = &tiny;
     for (std::size_t i = 0; i < probes.size(); ++i) {
         EXPECT_EQ(Extract(probes[i]), expected[i]) << "process table, probe " << i;

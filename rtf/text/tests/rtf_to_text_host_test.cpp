@@ -18,15 +18,15 @@ struct CountingCheck {
         auto *check = static_cast<CountingCheck *>(context);
         return ++check->calls > check->stop_after;
     }
-    RtfToTextOptions Options()
+    RtfReaderOptions Options()
     {
-        RtfToTextOptions options;
+        RtfReaderOptions options;
         options.interrupt = {IsPending, this};
         return options;
     }
 };
 
-RtfToTextStatus StatusOf(const std::string &document, const RtfToTextOptions &options)
+RtfReaderStatus StatusOf(const std::string &document, const RtfReaderOptions &options)
 {
     static std::vector<char> buffer;
     buffer.assign(RtfToTextBound(document.size()), '\0');
@@ -62,16 +62,16 @@ TEST(RtfToTextInterrupt, StopsWhenTheHostAsks)
     for (const auto &[name, document] : LongInputs()) {
         CountingCheck check;
         check.stop_after = 3;
-        EXPECT_EQ(StatusOf(document, check.Options()), RtfToTextStatus::kInterrupted) << name;
+        EXPECT_EQ(StatusOf(document, check.Options()), RtfReaderStatus::kInterrupted) << name;
         EXPECT_EQ(check.calls, 4u) << name;
     }
 }
 
 TEST(RtfToTextBoundary, AnExceptionBecomesAnInternalError)
 {
-    RtfToTextOptions options;
+    RtfReaderOptions options;
     options.interrupt = {[](void *) -> bool { throw std::runtime_error("check failed"); }, nullptr};
-    EXPECT_EQ(StatusOf("{\\rtf1 " + std::string(1 << 20, 'a') + "}", options), RtfToTextStatus::kInternalError);
+    EXPECT_EQ(StatusOf("{\\rtf1 " + std::string(1 << 20, 'a') + "}", options), RtfReaderStatus::kInternalError);
 }
 
 TEST(RtfToTextCapacity, ATextThatDoesNotFitIsTooLong)
@@ -80,25 +80,23 @@ TEST(RtfToTextCapacity, ATextThatDoesNotFitIsTooLong)
         std::string document;
         std::int32_t max_chars;
         std::size_t capacity;
-        RtfToTextStatus status;
+        RtfReaderStatus status;
     } cases[] = {
-        {"{\\rtf1 abcdef}", 0, 10, RtfToTextStatus::kOk},
-        {"{\\rtf1 abcdef}", 0, 9, RtfToTextStatus::kTooLong},
-        {"{\\rtf1 abcdef}", 3, 7, RtfToTextStatus::kOk},
-        {"{\\rtf1 \\'e9\\'e9\\'e9}", 0, 9, RtfToTextStatus::kTooLong},
-        {"{\\rtf1 \\'e9\\'e9\\'e9}", 0, 10, RtfToTextStatus::kOk},
-        {"{\\rtf1\\ansicpg932 \\'82\\'a0\\'82\\'a0}", 0, 9, RtfToTextStatus::kTooLong},
-        {std::string(100, '\xff'), 0, 299, RtfToTextStatus::kTooLong},
-        {std::string(100, '\xff'), 0, 304, RtfToTextStatus::kOk},
+        {"{\\rtf1 abcdef}", 0, 10, RtfReaderStatus::kOk},
+        {"{\\rtf1 abcdef}", 0, 9, RtfReaderStatus::kNoResultRoom},
+        {"{\\rtf1 abcdef}", 3, 7, RtfReaderStatus::kOk},
+        {"{\\rtf1 \\'e9\\'e9\\'e9}", 0, 9, RtfReaderStatus::kNoResultRoom},
+        {"{\\rtf1 \\'e9\\'e9\\'e9}", 0, 10, RtfReaderStatus::kOk},
+        {"{\\rtf1\\ansicpg932 \\'82\\'a0\\'82\\'a0}", 0, 9, RtfReaderStatus::kNoResultRoom},
+        {std::string(100, '\xff'), 0, 299, RtfReaderStatus::kNoResultRoom},
+        {std::string(100, '\xff'), 0, 304, RtfReaderStatus::kOk},
     };
     for (const auto &c : cases) {
-        RtfToTextOptions options;
-        options.output_capacity = c.capacity;
         std::vector<char> buffer(c.capacity);
         const RtfToTextResult result =
-            RtfToText(c.document.data(), c.document.size(), c.max_chars, buffer.data(), options);
+            RtfToText(c.document.data(), c.document.size(), c.max_chars, buffer.data(), {}, c.capacity);
         EXPECT_EQ(result.status, c.status) << c.document << " capacity " << c.capacity;
-        if (result.status == RtfToTextStatus::kOk) {
+        if (result.status == RtfReaderStatus::kOk) {
             EXPECT_EQ(std::string(buffer.data(), result.length), Extract(c.document, c.max_chars));
         }
     }

@@ -11,13 +11,13 @@
 #include "rtf_to_text.h"
 #include "utf8_check.h"
 
-inline std::string Extract(std::string_view document, std::int32_t max_chars = 0, const RtfToTextOptions &options = {})
+inline std::string Extract(std::string_view document, std::int32_t max_chars = 0, const RtfReaderOptions &options = {})
 {
     const std::size_t bound = RtfToTextBound(document.size());
     constexpr std::size_t kGuard = 16;
     std::vector<char> buffer(bound + kGuard, '\x5A');
     const RtfToTextResult result = RtfToText(document.data(), document.size(), max_chars, buffer.data(), options);
-    EXPECT_EQ(result.status, RtfToTextStatus::kOk);
+    EXPECT_EQ(result.status, RtfReaderStatus::kOk);
     EXPECT_LE(result.length, bound);
     for (std::size_t i = bound; i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], '\x5A') << "wrote past the bound";
@@ -30,7 +30,7 @@ inline std::string Extract(std::string_view document, std::int32_t max_chars = 0
 // The same, for a document stored as bytes.
 inline std::string ExtractBytes(std::string_view document, std::int32_t max_chars = 0)
 {
-    RtfToTextOptions options;
-    options.input = RtfToTextInput::kBytes;
+    RtfReaderOptions options;
+    options.input = RtfInputForm::kBytes;
     return Extract(document, max_chars, options);
 }

@@ -1,27 +1,27 @@
-// The reader of RTF documents that the text extractor and the HTML renderer
-// share: tokenizer, \uN and \ucN, code pages and double-byte characters,
-// special characters, fields, hidden text, skipped destinations and the
-// interrupt check. It writes text to an Output with the methods of
-// TextSink. An Output whose kReadsFormatting is true is also told of groups,
-// of \bin data and of every control word in text, and may read
-// destinations that text skips.
+// The reader of RTF documents that the text extractor, the HTML renderer
+// and the info collector share: tokenizer, \uN and \ucN, code pages and
+// double-byte characters, special characters, fields, hidden text, skipped
+// destinations and the interrupt check, for an output of reader_output.h.
 #pragma once
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <vector>
 
-#include "byte_scan.h"
+#include "copy_bytes.h"
+#include "font_code_pages.h"
 #include "hex_digits.h"
-#include "rtf_to_text.h"
+#include "interrupt_poll.h"
+#include "pending_lead_byte.h"
+#include "reader_output.h"
+#include "reader_types.h"
 #include "text_codepage.h"
 #include "text_control_word.h"
 #include "text_keywords.h"
 #include "text_scan.h"
-#include "text_sink.h"
+#include "utf16_pairing.h"
 #include "utf8.h"
 
 namespace rtf_text {
@@ -31,169 +31,12 @@ using rtf_common::IsAsciiLetter;
 using rtf_common::kReplacementCharacter;
 using rtf_common::Utf8SequenceLength;
 
-// What a formatting Output makes of a control word it was offered.
-enum class WordOutcome : std::uint8_t {
-    kNotMine,          // the reader acts on it as it would for text
-    kHandled,          // the Output acted on it; the reader does nothing more
-    kReadDestination,  // a destination the Output reads, even after \*
-    kSkipDestination,  // a destination whose text the Output drops
-};
-
 inline bool IsDigit(unsigned char byte)
 {
     return byte >= '0' && byte <= '9';
 }
 
-// The code pages the document names: its own page, the page of each font of
-// the font table, and the default font; and the decoder for the text under
-// the current font, looked up again only after something changed it.
-class FontCodePages {
-public:
-    explicit FontCodePages(CodePageTable &table) : table_(table) {}
-
-    void SetDocumentPage(int code_page, bool declared)
-    {
-        document_page_ = code_page;
-        document_page_declared_ = declared;
-        Changed();
-    }
-    void SetDefaultFont(std::int32_t font)
-    {
-        default_font_ = font;
-        Changed();
-    }
-    // A font table entry begins: its page is the document's until \fcharset
-    // or \cpg names one.
-    void DefineFont(std::int32_t font)
-    {
-        const auto index = static_cast<std::size_t>(font);
-        if (index >= font_pages_.size())
-            font_pages_.resize(index + 1, 0);
-        font_pages_[index] = 0;
-        defining_font_ = font;
-        Changed();
-    }
-    // The page of the font being defined; 0 for the document's.
-    void SetDefiningFontPage(int code_page)
-    {
-        if (defining_font_ < 0)
-            return;
-        font_pages_[static_cast<std::size_t>(defining_font_)] = static_cast<std::uint16_t>(code_page);
-        Changed();
-    }
-    // The font selection (by \f, \plain or a closing brace) may have changed.
-    void Changed() { decoder_ = nullptr; }
-
-    // The decoder for text in `font` (-1: the default font).
-    const CodePageDecoder &Decoder(std::int32_t font)
-    {
-        if (decoder_ == nullptr)
-            Resolve(font);
-        return *decoder_;
-    }
-    // Whether that text's page was named by the document rather than assumed.
-    bool Declared(std::int32_t font)
-    {
-        if (decoder_ == nullptr)
-            Resolve(font);
-        return declared_;
-    }
-
-private:
-    void Resolve(std::int32_t font)
-    {
-        if (font < 0)
-            font = default_font_;
-        int code_page = 0;
-        if (font >= 0 && static_cast<std::size_t>(font) < font_pages_.size()) {
-            code_page = font_pages_[static_cast<std::size_t>(font)];
-        }
-        declared_ = code_page != 0 || document_page_declared_;
-        if (code_page == 0)
-            code_page = document_page_;
-        // The table's answer stays valid until its next look-up, which only
-        // this object makes.
-        if (last_decoder_ == nullptr || code_page != last_code_page_) {
-            last_decoder_ = &table_.Find(code_page);
-            last_code_page_ = code_page;
-        }
-        decoder_ = last_decoder_;
-    }
-
-    CodePageTable &table_;
-    int document_page_ = kWindowsLatin1CodePage;
-    bool document_page_declared_ = false;
-    std::int32_t default_font_ = -1;
-    std::int32_t defining_font_ = -1;
-    std::vector<std::uint16_t> font_pages_;     // by font number; 0: the document's page
-    const CodePageDecoder *decoder_ = nullptr;  // for the current font, or nullptr
-    bool declared_ = false;
-    const CodePageDecoder *last_decoder_ = nullptr;
-    int last_code_page_ = 0;
-};
-
-// The lead byte of a double-byte character, read and waiting for its trail
-// byte. Whatever else comes first (markup, a group) leaves it standing alone.
-class PendingLeadByte {
-public:
-    bool Waiting() const { return lead_ >= 0; }
-    void Hold(unsigned char lead) { lead_ = lead; }
-    unsigned char Take()
-    {
-        const auto lead = static_cast<unsigned char>(lead_);
-        lead_ = -1;
-        return lead;
-    }
-    // A lead byte that no trail byte followed is a replacement character.
-    template <typename Sink>
-    void Flush(Sink &sink)
-    {
-        if (lead_ < 0)
-            return;
-        lead_ = -1;
-        sink.CodePoint(kReplacementCharacter);
-    }
-
-private:
-    int lead_ = -1;
-};
-
-// Asks the host about interrupts once per slice of input. Every scan whose
-// length grows with the input stops at the slice end, so that no stretch of
-// input goes unchecked.
-class InterruptPoll {
-public:
-    static constexpr std::ptrdiff_t kSlice = 64 * 1024;
-
-    InterruptPoll(const RtfToTextInterruptCheck &check, const unsigned char *begin, const unsigned char *end)
-        : check_(check), end_(end), slice_end_(NextSliceEnd(begin))
-    {}
-
-    const unsigned char *SliceEnd() const { return slice_end_; }
-    bool Interrupted() const { return interrupted_; }
-
-    // Reached from p: at the slice end, asks the host and starts the next slice.
-    // Returns whether the host asked to stop.
-    bool Poll(const unsigned char *p)
-    {
-        if (p < slice_end_)
-            return interrupted_;
-        slice_end_ = NextSliceEnd(p);
-        if (check_.is_pending != nullptr && check_.is_pending(check_.context))
-            interrupted_ = true;
-        return interrupted_;
-    }
-
-private:
-    const unsigned char *NextSliceEnd(const unsigned char *p) const { return end_ - p > kSlice ? p + kSlice : end_; }
-
-    RtfToTextInterruptCheck check_;
-    const unsigned char *end_;
-    const unsigned char *slice_end_;
-    bool interrupted_ = false;
-};
-
-template <typename Output>
+template <ReadsText Output>
 class Reader {
     enum class Destination : std::uint8_t { kText, kSkip, kFontTable };
 
@@ -213,10 +56,10 @@ class Reader {
     static constexpr std::int64_t kMaxUnicodeSkipCount = 1 << 16;
 
 public:
-    Reader(const unsigned char *begin, const unsigned char *end, Output &sink, const RtfToTextOptions &options,
-           CodePageTable &code_pages)
-        : p_(begin), end_(end), sink_(sink), poll_(options.interrupt, begin, end), code_pages_(code_pages),
-          raw_bytes_are_text_(options.input == RtfToTextInput::kText)
+    Reader(const unsigned char *begin, const unsigned char *end, Output &sink, const RtfReaderOptions &options)
+        : p_(begin), end_(end), sink_(sink), poll_(options.interrupt, begin, end),
+          code_pages_(options.code_pages != nullptr ? *options.code_pages : ProcessCodePages()),
+          raw_bytes_are_text_(options.input == RtfInputForm::kText)
     {
         saved_.reserve(32);
     }
@@ -235,7 +78,8 @@ public:
             if (poll_.Poll(p_))
                 return false;
         }
-        lead_.Flush(sink_);
+        FlushLeadByte();
+        utf16_.Flush(sink_);
         return !poll_.Interrupted();
     }
 
@@ -267,6 +111,21 @@ private:
         }
     }
 
+    // The output, for text: a high surrogate that waited in vain goes first.
+    Output &Text()
+    {
+        if (utf16_.Waiting()) [[unlikely]]
+            utf16_.Flush(sink_);
+        return sink_;
+    }
+
+    // A lead byte that no trail byte followed is a replacement character.
+    void FlushLeadByte()
+    {
+        if (lead_.Waiting())
+            lead_.Flush(Text());
+    }
+
     bool Emitting() const { return state_.destination == Destination::kText && !state_.hidden; }
 
     const CodePageDecoder &CurrentDecoder() { return code_pages_.Decoder(state_.font); }
@@ -285,7 +144,7 @@ private:
     {
         if (fallback_left_ != 0 || lead_.Waiting() || !Emitting())
             return false;
-        const auto room = sink_.Reserve();
+        const auto room = Text().Reserve();
         if (room.characters == 0)
             return false;
         const CodePageDecoder *decoder = nullptr;
@@ -312,58 +171,42 @@ private:
             } else if (byte_class == kIgnoredByte) {
                 ++p;
                 continue;
-            } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-                const int high = HexDigitValue(p[2]);
-                const int low = HexDigitValue(p[3]);
-                if ((high | low) < 0)
-                    break;
-                const auto byte = static_cast<unsigned char>(high << 4 | low);
-                if (byte == 0)
-                    break;
-                if (decoder == nullptr)
-                    decoder = &CurrentDecoder();
-                const ByteMapping &mapping = decoder->Map(byte);
-                if (mapping.kind == ByteMapping::kCharacter) {
-                    std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
-                    out += mapping.length;
-                    p += 4;
-                } else {
-                    const Pair pair = PairAfterLead(*decoder, mapping, byte, p + 4, end);
-                    if (pair.mapping == nullptr)
-                        break;
-                    std::memcpy(out, pair.mapping->utf8, 4);
-                    out += pair.mapping->length;
-                    p += 4 + pair.trail_length;
+            } else {
+                std::size_t sequence = 0;
+                if (byte_class == kHighByte) {
+                    if (raw_utf8 < 0)
+                        raw_utf8 = RawUtf8IsText() ? 1 : 0;
+                    if (raw_utf8 != 0)
+                        sequence = Utf8SequenceLength(p, end);
                 }
-                --left;
-            } else if (byte_class == kHighByte) {
-                if (raw_utf8 < 0)
-                    raw_utf8 = RawUtf8IsText() ? 1 : 0;
-                const std::size_t sequence = raw_utf8 != 0 ? Utf8SequenceLength(p, end) : 0;
                 if (sequence != 0) {
                     CopyBytes(out, reinterpret_cast<const char *>(p), sequence);
                     out += sequence;
                     p += sequence;
                 } else {
+                    // A byte of the code page, raw or escaped.
+                    const CodePageByte code = byte_class == kHighByte    ? CodePageByte{*p, 1}
+                                              : byte_class == kBackslash ? EscapedByteAt(p, end)
+                                                                         : CodePageByte{0, 0};
+                    if (code.length == 0)
+                        break;
                     if (decoder == nullptr)
                         decoder = &CurrentDecoder();
-                    const ByteMapping &mapping = decoder->Map(*p);
+                    const ByteMapping &mapping = decoder->Map(code.byte);
                     if (mapping.kind == ByteMapping::kCharacter) {
                         std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
                         out += mapping.length;
-                        ++p;
+                        p += code.length;
                     } else {
-                        const Pair pair = PairAfterLead(*decoder, mapping, *p, p + 1, end);
+                        const Pair pair = PairAfterLead(*decoder, mapping, code.byte, p + code.length, end);
                         if (pair.mapping == nullptr)
                             break;
                         std::memcpy(out, pair.mapping->utf8, 4);
                         out += pair.mapping->length;
-                        p += 1 + pair.trail_length;
+                        p += code.length + pair.trail_length;
                     }
                 }
                 --left;
-            } else {
-                break;
             }
             if (left == 0)
                 break;
@@ -372,6 +215,25 @@ private:
         p_ = p;
         sink_.Commit(out, room.characters - left);
         return progressed;
+    }
+
+    // A byte of text in the code page and the bytes of input it took; a
+    // length of 0 for none.
+    struct CodePageByte {
+        unsigned char byte;
+        std::size_t length;
+    };
+    // The byte of a complete \'hh escape at p (a backslash) other than \'00,
+    // which the fast loop leaves to the general reader.
+    static CodePageByte EscapedByteAt(const unsigned char *p, const unsigned char *end)
+    {
+        if (end - p < 4 || p[1] != '\'')
+            return {0, 0};
+        const int high = HexDigitValue(p[2]);
+        const int low = HexDigitValue(p[3]);
+        if ((high | low) <= 0)
+            return {0, 0};  // not two hex digits, or the zero byte
+        return {static_cast<unsigned char>(high << 4 | low), 4};
     }
 
     // A lead byte with the trail byte that follows it at p, as the general
@@ -387,23 +249,19 @@ private:
     {
         if (lead_mapping.kind != ByteMapping::kLeadByte || p == end)
             return {nullptr, 0};
-        unsigned char trail = *p;
-        std::size_t length = 1;
+        CodePageByte trail{*p, 1};
         const ByteClass byte_class = kByteClasses[*p];
-        if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-            const int high = HexDigitValue(p[2]);
-            const int low = HexDigitValue(p[3]);
-            if ((high | low) <= 0)
-                return {nullptr, 0};  // not two hex digits, or the zero byte
-            trail = static_cast<unsigned char>(high << 4 | low);
-            length = 4;
+        if (byte_class == kBackslash) {
+            trail = EscapedByteAt(p, end);
+            if (trail.length == 0)
+                return {nullptr, 0};
         } else if (byte_class != kTextByte && byte_class != kHighByte) {
             return {nullptr, 0};
         }
-        const PairMapping &pair = decoder.Pair(lead, trail);
+        const PairMapping &pair = decoder.Pair(lead, trail.byte);
         if (pair.kind != PairMapping::kCharacter || pair.length > 4)
             return {nullptr, 0};
-        return {&pair, length};
+        return {&pair, trail.length};
     }
 
     void TextRun()
@@ -423,7 +281,7 @@ private:
             return;
         }
         const unsigned char *run_end = FindTextRunEnd(p_ + 1, poll_.SliceEnd());
-        sink_.Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
+        Text().Ascii(reinterpret_cast<const char *>(p_), static_cast<std::size_t>(run_end - p_));
         p_ = run_end;
     }
 
@@ -442,7 +300,7 @@ private:
             return;
         }
         if (!lead_.Waiting() && sequence != 0) {
-            sink_.Utf8(reinterpret_cast<const char *>(p_), sequence);
+            Text().Utf8(reinterpret_cast<const char *>(p_), sequence);
             p_ += sequence;
             return;
         }
@@ -452,11 +310,11 @@ private:
     void OpenGroup()
     {
         ++p_;
-        lead_.Flush(sink_);
+        FlushLeadByte();
         fallback_left_ = 0;
         if (saved_.size() < kMaxSavedGroups) {
             saved_.push_back(state_);
-            if constexpr (Output::kReadsFormatting)
+            if constexpr (ReadsFormatting<Output>)
                 sink_.OpenGroup();
         } else {
             ++unsaved_depth_;
@@ -466,7 +324,7 @@ private:
     void CloseGroup()
     {
         ++p_;
-        lead_.Flush(sink_);
+        FlushLeadByte();
         fallback_left_ = 0;
         if (unsaved_depth_ > 0) {
             --unsaved_depth_;
@@ -478,7 +336,7 @@ private:
         }
         state_ = saved_.back();
         saved_.pop_back();
-        if constexpr (Output::kReadsFormatting)
+        if constexpr (ReadsFormatting<Output>)
             sink_.CloseGroup();
         code_pages_.Changed();  // the font may have changed back
         // The document's own group has closed: what follows is not part of it.
@@ -564,7 +422,7 @@ private:
 
         const Keyword *keyword = FindKeyword(name, letters.packed);
         if (keyword != nullptr && keyword->action == KeywordAction::kBinary) {
-            if constexpr (Output::kReadsFormatting) {
+            if constexpr (ReadsFormatting<Output>) {
                 if (fallback_left_ == 0 && Emitting())
                     sink_.Binary(p_, BinaryLength(has_parameter ? parameter : 0));
             }
@@ -577,8 +435,8 @@ private:
         }
         const bool after_star = star_pending_;
         star_pending_ = false;
-        lead_.Flush(sink_);
-        if constexpr (Output::kReadsFormatting) {
+        FlushLeadByte();
+        if constexpr (ReadsFormatting<Output>) {
             if (state_.destination == Destination::kText) {
                 switch (sink_.Word(name, letters.packed, parameter, has_parameter, after_star)) {
                 case WordOutcome::kNotMine:
@@ -608,19 +466,19 @@ private:
         switch (keyword.action) {
         case KeywordAction::kCharacter:
             if (Emitting())
-                sink_.CodePoint(keyword.value);
+                Text().CodePoint(keyword.value);
             break;
         case KeywordAction::kLineBreak:
             if (Emitting())
-                sink_.LineBreak();
+                Text().LineBreak();
             break;
         case KeywordAction::kCellEnd:
             if (Emitting())
-                sink_.CellEnd();
+                Text().CellEnd();
             break;
         case KeywordAction::kRowEnd:
             if (Emitting())
-                sink_.RowEnd();
+                Text().RowEnd();
             break;
         case KeywordAction::kSkipGroup:
             state_.destination = Destination::kSkip;
@@ -634,7 +492,7 @@ private:
                 break;
             if (Emitting()) {
                 const std::int64_t unit = parameter < 0 ? parameter + 0x10000 : parameter;
-                sink_.Utf16Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter);
+                utf16_.Unit(unit >= 0 && unit <= 0xFFFF ? static_cast<char32_t>(unit) : kReplacementCharacter, sink_);
             }
             fallback_left_ = state_.unicode_skip_count;
             break;
@@ -723,19 +581,19 @@ private:
         default:
             break;
         }
-        lead_.Flush(sink_);
+        FlushLeadByte();
         if (!Emitting())
             return;
         switch (symbol) {
         case '~':
-            sink_.CodePoint(0x00A0);
+            Text().CodePoint(0x00A0);
             break;  // no-break space
         case '_':
-            sink_.CodePoint(0x2011);
+            Text().CodePoint(0x2011);
             break;  // non-breaking hyphen
         case '\n':
         case '\r':
-            sink_.LineBreak();
+            Text().LineBreak();
             break;
         default:
             break;  // \- optional hyphen and the index and formula marks
@@ -769,7 +627,7 @@ private:
             // The common case, a byte that is a character of its own.
             const ByteMapping &mapping = CurrentDecoder().Map(byte);
             if (mapping.kind == ByteMapping::kCharacter) {
-                sink_.Mapped(mapping.utf8, mapping.length);
+                Text().Mapped(mapping.utf8, mapping.length);
                 return;
             }
         }
@@ -795,23 +653,23 @@ private:
         if (lead_.Waiting()) {
             const PairMapping &pair = decoder.Pair(lead_.Take(), byte);
             if (pair.kind == PairMapping::kCharacter) {
-                sink_.Utf8(pair.utf8, pair.length);
+                Text().Utf8(pair.utf8, pair.length);
                 return;
             }
             // Not a trail byte: the lead stands alone and the byte starts afresh.
-            sink_.CodePoint(kReplacementCharacter);
+            Text().CodePoint(kReplacementCharacter);
         }
         const ByteMapping &mapping = decoder.Map(byte);
         switch (mapping.kind) {
         case ByteMapping::kCharacter:
             if (byte != 0)
-                sink_.Mapped(mapping.utf8, mapping.length);
+                Text().Mapped(mapping.utf8, mapping.length);
             break;
         case ByteMapping::kLeadByte:
             lead_.Hold(byte);
             break;
         case ByteMapping::kUnmapped:
-            sink_.CodePoint(kReplacementCharacter);
+            Text().CodePoint(kReplacementCharacter);
             break;
         }
     }
@@ -829,20 +687,7 @@ private:
     FontCodePages code_pages_;
     const bool raw_bytes_are_text_;
     PendingLeadByte lead_;
+    Utf16Pairing utf16_;
 };
-
-// Where the document's opening brace is, or nullptr when the value is not
-// RTF: "{\rtf" after white space (and a byte order mark).
-inline const unsigned char *RtfStart(const unsigned char *p, const unsigned char *end)
-{
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    static constexpr std::string_view kRtfHeader = "{\\rtf";
-    const std::string_view text(reinterpret_cast<const char *>(p), static_cast<std::size_t>(end - p));
-    std::size_t position = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    position = text.find_first_not_of(" \t\r\n\f\v", position);
-    if (position == std::string_view::npos || text.substr(position, kRtfHeader.size()) != kRtfHeader)
-        return nullptr;
-    return p + position;
-}
 
 }  // namespace rtf_text

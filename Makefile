@@ -1,0 +1,78 @@
+# PGXS build of the extension, beside the CMake build (CMakeLists.txt), for
+# the tools that drive PGXS: Debian's pg_buildext, the PGXN client, and
+#   make USE_PGXS=1 [PG_CONFIG=/path/to/pg_config]
+#   make USE_PGXS=1 install [DESTDIR=...]
+#   make USE_PGXS=1 installcheck
+# It installs the same files as `cmake --install`: the library into
+# pg_config --pkglibdir, the control file and every SQL script into
+# pg_config --sharedir/extension. Tests and benchmarks are CMake's alone;
+# the library's sources are the folders' own, here and in their
+# CMakeLists.txt (the ctest test build_pgxs compares the two).
+# `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder.
+
+srcdir_of_this_makefile := $(patsubst %/,%,$(dir $(firstword $(MAKEFILE_LIST))))
+
+MODULE_big = quorvale_pg
+# Every source of the library's folders (their tests/, fuzz/, bench/ and
+# testing/ are folders of their own), but the C library side of the seam,
+# which the tests link in place of the server's.
+library_sources = $(filter-out common/server_seam_system.cpp, \
+	$(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(addprefix $(srcdir_of_this_makefile)/, \
+	common/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/html/*.cpp rtf/info/*.cpp \
+	raster/*.cpp image/*.cpp share/*.cpp extension/*.cpp))))
+OBJS = $(library_sources:.cpp=.o)
+
+# The control file lives in sql/ beside the scripts; PGXS installs
+# $(EXTENSION).control into sharedir/extension under its own name.
+EXTENSION = sql/quorvale_pg
+DATA = $(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(srcdir_of_this_makefile)/sql/quorvale_pg--*.sql))
+
+# The pg_regress suites, in the database and with the encoding and locale
+# that their expected output is written for.
+REGRESS = $(sort $(basename $(notdir $(wildcard $(srcdir_of_this_makefile)/test/sql/*.sql))))
+REGRESS_OPTS = --encoding=UTF8 --no-locale
+REGRESS_PREP = amcheck_notice
+
+PG_CPPFLAGS = $(addprefix -I$(srcdir_of_this_makefile)/, \
+	common rtf/common rtf/converter rtf/text rtf/picture rtf/html rtf/info raster image share extension)
+PG_CXXFLAGS = -std=c++20
+# The library exports the server's entry points only, and is C++: the
+# server does not bring the C++ runtime. PNG images are written with zlib.
+SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lz -lstdc++
+
+# No bitcode for the JIT: it inlines small C functions, and building it
+# needs the clang of the server's LLVM.
+override with_llvm = no
+
+PG_CONFIG ?= pg_config
+PGXS := $(shell $(PG_CONFIG) --pgxs)
+include $(PGXS)
+
+CONTRIB_TESTDB = quorvale_regression
+# The suites read shared SQL and fixtures relative to test/, where pg_regress
+# runs them; their results go to the folder make runs in. PG_REGRESS names
+# another pg_regress than the server's, as for CMake's installcheck.
+PG_REGRESS ?= $(top_builddir)/src/test/regress/pg_regress
+pg_regress_installcheck = cd $(abspath $(srcdir_of_this_makefile))/test && $(PG_REGRESS) --inputdir=. \
+	--outputdir=$(CURDIR) --bindir='$(bindir)' $(pg_regress_locale_flags) $(EXTRA_REGRESS_OPTS)
+
+# The server's C++ flags come from its own compiler; a C++ compiler that
+# lacks -fexcess-precision=standard (g++ before 13) builds without it, as
+# PostgreSQL's configure does, which on x86-64's SSE arithmetic changes
+# nothing.
+ifneq ($(shell echo | $(CXX) -fexcess-precision=standard -x c++ -fsyntax-only - >/dev/null 2>&1 && echo yes),yes)
+override CXXFLAGS := $(filter-out -fexcess-precision=standard,$(CXXFLAGS))
+endif
+
+# Objects of a build in another folder go into subfolders of their own.
+$(OBJS): | object-folders
+object-folders:
+	@mkdir -p $(sort $(dir $(OBJS)))
+.PHONY: object-folders amcheck_notice
+
+# rtf_to_text's suite checks an index with contrib amcheck where the server
+# has it, and leaves that check out otherwise.
+amcheck_notice:
+	@if [ "$$($(bindir)/psql -X -At -d "$${PGDATABASE:-postgres}" -c "SELECT count(*) FROM pg_available_extensions WHERE name = 'amcheck'")" != 1 ]; then \
+	  echo "NOTICE: the server has no contrib amcheck: rtf_to_text's index is not checked against its table"; \
+	fi

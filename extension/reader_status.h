@@ -1,0 +1,13 @@
+// The SQL errors for how a reading by the RTF reader ended.
+#pragma once
+
+#include "postgres_headers.h"
+
+#include "reader_types.h"
+#include "served_interrupt.h"
+
+// Raises the error of a reading by `function` that ended with `status`:
+// the error that serving an interrupt kept, the out-of-memory error, or an
+// internal error. Returns for kOk, and for kNoResultRoom, which each
+// function words itself before calling this.
+void RaiseReaderFailure(RtfReaderStatus status, const char *function, const ServedInterrupt &interrupt);

@@ -1,0 +1,71 @@
+// A PNG encoder on zlib's deflate: an image given row by row becomes one
+// PNG in memory (signature, IHDR, an optional tRNS, one IDAT, IEND).
+//
+// Written for callers that may leave by longjmp (the server's out-of-memory
+// error, an interrupt) or that hold C++ objects: the writer is plain data,
+// holds nothing with a destructor, throws nothing, and takes all its memory,
+// zlib's included, from the caller's allocator. An allocator that answers
+// null makes the call that needed the memory fail; one that never returns
+// (the server's) leaves everything to its memory context. Working memory is
+// zlib's state and two rows besides the PNG itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class PngColor : std::uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
+
+struct PngFormat {
+    std::uint32_t width;
+    std::uint32_t height;
+    PngColor color;
+    // 8 or 16; 1, 2 and 4 for kGrey and kPalette, which has no 16.
+    std::uint8_t bit_depth;
+    // kGrey only: the grey sample drawn transparent (a tRNS chunk).
+    bool has_transparent_grey;
+    std::uint16_t transparent_grey;
+    // kPalette only: palette_entries colours of three bytes (red, green,
+    // blue), 1 to 2^bit_depth of them; each sample is an index into them.
+    const std::uint8_t *palette = nullptr;
+    std::uint16_t palette_entries = 0;
+};
+
+struct PngAllocator {
+    void *(*allocate)(std::size_t size);  // null when no memory is left
+    void (*release)(void *pointer);
+};
+
+struct PngWriter;
+
+enum class PngStatus : std::uint8_t {
+    kOk,
+    kOutOfMemory,  // the allocator answered null
+    kBadFormat,    // a size, depth or colour PNG does not have
+    kTooLarge,     // the PNG would be longer than the limit given
+};
+
+// Bytes of one row in PNG's layout: samples in order, 16-bit ones
+// big-endian, those below 8 bits packed from the high bit, the last byte
+// padded with zero bits.
+std::size_t PngRowBytes(const PngFormat &format);
+
+// Starts a PNG of `format` at zlib compression level `level` (0-9) whose
+// result will have `header_room` bytes in front of its first byte (room for
+// a caller's length word) and be at most `limit` bytes long with them.
+// Answers null with the reason in *status.
+PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room, std::size_t limit,
+                    const PngAllocator &allocator, PngStatus *status);
+
+// The row the caller fills before each PngWriteRow: PngRowBytes bytes.
+std::uint8_t *PngRow(PngWriter *writer);
+
+// Compresses the filled row; the format's height of rows, top row first.
+PngStatus PngWriteRow(PngWriter *writer);
+
+// After the last row: the PNG, header_room bytes in, `*length` bytes long
+// with them, allocated with the allocator and the caller's to release. The
+// writer is released either way; null with the reason in *status.
+std::uint8_t *PngFinish(PngWriter *writer, std::size_t *length, PngStatus *status);
+
+// Releases a writer that is not finished.
+void PngAbandon(PngWriter *writer);

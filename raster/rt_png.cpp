@@ -1,0 +1,304 @@
+#include "rt_png.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "png_writer.h"
+#include "rt_slice.h"
+#include "server_seam.h"
+
+// Everything here is plain data: an interrupt or the server's out-of-memory
+// error may leave through any allocation or interrupt check by longjmp,
+// leaving the memory to the call's context.
+
+namespace {
+
+constexpr int kMaxBands = 4;
+constexpr PngAllocator kServerMemory = {server_alloc, server_free};
+
+enum class Drawn : std::uint8_t {
+    kAsIs,    // the value is the sample
+    kScaled,  // onto 0-255 from the band's finite valid range
+};
+
+struct BandPlan {
+    const rt_band_t *band;
+    int pixel_bytes;
+    Drawn drawn;
+    bool any_transparent;
+    double minimum;
+    double maximum;
+};
+
+template <typename T>
+T Load(const std::uint8_t *at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename T>
+bool IsTransparent(const rt_band_t &band, T value)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(value))
+            return true;
+    }
+    return band.isnodata || (band.hasnodata && static_cast<double>(value) == band.nodataval);
+}
+
+// The band's finite valid range and whether any of its pixels is
+// transparent, one slice at a time.
+template <typename T>
+void Survey(BandPlan *plan, std::uint64_t pixels)
+{
+    const rt_band_t &band = *plan->band;
+    double minimum = INFINITY, maximum = -INFINITY;
+    bool any_transparent = false;
+    rt_each_slice(pixels * sizeof(T), [&](std::size_t done, std::size_t slice) {
+        const std::uint8_t *at = band.data.mem + done;
+        for (std::size_t i = 0; i < slice; i += sizeof(T)) {
+            const T value = Load<T>(at + i);
+            if (IsTransparent(band, value)) {
+                any_transparent = true;
+                continue;
+            }
+            const auto wide = static_cast<double>(value);
+            if (std::isinf(wide))
+                continue;
+            minimum = wide < minimum ? wide : minimum;
+            maximum = wide > maximum ? wide : maximum;
+        }
+        return true;
+    });
+    plan->any_transparent = any_transparent;
+    plan->minimum = minimum;
+    plan->maximum = maximum;
+}
+
+void SurveyBand(BandPlan *plan, std::uint64_t pixels)
+{
+    switch (plan->band->pixtype) {
+    case PT_1BB:
+    case PT_2BUI:
+    case PT_4BUI:
+    case PT_8BUI:
+        return Survey<std::uint8_t>(plan, pixels);
+    case PT_8BSI:
+        return Survey<std::int8_t>(plan, pixels);
+    case PT_16BSI:
+        return Survey<std::int16_t>(plan, pixels);
+    case PT_16BUI:
+        return Survey<std::uint16_t>(plan, pixels);
+    case PT_32BSI:
+        return Survey<std::int32_t>(plan, pixels);
+    case PT_32BUI:
+        return Survey<std::uint32_t>(plan, pixels);
+    case PT_32BF:
+        return Survey<float>(plan, pixels);
+    case PT_64BF:
+        return Survey<double>(plan, pixels);
+    }
+}
+
+std::uint16_t Scale(const BandPlan &plan, double value)
+{
+    if (value == INFINITY)
+        return 255;
+    if (!(plan.maximum > plan.minimum) || value == -INFINITY)
+        return 0;
+    const double scaled = std::round((value - plan.minimum) / (plan.maximum - plan.minimum) * 255.0);
+    return static_cast<std::uint16_t>(scaled < 0 ? 0 : scaled > 255 ? 255 : scaled);
+}
+
+// One row of the band as samples and transparency marks, `width` of each.
+template <typename T>
+void RowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std::uint16_t *samples,
+                std::uint8_t *transparent)
+{
+    const rt_band_t &band = *plan.band;
+    const std::uint8_t *at = band.data.mem + std::size_t{y} * width * sizeof(T);
+    for (std::uint32_t x = 0; x < width; ++x, at += sizeof(T)) {
+        const T value = Load<T>(at);
+        const bool clear = IsTransparent(band, value);
+        transparent[x] |= clear ? 1 : 0;
+        if (clear)
+            samples[x] = 0;
+        else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_unsigned_v<T>)
+            samples[x] = plan.drawn == Drawn::kAsIs ? value : Scale(plan, value);
+        else
+            samples[x] = Scale(plan, static_cast<double>(value));
+    }
+}
+
+void BandRowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std::uint16_t *samples,
+                    std::uint8_t *transparent)
+{
+    switch (plan.band->pixtype) {
+    case PT_1BB:
+    case PT_2BUI:
+    case PT_4BUI:
+    case PT_8BUI:
+        return RowSamples<std::uint8_t>(plan, y, width, samples, transparent);
+    case PT_8BSI:
+        return RowSamples<std::int8_t>(plan, y, width, samples, transparent);
+    case PT_16BSI:
+        return RowSamples<std::int16_t>(plan, y, width, samples, transparent);
+    case PT_16BUI:
+        return RowSamples<std::uint16_t>(plan, y, width, samples, transparent);
+    case PT_32BSI:
+        return RowSamples<std::int32_t>(plan, y, width, samples, transparent);
+    case PT_32BUI:
+        return RowSamples<std::uint32_t>(plan, y, width, samples, transparent);
+    case PT_32BF:
+        return RowSamples<float>(plan, y, width, samples, transparent);
+    case PT_64BF:
+        return RowSamples<double>(plan, y, width, samples, transparent);
+    }
+}
+
+void PutSample(std::uint8_t *row, std::size_t index, unsigned depth, std::uint16_t value)
+{
+    if (depth == 16) {
+        row[2 * index] = static_cast<std::uint8_t>(value >> 8);
+        row[2 * index + 1] = static_cast<std::uint8_t>(value);
+    } else if (depth == 8) {
+        row[index] = static_cast<std::uint8_t>(value);
+    } else {
+        const std::size_t bit = index * depth;
+        row[bit / 8] |= static_cast<std::uint8_t>(value << (8 - depth - bit % 8));
+    }
+}
+
+// The samples, transparency marks and the sample that marks a pixel
+// transparent in a tRNS image: one allocation of working space for a row.
+struct RowSpace {
+    std::uint16_t *samples;
+    std::uint8_t *transparent;
+};
+
+}  // namespace
+
+std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count, int level,
+                               std::size_t header_room, std::size_t limit, std::size_t *length)
+{
+    const int count = bands != nullptr ? band_count : raster.numBands;
+    if (raster.width == 0 || raster.height == 0 || !(count == 1 || count == 3 || count == 4))
+        return nullptr;
+    BandPlan plans[kMaxBands];
+    bool every_16bui = true;
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t number = bands != nullptr ? bands[i] : i + 1;
+        if (number < 1 || number > raster.numBands)
+            return nullptr;
+        const rt_band_t *band = raster.bands[number - 1];
+        if (band->offline)
+            return nullptr;
+        plans[i].band = band;
+        plans[i].pixel_bytes = rt_pixtype_size(band->pixtype);
+        every_16bui = every_16bui && band->pixtype == PT_16BUI;
+    }
+
+    const std::uint32_t width = raster.width;
+    const std::uint64_t pixels = std::uint64_t{width} * raster.height;
+    bool any_transparent = false;
+    for (int i = 0; i < count; ++i) {
+        SurveyBand(&plans[i], pixels);
+        any_transparent = any_transparent || plans[i].any_transparent;
+    }
+
+    PngFormat format = {width, raster.height, PngColor::kGrey, 8, false, 0};
+    // The sample a transparent pixel gets in a grey image drawn with tRNS.
+    std::uint16_t transparent_sample = 0;
+    bool alpha_channel = false;
+    const rt_pixtype first = plans[0].band->pixtype;
+    const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
+    if (grey_as_is) {
+        plans[0].drawn = Drawn::kAsIs;
+        format.bit_depth = first == PT_1BB    ? 1
+                           : first == PT_2BUI ? 2
+                           : first == PT_4BUI ? 4
+                           : first == PT_8BUI ? 8
+                                              : 16;
+        if (any_transparent) {
+            const rt_band_t &band = *plans[0].band;
+            const double top = static_cast<double>((1u << format.bit_depth) - 1);
+            // A band flagged all nodata may hold any values; drawn all
+            // transparent, every sample is the marked one.
+            if (band.hasnodata && band.nodataval >= 0 && band.nodataval <= top &&
+                band.nodataval == std::floor(band.nodataval))
+                transparent_sample = static_cast<std::uint16_t>(band.nodataval);
+            format.has_transparent_grey = true;
+            format.transparent_grey = transparent_sample;
+        }
+    } else {
+        for (int i = 0; i < count; ++i)
+            plans[i].drawn = (every_16bui || plans[i].band->pixtype == PT_8BUI) ? Drawn::kAsIs : Drawn::kScaled;
+        format.bit_depth = every_16bui ? 16 : 8;
+        alpha_channel = any_transparent || count == 4;
+        if (count == 1)
+            format.color = alpha_channel ? PngColor::kGreyAlpha : PngColor::kGrey;
+        else
+            format.color = alpha_channel ? PngColor::kRgba : PngColor::kRgb;
+    }
+    const int colour_channels = count == 4 ? 3 : count;
+    const unsigned channels = static_cast<unsigned>(colour_channels + (alpha_channel ? 1 : 0));
+    const std::uint16_t opaque = format.bit_depth == 16 ? 0xFFFF : 0xFF;
+
+    PngStatus status;
+    PngWriter *writer = PngBegin(format, level, header_room, limit, kServerMemory, &status);
+    if (writer == nullptr)
+        return nullptr;
+    const std::size_t row_bytes = PngRowBytes(format);
+    RowSpace space;
+    space.samples = static_cast<std::uint16_t *>(server_alloc(std::size_t{width} * (sizeof(std::uint16_t) + 1)));
+    if (space.samples == nullptr) {
+        PngAbandon(writer);
+        return nullptr;
+    }
+    space.transparent = reinterpret_cast<std::uint8_t *>(space.samples + width);
+
+    std::size_t input_row_bytes = 0;
+    for (int i = 0; i < count; ++i)
+        input_row_bytes += std::size_t{width} * static_cast<std::size_t>(plans[i].pixel_bytes);
+    std::size_t since_check = 0;
+    for (std::uint32_t y = 0; y < raster.height && status == PngStatus::kOk; ++y) {
+        if (since_check >= RT_PIXEL_SLICE) {
+            server_check_for_interrupts();
+            since_check = 0;
+        }
+        since_check += input_row_bytes + row_bytes;
+        std::uint8_t *row = PngRow(writer);
+        std::memset(row, 0, row_bytes);
+        std::memset(space.transparent, 0, width);
+        for (int i = 0; i < count; ++i) {
+            BandRowSamples(plans[i], y, width, space.samples, space.transparent);
+            if (i == colour_channels) {
+                // The fourth band is the alpha channel.
+                for (std::uint32_t x = 0; x < width; ++x)
+                    PutSample(row, std::size_t{x} * channels + 3, format.bit_depth, space.samples[x]);
+                continue;
+            }
+            for (std::uint32_t x = 0; x < width; ++x)
+                PutSample(row, std::size_t{x} * channels + static_cast<unsigned>(i), format.bit_depth,
+                          format.has_transparent_grey && space.transparent[x] ? transparent_sample : space.samples[x]);
+        }
+        if (alpha_channel) {
+            const unsigned alpha = channels - 1;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                if (space.transparent[x])
+                    PutSample(row, std::size_t{x} * channels + alpha, format.bit_depth, 0);
+                else if (count != 4)
+                    PutSample(row, std::size_t{x} * channels + alpha, format.bit_depth, opaque);
+            }
+        }
+        status = PngWriteRow(writer);
+    }
+    server_free(space.samples);
+    if (status != PngStatus::kOk) {
+        PngAbandon(writer);
+        return nullptr;
+    }
+    return PngFinish(writer, length, &status);
+}

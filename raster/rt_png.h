@@ -1,0 +1,35 @@
+// A raster drawn as a PNG image, one pixel per cell, top row first.
+//
+// One band is drawn grey, three RGB, four RGBA. 1BB, 2BUI, 4BUI, 8BUI and
+// 16BUI grey keep their values at their own depth; 8BUI bands are drawn as
+// they are and 16BUI bands as 16-bit samples when every band drawn is
+// 16BUI; every other band is scaled linearly from its smallest to its
+// largest finite valid value onto 0-255 (a band of one value, or of none,
+// draws 0; +Infinity 255 and -Infinity 0). A pixel is transparent where a
+// band drawn holds its nodata value, is NaN, or is flagged all nodata:
+// grey at its own depth marks its nodata value transparent (tRNS), every
+// other image gains an alpha channel (zero there) when some pixel is
+// transparent; the fourth band is the alpha channel otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rt_raster.h"
+
+// The PNG, allocated with server_alloc, `header_room` bytes in and
+// `*length` bytes long with them, at most `limit`; or null for what cannot
+// be drawn: no pixels, a band count other than 1, 3 or 4, a band number
+// outside the raster, an offline band, a PNG beyond the limit. `bands`
+// lists 1-based band numbers, `band_count` of them; null draws every band.
+// Serves the host's interrupts between slices of rows; an allocation that
+// fails is the host's error (with the system seam, a null answer).
+std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count, int level,
+                               std::size_t header_room, std::size_t limit, std::size_t *length);
+
+// The zlib level raster_to_png draws with: on 256 x 256 tiles (bench_png)
+// level 3 takes 0.4 to 0.85 of level 6's time for PNGs at most an eighth
+// larger; level 1 is quicker still but up to a quarter larger on scaled
+// bands, and 9 is as large as 6 on integer bands for two to three times
+// its time on float ones.
+inline constexpr int RT_PNG_LEVEL = 3;

@@ -1,0 +1,28 @@
+// Bitmaps of a document as PNG images: an uncompressed device-independent
+// bitmap (\dibitmap: a BITMAPINFOHEADER or BITMAPCOREHEADER, its colour
+// table and bottom-up or top-down rows of 1, 4, 8, 16, 24 or 32 bits), and
+// a device-dependent one (\wbitmap) where its colours need no device: one
+// plane of 1 bit (black and white), 24 or 32 bits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture_reader.h"
+#include "reader_types.h"
+
+namespace rtf_picture {
+
+enum class BitmapStatus : std::uint8_t {
+    kConverted,
+    kNotSimple,    // compressed, cut short, or of a layout not read here
+    kOutOfMemory,  // the writer's memory could not be had
+    kInterrupted,  // the interrupt check answered true
+};
+
+// Converts a kDib or kBmp picture's data into *png (replaced), asking the
+// interrupt check between slices of rows.
+BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &data, const BitmapGeometry &geometry,
+                         const RtfReaderInterruptCheck &interrupt, std::vector<unsigned char> *png);
+
+}  // namespace rtf_picture
