@@ -41,7 +41,7 @@ add_case "convert_rtf1 one giant control word" "'\\' || repeat('w', 500000000)" 
   "SELECT count(convert_rtf1(v, 0)) FROM cancel_input"
 add_case "rtf_info control words and fields" "'{\\rtf1 ' || repeat(repeat('\\b x\\b0 {\\field{\\*\\fldinst PAGE}}', 256), 32 * 1024)" \
   "SELECT count(rtf_info(v)) FROM cancel_input"
-add_case "rtf_info a title of 20 million escapes" "'{\\rtf1{\\info{\\title ' || repeat('\\''01', 20000000) || '}}x}'" \
+add_case "rtf_info a title of 50 million escapes" "'{\\rtf1{\\info{\\title ' || repeat('\\''01', 50000000) || '}}x}'" \
   "SELECT count(rtf_info(v)) FROM cancel_input"
 add_case "rtf_info 4 million hyperlinks" "'{\\rtf1 ' || repeat('{\\field{\\*\\fldinst HYPERLINK \"http://x.example/\"}{\\fldrslt y}}', 4000000) || '}'" \
   "SELECT count(rtf_info(v)) FROM cancel_input"
