@@ -81,4 +81,5 @@ check_served() {
 check_served rtf_to_html "SELECT md5(rtf_to_html($document))"
 check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
 check_served rtf_info "SELECT rtf_info($document)->>'complete'"
+check_served rtf_pictures "SELECT count(*) FROM rtf_pictures($document)"
 exit "$status"
