@@ -130,4 +130,33 @@ for entry in "${html_cases[@]}"; do
 done
 psql -c "DROP TABLE html_memory_document"
 
+# rtf_pictures holds the document twice (as above), one picture's data (in
+# a vector up to twice as large as the data), the data as a value and the
+# row the tuplestore forms of it, and the rows it keeps in work_mem (4 MB
+# here; it spills the rest). A hex picture is half its digits: 4.5n at most
+# for one picture that is the whole document, 2n and the rows for many
+# small ones.
+# name | unit repeated | count | bound in tenths of n
+picture_cases=(
+  "one hex picture of the whole document|0123456789abcdef|6000000|45"
+  "a small picture every 33 bytes|{\\pict\\pngblip 0102030405060708}|3000000|25"
+)
+printf '\n%-12s %-40s %10s %10s %10s %10s\n' function case "input MB" "peak MB" "peak/n" pictures
+for entry in "${picture_cases[@]}"; do
+  IFS='|' read -r name unit count tenths <<<"$entry"
+  if [[ $unit == 0123* ]]; then prefix="{\\rtf1{\\pict\\pngblip "; else prefix="{\\rtf1 "; fi
+  document="'$prefix' || repeat('$unit', $count + (random() > 2)::int)"
+  output=$(run_sql -c "SET work_mem = '4MB'" -c "SELECT count(*) FROM rtf_pictures('{\\rtf1 x}')" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT count(*) FROM rtf_pictures($document)" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(repeat('$unit', $count)) + 7")
+  mapfile -t values <<<"$output"
+  before=${values[1]} result=${values[2]} after=${values[3]} bytes=${values[4]}
+  peak_kb=$(( after - before ))
+  printf '%-12s %-40s %10.1f %10.1f %10.2f %10s\n' rtf_pictures "$name" "$(bc -l <<<"$bytes / 1048576")" \
+    "$(bc -l <<<"$peak_kb / 1024")" "$(bc -l <<<"$peak_kb * 1024 / $bytes")" "$result"
+  [[ $result =~ ^[0-9]+$ && $result -ge 1 ]] || { echo "FAIL: rtf_pictures $name gave '$result'" >&2; status=1; }
+  (( peak_kb * 1024 * 10 < tenths * bytes + slack_kb * 1024 * 10 )) \
+    || { echo "FAIL: rtf_pictures $name peaked above $tenths/10 n + 8 MB" >&2; status=1; }
+done
+
 exit "$status"

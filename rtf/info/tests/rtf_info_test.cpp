@@ -107,6 +107,8 @@ TEST(RtfInfoDocuments, MalformedDocuments)
     const RtfInfo cut = ReadInfo(R"({\rtf1{\info{\title Half a ti)");
     EXPECT_EQ(cut.title, "Half a ti");
     EXPECT_FALSE(cut.complete);
+    // A high surrogate half that the end cuts off from its pair stands alone.
+    EXPECT_EQ(ReadInfo(R"({\rtf1{\info{\title a\u55357?)").title, "a\ufffd");
 }
 
 // The info texts are read by the text extractor's own reader: each snippet
