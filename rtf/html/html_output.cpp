@@ -1,6 +1,7 @@
 #include "html_output.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hex_digits.h"
 #include "html_link.h"
@@ -137,8 +138,11 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        if (in_picture_)
+        if (in_picture_) {
+            if (picture_in_input_ != nullptr)
+                AppendPictureData(nullptr, 0);
             picture_.Hex(text, length);
+        }
         break;
     case Capture::kColorTable:
         ColorTableText(text, length);
@@ -254,8 +258,32 @@ void HtmlOutput::CloseGroup()
 
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
-    if (state_.capture == Capture::kPicture && in_picture_)
-        picture_.Binary(data, length);
+    if (state_.capture != Capture::kPicture || !in_picture_ || length == 0)
+        return;
+    // The usual picture is one \bin run: it is encoded from the input.
+    if (picture_.Data().empty() && picture_in_input_ == nullptr) {
+        picture_in_input_ = data;
+        picture_in_input_length_ = length;
+        return;
+    }
+    AppendPictureData(data, length);
+}
+
+// Appends to the picture's data, after the run read from the input if there
+// is one, a slice at a time with the writer's stop check between.
+void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length)
+{
+    if (picture_in_input_ != nullptr) {
+        const unsigned char *earlier = std::exchange(picture_in_input_, nullptr);
+        AppendPictureData(earlier, std::exchange(picture_in_input_length_, 0));
+    }
+    constexpr std::size_t kSlice = 1 << 20;
+    while (length > 0 && !writer_.PollWork(std::min(length, kSlice))) {
+        const std::size_t piece = std::min(length, kSlice);
+        picture_.Binary(data, piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlOutput::Sync()
@@ -427,10 +455,14 @@ void HtmlOutput::FinishPicture()
         state_.capture == Capture::kText) {
         if (!synced_)
             Sync();
-        writer_.Picture(rtf_picture::PictureMediaType(kind), picture_.Data(), picture_.CssWidth(),
+        const bool in_input = picture_in_input_ != nullptr;
+        writer_.Picture(rtf_picture::PictureMediaType(kind), in_input ? picture_in_input_ : picture_.Data().data(),
+                        in_input ? picture_in_input_length_ : picture_.Data().size(), picture_.CssWidth(),
                         picture_.CssHeight());
     }
     picture_.Begin();
+    picture_in_input_ = nullptr;
+    picture_in_input_length_ = 0;
 }
 
 void HtmlOutput::ParagraphDefaults()
@@ -469,8 +501,14 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 {
     switch (word) {
     case FormatWord::kField:
-        fields_.emplace_back();
-        state_.starts_field = true;
+        // A group holds one field: another \field in it starts that one
+        // afresh, so that the open fields are never more than the groups.
+        if (state_.starts_field && !fields_.empty()) {
+            fields_.back() = Field{};
+        } else {
+            fields_.emplace_back();
+            state_.starts_field = true;
+        }
         return WordOutcome::kReadDestination;
     case FormatWord::kFieldInstruction:
         state_.capture = Capture::kInstruction;
@@ -1248,7 +1286,7 @@ bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter 
     if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
-    return true;
+    return !writer.Interrupted();
 }
 
 }  // namespace rtf_html

@@ -159,6 +159,7 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
+    void AppendPictureData(const unsigned char *data, std::size_t length);
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -198,6 +199,10 @@ private:
     bool in_footnote_ = false;
     rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
+    // A picture's data while it is one \bin run: where that lies in the
+    // input, which outlives the rendering, so that it is never copied.
+    const unsigned char *picture_in_input_ = nullptr;
+    std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
     // The stylesheet: the heading level of each style number (0: none).
