@@ -93,6 +93,26 @@ enum class FormatWord : std::uint8_t {
     kParagraphShading,
     kBasedOn,
     kLevelStart,
+    // table rows and cells,
+    kRowLeft,
+    kRowGap,
+    kHeaderRow,
+    kCellBorderTop,
+    kCellBorderLeft,
+    kCellBorderBottom,
+    kCellBorderRight,
+    kBorderSingle,
+    kBorderThick,
+    kBorderDouble,
+    kBorderDotted,
+    kBorderDashed,
+    kBorderNone,
+    kBorderWidth,
+    kBorderColor,
+    kCellShading,
+    kCellTop,
+    kCellMiddle,
+    kCellBottom,
     // the colour table and the font table's families.
     kRed,
     kGreen,
@@ -212,6 +232,25 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kParagraphShading:
     case FormatWord::kBasedOn:
     case FormatWord::kLevelStart:
+    case FormatWord::kRowLeft:
+    case FormatWord::kRowGap:
+    case FormatWord::kHeaderRow:
+    case FormatWord::kCellBorderTop:
+    case FormatWord::kCellBorderLeft:
+    case FormatWord::kCellBorderBottom:
+    case FormatWord::kCellBorderRight:
+    case FormatWord::kBorderSingle:
+    case FormatWord::kBorderThick:
+    case FormatWord::kBorderDouble:
+    case FormatWord::kBorderDotted:
+    case FormatWord::kBorderDashed:
+    case FormatWord::kBorderNone:
+    case FormatWord::kBorderWidth:
+    case FormatWord::kBorderColor:
+    case FormatWord::kCellShading:
+    case FormatWord::kCellTop:
+    case FormatWord::kCellMiddle:
+    case FormatWord::kCellBottom:
     case FormatWord::kRed:
     case FormatWord::kGreen:
     case FormatWord::kBlue:

@@ -196,6 +196,38 @@ void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, Paragr
     }
 }
 
+void AppendCellCss(std::string &css, const CellLook &cell, std::int32_t gap, const DocumentTables &tables)
+{
+    static constexpr std::string_view kSides[] = {"border-top", "border-right", "border-bottom", "border-left"};
+    static constexpr std::string_view kStyles[] = {"", "solid", "double", "dotted", "dashed"};
+    for (int side = 0; side < 4; ++side) {
+        const CellBorder &border = cell.borders[side];
+        if (border.style == BorderStyle::kNone)
+            continue;
+        AppendProperty(css, kSides[side]);
+        // A double line needs room for two lines and the space between.
+        const std::int64_t least = border.style == BorderStyle::kDouble ? 45 : 10;
+        AppendPoints(css, std::max<std::int64_t>(border.width, least));
+        css += ' ';
+        css += kStyles[static_cast<int>(border.style)];
+        css += ' ';
+        const std::int32_t color = ColorOf(tables, border.color);
+        AppendColor(css, color >= 0 ? color : 0);
+    }
+    if (const std::int32_t shading = ColorOf(tables, cell.shading); shading >= 0) {
+        AppendProperty(css, "background-color");
+        AppendColor(css, shading);
+    }
+    if (cell.align != VerticalAlign::kTop) {
+        AppendProperty(css, "vertical-align");
+        css += cell.align == VerticalAlign::kMiddle ? "middle" : "bottom";
+    }
+    if (gap > 0) {
+        AppendLengthProperty(css, "padding-left", gap);
+        AppendLengthProperty(css, "padding-right", gap);
+    }
+}
+
 void AppendDocumentCss(std::string &css, const DocumentTables &tables)
 {
     if (tables.default_font >= 0)

@@ -132,6 +132,24 @@ enum class ParagraphKind : std::uint8_t { kParagraph, kHeading, kListItem };
 void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, ParagraphKind kind,
                         const DocumentTables &tables);
 
+// A table cell's borders (top, right, bottom, left), shading and vertical
+// alignment, from its row definition.
+enum class BorderStyle : std::uint8_t { kNone, kSolid, kDouble, kDotted, kDashed };
+struct CellBorder {
+    BorderStyle style = BorderStyle::kNone;
+    std::int32_t width = 0;  // twips; 0: the thinnest line
+    std::int32_t color = 0;  // colour table index
+};
+enum class VerticalAlign : std::uint8_t { kTop, kMiddle, kBottom };
+struct CellLook {
+    CellBorder borders[4];
+    std::int32_t shading = 0;
+    VerticalAlign align = VerticalAlign::kTop;
+};
+
+// The CSS of a cell; `gap` (\trgaph, twips) is its padding on either side.
+void AppendCellCss(std::string &css, const CellLook &cell, std::int32_t gap, const DocumentTables &tables);
+
 // The wrapping element's CSS: the default font and size.
 void AppendDocumentCss(std::string &css, const DocumentTables &tables);
 

@@ -781,11 +781,22 @@ rtf_text::WordOutcome HtmlOutput::TableWord(FormatWord word, std::int64_t parame
     switch (word) {
     case FormatWord::kRowDefaults:
         pending_merge_ = 0;
+        defining_cell_ = CellLook{};
+        defining_border_ = -1;
+        row_gap_ = 0;
+        row_left_ = 0;
+        header_row_ = false;
         writer_.RowDefinition(std::max(TableDepth(), 1));
         break;
     case FormatWord::kCellRight:
-        writer_.CellDefinition(std::max(TableDepth(), 1), static_cast<std::int32_t>(parameter), pending_merge_);
+        cell_css_.clear();
+        if (styled_)
+            AppendCellCss(cell_css_, defining_cell_, row_gap_, tables_);
+        writer_.CellDefinition(std::max(TableDepth(), 1), static_cast<std::int32_t>(parameter), pending_merge_,
+                               CellStyle{cell_css_, row_left_, header_row_});
         pending_merge_ = 0;
+        defining_cell_ = CellLook{};
+        defining_border_ = -1;
         break;
     case FormatWord::kMergeFirst:
         pending_merge_ |= kMergeFirst;
@@ -990,6 +1001,61 @@ rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t param
         paragraph_set = kParagraphLeft;
         if (capture == Capture::kListTable && defining_level_ >= 0 && defining_level_ < kMaxListDepth)
             defining_list_look_.levels[defining_level_].indent = paragraph.left;
+        break;
+    case FormatWord::kRowLeft:
+        row_left_ = Clamped(parameter, -kMaxLength, kMaxLength);
+        break;
+    case FormatWord::kRowGap:
+        row_gap_ = Clamped(parameter, 0, kMaxLength);
+        break;
+    case FormatWord::kHeaderRow:
+        header_row_ = true;
+        break;
+    case FormatWord::kCellBorderTop:
+    case FormatWord::kCellBorderRight:
+    case FormatWord::kCellBorderBottom:
+    case FormatWord::kCellBorderLeft:
+        defining_border_ = word == FormatWord::kCellBorderTop      ? 0
+                           : word == FormatWord::kCellBorderRight  ? 1
+                           : word == FormatWord::kCellBorderBottom ? 2
+                                                                   : 3;
+        break;
+    case FormatWord::kBorderSingle:
+    case FormatWord::kBorderThick:
+    case FormatWord::kBorderDouble:
+    case FormatWord::kBorderDotted:
+    case FormatWord::kBorderDashed:
+    case FormatWord::kBorderNone:
+        if (defining_border_ >= 0) {
+            defining_cell_.borders[defining_border_].style = word == FormatWord::kBorderDouble   ? BorderStyle::kDouble
+                                                             : word == FormatWord::kBorderDotted ? BorderStyle::kDotted
+                                                             : word == FormatWord::kBorderDashed ? BorderStyle::kDashed
+                                                             : word == FormatWord::kBorderNone   ? BorderStyle::kNone
+                                                                                                 : BorderStyle::kSolid;
+            // A thick line is twice its width.
+            if (word == FormatWord::kBorderThick)
+                defining_cell_.borders[defining_border_].width *= 2;
+        }
+        break;
+    case FormatWord::kBorderWidth:
+        if (defining_border_ >= 0)
+            defining_cell_.borders[defining_border_].width = Clamped(parameter, 0, 255);
+        break;
+    case FormatWord::kBorderColor:
+        if (defining_border_ >= 0)
+            defining_cell_.borders[defining_border_].color = Clamped(parameter, 0, kMaxColorIndex);
+        break;
+    case FormatWord::kCellShading:
+        defining_cell_.shading = Clamped(parameter, 0, kMaxColorIndex);
+        break;
+    case FormatWord::kCellTop:
+        defining_cell_.align = VerticalAlign::kTop;
+        break;
+    case FormatWord::kCellMiddle:
+        defining_cell_.align = VerticalAlign::kMiddle;
+        break;
+    case FormatWord::kCellBottom:
+        defining_cell_.align = VerticalAlign::kBottom;
         break;
     case FormatWord::kLevelStart:
         if (capture == Capture::kListTable && defining_level_ >= 0 && defining_level_ < kMaxListDepth)

@@ -227,6 +227,15 @@ private:
     DocumentTables tables_;
     ParagraphLook default_paragraph_;
     std::unordered_map<std::int32_t, StyleDefinition> styles_;
+    // The row definition being read: its cell's look, which border the
+    // border words describe (-1: none), and the row's gap, left edge and
+    // whether it is a header row.
+    CellLook defining_cell_;
+    int defining_border_ = -1;
+    std::int32_t row_gap_ = 0;
+    std::int32_t row_left_ = 0;
+    bool header_row_ = false;
+    std::string cell_css_;
     std::unordered_map<std::int32_t, ListLook> list_looks_;  // by \listid
     ListLook defining_list_look_;
     std::string level_text_;

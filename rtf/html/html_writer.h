@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "html_buffer.h"
@@ -43,6 +44,15 @@ enum class ListMarker : std::uint8_t {
     kDisc,
     kCircle,
     kSquare
+};
+
+// What the styled rendering says of a defined cell: its CSS (html_look.h,
+// as it stands in an attribute), its row's left edge (twips) and whether
+// its row is a header row.
+struct CellStyle {
+    std::string_view css;
+    std::int32_t row_left = 0;
+    bool header = false;
 };
 
 // How the next block that receives content is opened.
@@ -155,7 +165,7 @@ public:
     // Tables: \trowd, each \cellx with the merge flags read before it, \cell
     // or \nestcell, \row or \nestrow.
     void RowDefinition(int depth);
-    void CellDefinition(int depth, std::int32_t right_edge, unsigned merge);
+    void CellDefinition(int depth, std::int32_t right_edge, unsigned merge, const CellStyle &style = {});
     void CellEnd(int depth);
     void RowEnd(int depth);
 
@@ -185,9 +195,12 @@ private:
     };
     struct CellDefinitionEntry {
         std::int32_t right_edge;
-        std::uint8_t merge;
+        std::uint8_t merge;      // CellMerge, and kHeaderRow
+        std::uint32_t look = 0;  // index into cell_looks_ (styled)
+        std::int32_t row_left = 0;
         bool operator==(const CellDefinitionEntry &) const = default;
     };
+    static constexpr std::uint8_t kHeaderRow = 1 << 4;
     // A row definition: cells [begin, begin + size) of its depth's store.
     struct Definition {
         std::size_t begin = 0;
@@ -222,6 +235,8 @@ private:
     Container &Current();
     bool Charge(std::size_t bytes);
     std::size_t ContentReserve(std::size_t content) const;
+    // What a finished cell's style attribute may take.
+    std::size_t CellLookRoom() const noexcept { return styled_ ? longest_cell_look_ + sizeof " style=\"\"" : 0; }
     std::string_view Href(std::int32_t link) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
@@ -240,6 +255,8 @@ private:
     std::vector<std::int32_t> GridEdges(const Table &table) const;
     VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
     void WriteTable(const Table &table, HtmlBuffer &out);
+    void WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
+                               HtmlBuffer &out);
     void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
@@ -272,6 +289,10 @@ private:
     std::string block_style_;
     std::string document_style_;
     bool document_open_ = false;
+    // The distinct CSS of the defined cells; the first is none.
+    std::vector<std::string> cell_looks_{std::string()};
+    std::unordered_map<std::string, std::uint32_t> cell_look_index_;
+    std::size_t longest_cell_look_ = 0;
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
