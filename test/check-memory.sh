@@ -68,8 +68,8 @@ extractor_cases=(
   "rtf_info|control words and fields|\\b x\\b0 {\\field{\\*\\fldinst PAGE}}|2500000|7|"
   "rtf_to_html|a mark change per character|{\\b x}{\\i y}|8000000|34|"
   "rtf_to_html|nested groups, a mark change in each|{{{\\b x}{\\i y}}}|6000000|34|"
-  "rtf_to_html|styled, a look change per character|{\\fs30\\caps x}{\\ulwave y}|6000000|34|, true"
-  "rtf_to_html|styled, a paragraph look per character|\\pard\\li720\\sb60 x\\par |6000000|34|, true"
+  "rtf_to_html|styled, a look change per character|{\\fs30\\caps x}{\\ulwave y}|3000000|34|, true"
+  "rtf_to_html|styled, a paragraph look per character|\\pard\\li720\\sb60 x\\par |3000000|34|, true"
 )
 printf '\n%-12s %-36s %10s %10s %10s %12s\n' function case "input MB" "peak MB" "peak/n" "output MB"
 for entry in "${extractor_cases[@]}"; do

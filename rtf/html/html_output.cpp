@@ -305,25 +305,29 @@ void HtmlOutput::Sync()
 // look changed.
 void HtmlOutput::SyncLooks(const BlockFormat &block)
 {
-    // The paragraph style's marks under the text's own.
+    // The paragraph style's marks and character look under the text's own.
     unsigned marks = state_.marks;
-    if (const Looks *style = ParagraphStyle())
+    RunLook run = looks_.run;
+    if (const Looks *style = ParagraphStyle()) {
         marks |= style->marks & style->marks_set & ~looks_.marks_set;
+        Overlay(run, style->run, style->run_set & ~looks_.run_set);
+    }
     const bool underlined = (marks & kUnderline) != 0;
     const ParagraphKind kind = block.heading != 0      ? ParagraphKind::kHeading
                                : block.list_depth != 0 ? ParagraphKind::kListItem
                                                        : ParagraphKind::kParagraph;
-    RunLook run = looks_.run;
-    if (const Looks *style = ParagraphStyle())
-        Overlay(run, style->run, style->run_set & ~looks_.run_set);
     if (!looks_synced_) {
-        std::string document_css;
-        AppendDocumentCss(document_css, tables_);
-        writer_.SetDocumentStyle(document_css);
+        document_css_.clear();
+        AppendDocumentCss(document_css_, tables_);
+        writer_.SetDocumentStyle(document_css_);
         run_css_count_ = 0;
     }
-    // Documents go back and forth between a few looks: their CSS is kept.
+    // Documents go back and forth between a few looks: their CSS is kept,
+    // and the one used last is tried first.
     const RunCss *css = nullptr;
+    if (run_css_last_ < run_css_count_ && run_css_[run_css_last_].run == run &&
+        run_css_[run_css_last_].underlined == underlined)
+        css = &run_css_[run_css_last_];
     for (std::size_t i = 0; i < run_css_count_ && css == nullptr; ++i) {
         if (run_css_[i].run == run && run_css_[i].underlined == underlined)
             css = &run_css_[i];
@@ -338,6 +342,7 @@ void HtmlOutput::SyncLooks(const BlockFormat &block)
         AppendRunCss(slot.css, run, underlined, tables_);
         css = &slot;
     }
+    run_css_last_ = static_cast<std::size_t>(css - run_css_);
     if (!looks_synced_ || !(looks_.paragraph == synced_paragraph_) || kind != synced_kind_) {
         synced_paragraph_ = looks_.paragraph;
         synced_kind_ = kind;

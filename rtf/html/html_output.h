@@ -259,9 +259,11 @@ private:
     RunCss run_css_[kRunCssKept];
     std::size_t run_css_count_ = 0;
     std::size_t run_css_next_ = 0;
+    std::size_t run_css_last_ = 0;
     ParagraphLook synced_paragraph_;
     ParagraphKind synced_kind_ = ParagraphKind::kParagraph;
     std::string block_css_;
+    std::string document_css_;
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the

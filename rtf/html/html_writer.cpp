@@ -181,9 +181,9 @@ std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html, std::int32_t lis
         }
         html.append(block_style_);
         if (list_margin != 0) {
-            std::string margin = ";margin-left:";
-            AppendPoints(margin, list_margin);
-            html.append(margin);
+            scratch_.assign(";margin-left:");
+            AppendPoints(scratch_, list_margin);
+            html.append(scratch_);
         }
         html += '"';
     }
@@ -510,7 +510,9 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
         entry.row_left = style.row_left;
         if (style.header)
             entry.merge |= kHeaderRow;
-        if (!style.css.empty()) {
+        if (!style.css.empty() && style.css == cell_looks_[last_cell_look_]) {
+            entry.look = last_cell_look_;  // a row's cells mostly share their look
+        } else if (!style.css.empty()) {
             const auto found = cell_look_index_.find(std::string(style.css));
             if (found != cell_look_index_.end()) {
                 entry.look = found->second;
@@ -520,6 +522,7 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
                 cell_look_index_.emplace(style.css, entry.look);
                 longest_cell_look_ = std::max(longest_cell_look_, style.css.size());
             }
+            last_cell_look_ = entry.look;
         }
     }
     store.cells.push_back(entry);

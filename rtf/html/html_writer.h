@@ -293,6 +293,8 @@ private:
     std::vector<std::string> cell_looks_{std::string()};
     std::unordered_map<std::string, std::uint32_t> cell_look_index_;
     std::size_t longest_cell_look_ = 0;
+    std::uint32_t last_cell_look_ = 0;
+    mutable std::string scratch_;  // for CSS written a piece at a time
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
