@@ -5,6 +5,7 @@
 
 #include "html_base64.h"
 #include "html_escape.h"
+#include "table_grid.h"
 
 namespace rtf_html {
 
@@ -389,6 +390,7 @@ std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &table) const
 {
     const std::vector<std::int32_t> edges = GridEdges(table);
+    GridColumns grid(edges);
     std::vector<std::vector<PlacedCell>> placed(table.rows.size());
     // The cell that a vertical merge continues, by grid column: row and index.
     std::vector<std::pair<std::size_t, std::size_t>> merge_start;
@@ -398,37 +400,21 @@ std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &t
         static const std::vector<CellDefinitionEntry> kNoDefinition;
         const std::vector<CellDefinitionEntry> &definition =
             row.definition < 0 ? kNoDefinition : all_definitions_[static_cast<std::size_t>(row.definition)];
-        std::size_t column = 0;
-        bool have_left = false;
-        std::int32_t left = 0;
+        grid.StartRow();
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             // An empty cell past those the row defines (LibreOffice ends a row
             // that holds a nested table with one) is no cell of the table.
             if (!definition.empty() && c >= definition.size() && row.cells[c].html.empty())
                 continue;
-            std::uint32_t span = 1;
-            std::uint8_t merge = 0;
-            if (c < definition.size()) {
-                merge = definition[c].merge;
-                const std::int32_t right = definition[c].right_edge;
-                const auto right_index =
-                    static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), right) - edges.begin());
-                if (!have_left || left < right) {
-                    const std::size_t left_index =
-                        have_left ? static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), left) -
-                                                             edges.begin())
-                                  : 0;
-                    column = left_index;
-                    span = static_cast<std::uint32_t>(right_index >= left_index ? right_index - left_index + 1 : 1);
-                }
-                left = right;
-                have_left = true;
-            }
+            const bool defined = c < definition.size();
+            const std::uint8_t merge = defined ? definition[c].merge : 0;
+            const GridColumns::Placement place = defined ? grid.Defined(definition[c].right_edge) : grid.Undefined();
+            const std::size_t column = place.column;
+            const std::uint32_t span = place.span;
             HtmlBuffer &html = row.cells[c].html;
             if ((merge & kMergeContinue) != 0 && !placed[r].empty()) {
                 placed[r].back().colspan += span;
                 placed[r].back().html->append(html);
-                column += span;
                 continue;
             }
             if (merge_start.size() < column + span)
@@ -437,7 +423,6 @@ std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &t
                 PlacedCell &start = placed[merge_start[column].first][merge_start[column].second];
                 ++start.rowspan;
                 start.html->append(html);
-                column += span;
                 continue;
             }
             for (std::size_t k = column; k < column + span; ++k) {
@@ -445,7 +430,6 @@ std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &t
                     (merge & kVerticalFirst) != 0 ? std::make_pair(r, placed[r].size()) : std::make_pair(kNone, kNone);
             }
             placed[r].push_back(PlacedCell{&html, span, 1});
-            column += span;
         }
     }
 
