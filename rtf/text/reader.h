@@ -223,7 +223,7 @@ private:
     }
 
     // Writes at out the character of a code-page byte, read from the
-    // `length` bytes at p (raw or escaped), and moves both on; false, moving
+    // kInputLength bytes at p (raw or escaped), and moves both on; false, moving
     // nothing, for a lead byte whose pair the fast loop leaves to the general
     // reader. Inlined into each of the fast loop's arms, so that p and out
     // stay in registers and the length is a constant.
