@@ -14,6 +14,7 @@ constexpr std::string_view kMarkOpen[kMarkCount] = {"<b>", "<i>", "<u>", "<s>", 
 constexpr std::string_view kMarkClose[kMarkCount] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>"};
 constexpr std::string_view kAlignStyle[] = {"", " style=\"text-align:center\"", " style=\"text-align:right\"",
                                             " style=\"text-align:justify\""};
+constexpr std::string_view kAlignCss[] = {"", "text-align:center", "text-align:right", "text-align:justify"};
 
 // The most that opening the structure for a piece of content can write:
 // every table level, every list level, a block and every inline mark,
@@ -23,6 +24,7 @@ constexpr std::size_t kStructureReserve = kMaxTableDepth * 80 + kMaxListDepth * 
 constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4294967295\"></td>";
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
+constexpr std::size_t kDocumentTags = sizeof "<div style=\"\"></div>";
 constexpr std::size_t kFootnoteTags =
     2 * sizeof "<sup><a href=\"#fn4294967295\" id=\"fnref4294967295\">4294967295</a></sup>";
 
@@ -78,8 +80,53 @@ void HtmlWriter::Emit(Container &container, std::string_view open, std::size_t o
     used_ += open.size() + owed_close;
 }
 
+namespace {
+
+// The room a style attribute of `css` takes.
+std::size_t StyleAttributeRoom(std::string_view css)
+{
+    return css.empty() ? 0 : css.size() + sizeof " style=\"\"";
+}
+
+}  // namespace
+
+void HtmlWriter::OpenDocument()
+{
+    if (document_open_ || document_style_.empty())
+        return;
+    document_open_ = true;
+    HtmlBuffer &html = root_.html;
+    const std::size_t before = html.size();
+    html.append("<div style=\"");
+    html.append(document_style_);
+    html.append("\">");
+    used_ += html.size() - before + 6;
+}
+
+// The attributes of a block: its alignment and CSS, and its direction.
+std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
+{
+    const std::size_t before = html.size();
+    const int align = static_cast<int>(block_format_.align);
+    if (block_style_.empty()) {
+        html.append(kAlignStyle[align]);
+    } else {
+        html.append(" style=\"");
+        if (align != 0) {
+            html.append(kAlignCss[align]);
+            html += ';';
+        }
+        html.append(block_style_);
+        html += '"';
+    }
+    if (block_format_.right_to_left)
+        html.append(" dir=\"rtl\"");
+    return html.size() - before;
+}
+
 void HtmlWriter::BeginContent()
 {
+    OpenDocument();
     if (!in_footnote_)
         OpenTables(table_depth_);
     if (!in_footnote_ && !tables_.empty())
@@ -124,20 +171,15 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
 void HtmlWriter::OpenBlock(Container &container)
 {
     const BlockFormat &format = block_format_;
-    const std::string_view style = kAlignStyle[static_cast<int>(format.align)];
     if (format.list_depth == 0 || in_footnote_) {
         CloseLists(container, 0);
         const int heading = in_footnote_ ? 0 : std::min<int>(format.heading, 6);
-        char open[8] = {'<', 'p'};
-        std::size_t length = 2;
-        if (heading != 0) {
-            open[1] = 'h';
-            open[length++] = static_cast<char>('0' + heading);
-        }
-        container.html.append(open, length);
-        container.html.append(style);
+        char name[3] = {'<', heading == 0 ? 'p' : 'h', static_cast<char>('0' + heading)};
+        const std::size_t name_length = heading == 0 ? 2 : 3;
+        container.html.append(std::string_view(name, name_length));
+        const std::size_t attributes = AppendBlockAttributes(container.html);
         container.html += '>';
-        used_ += length + style.size() + 1 + length + 2;  // and the closing tag
+        used_ += name_length + attributes + 1 + name_length + 2;  // and the closing tag
         container.block = heading == 0 ? Block::kParagraph : Block::kHeading;
         container.heading_level = static_cast<std::uint8_t>(heading);
         return;
@@ -161,10 +203,10 @@ void HtmlWriter::OpenBlock(Container &container)
         Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
         container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
     }
-    std::string open = "<li";
-    open += style;
-    open += '>';
-    Emit(container, open, 5);
+    container.html.append("<li");
+    const std::size_t attributes = AppendBlockAttributes(container.html);
+    container.html += '>';
+    used_ += 3 + attributes + 1 + 5;
     container.lists[depth - 1].item_open = true;
     container.block = Block::kListItem;
 }
@@ -200,18 +242,30 @@ void HtmlWriter::CloseLists(Container &container, int keep)
 
 void HtmlWriter::SyncInline(Container &container)
 {
+    const auto close_from = [&](int index) {
+        while (open_count_ > index) {
+            const int closing = open_tags_[--open_count_];
+            if (closing == kLinkTag) {
+                container.html.append("</a>");
+            } else if (closing == kSpanTag) {
+                container.html.append("</span>");
+                span_open_ = false;
+            } else {
+                container.html.append(kMarkClose[closing]);
+                open_marks_ &= ~(1u << closing);
+            }
+        }
+    };
     if (open_link_ != link_) {
         CloseInline(container);
+    } else if (span_open_ ? open_span_version_ != inline_style_version_ : !inline_style_.empty()) {
+        // The span stands outside the marks: both close.
+        close_from(open_count_ > 0 && open_tags_[0] == kLinkTag ? 1 : 0);
     } else {
         for (int index = 0; index < open_count_; ++index) {
             const int tag = open_tags_[index];
-            if (tag != kLinkTag && (marks_ & (1u << tag)) == 0) {
-                while (open_count_ > index) {
-                    const int closing = open_tags_[--open_count_];
-                    container.html.append(closing == kLinkTag ? std::string_view("</a>") : kMarkClose[closing]);
-                    if (closing != kLinkTag)
-                        open_marks_ &= ~(1u << closing);
-                }
+            if (tag < kMarkCount && (marks_ & (1u << tag)) == 0) {
+                close_from(index);
                 break;
             }
         }
@@ -223,6 +277,14 @@ void HtmlWriter::SyncInline(Container &container)
         Emit(container, "\">", 4);
         open_tags_[open_count_++] = kLinkTag;
         open_link_ = link_;
+    }
+    if (!span_open_ && !inline_style_.empty()) {
+        Emit(container, "<span style=\"", 0);
+        Emit(container, inline_style_, 0);
+        Emit(container, "\">", 7);
+        open_tags_[open_count_++] = kSpanTag;
+        open_span_version_ = inline_style_version_;
+        span_open_ = true;
     }
     for (int mark = 0; mark < kMarkCount; ++mark) {
         const unsigned bit = 1u << mark;
@@ -238,16 +300,21 @@ void HtmlWriter::CloseInline(Container &container)
 {
     while (open_count_ > 0) {
         const int closing = open_tags_[--open_count_];
-        container.html.append(closing == kLinkTag ? std::string_view("</a>") : kMarkClose[closing]);
+        container.html.append(closing == kLinkTag   ? std::string_view("</a>")
+                              : closing == kSpanTag ? std::string_view("</span>")
+                                                    : kMarkClose[closing]);
     }
     open_marks_ = 0;
     open_link_ = -1;
+    span_open_ = false;
 }
 
 std::size_t HtmlWriter::ContentReserve(std::size_t content) const
 {
     const std::size_t href = link_ >= 0 ? links_[static_cast<std::size_t>(link_)].size() + 16 : 0;
-    return kStructureReserve + href + content;
+    const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
+                               (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
+    return kStructureReserve + href + styles + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
@@ -327,6 +394,7 @@ void HtmlWriter::CellEnd(int depth)
     synced_ = false;
     if (in_footnote_ || !Charge(ContentReserve(kCellTags)))
         return;
+    OpenDocument();
     OpenTables(std::clamp(depth, 1, kMaxTableDepth));
     FinishCell(tables_.back());
 }
@@ -478,6 +546,7 @@ void HtmlWriter::FootnoteStart()
     synced_ = false;
     if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags)))
         return;
+    OpenDocument();
     // The reference stands in the block, outside any mark or link.
     OpenTables(table_depth_);
     if (!tables_.empty())
@@ -524,6 +593,8 @@ HtmlBuffer HtmlWriter::Finish()
         }
         root_.html.append("</ol>");
     }
+    if (document_open_)
+        root_.html.append("</div>");
     return std::move(root_.html);
 }
 

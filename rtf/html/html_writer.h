@@ -39,6 +39,7 @@ struct BlockFormat {
     std::uint8_t list_depth = 0;  // 1 to kMaxListDepth for a list item; 0 otherwise
     bool ordered = false;         // a numbered list rather than bullets
     std::int32_t list = 0;        // which list; another list at the same depth starts anew
+    bool right_to_left = false;   // written as dir="rtl"
     bool operator==(const BlockFormat &) const = default;
 };
 
@@ -85,6 +86,26 @@ public:
         link_ = link;
         synced_ = false;
     }
+    // The styled rendering's CSS (html_look.h, as it stands in an
+    // attribute): of the text that follows, of the blocks opened next, and
+    // of one element around the whole fragment, written before its first
+    // content. Empty: no style attribute.
+    void SetInlineStyle(std::string_view css)
+    {
+        if (css == inline_style_)
+            return;
+        inline_style_.assign(css);
+        ++inline_style_version_;
+        synced_ = false;
+    }
+    void SetBlockStyle(std::string_view css)
+    {
+        if (css == block_style_)
+            return;
+        block_style_.assign(css);
+        synced_ = false;
+    }
+    void SetDocumentStyle(std::string_view css) { document_style_.assign(css); }
     // Keeps an already checked target; returns its index for SetLink.
     std::int32_t AddLink(std::string_view href);
 
@@ -148,6 +169,8 @@ private:
     std::size_t ContentReserve(std::size_t content) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
+    void OpenDocument();
+    std::size_t AppendBlockAttributes(HtmlBuffer &html) const;
     void OpenTables(int depth);
     void CloseTablesDeeperThan(int depth);
     void OpenBlock(Container &container);
@@ -179,12 +202,22 @@ private:
     std::int32_t link_ = -1;
     int table_depth_ = 0;
 
-    // Inline elements open now, outermost first: a link (kLinkTag) and marks.
+    // Inline elements open now, outermost first: a link (kLinkTag), a span
+    // of the run's CSS (kSpanTag) and marks.
     static constexpr int kLinkTag = kMarkCount;
-    int open_tags_[kMarkCount + 1] = {};
+    static constexpr int kSpanTag = kMarkCount + 1;
+    int open_tags_[kMarkCount + 2] = {};
     int open_count_ = 0;
     unsigned open_marks_ = 0;
     std::int32_t open_link_ = -1;
+    bool span_open_ = false;
+    std::uint32_t open_span_version_ = 0;  // the inline style's version that the open span has
+
+    std::string inline_style_;
+    std::uint32_t inline_style_version_ = 0;
+    std::string block_style_;
+    std::string document_style_;
+    bool document_open_ = false;
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first

@@ -79,7 +79,7 @@ std::size_t RtfToHtmlLimit(std::size_t input_length) noexcept
 }
 
 RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfResultRoom &result_room,
-                          const RtfReaderOptions &options) noexcept
+                          const RtfReaderOptions &options, bool styled) noexcept
 {
     using namespace rtf_html;
     const auto *begin = reinterpret_cast<const unsigned char *>(input);
@@ -90,7 +90,7 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfResult
             HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
             bool interrupted = false;
             if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-                interrupted = !RenderRtf(document, end, writer, options);
+                interrupted = !RenderRtf(document, end, writer, options, styled);
             } else {
                 interrupted = !RenderPlainText(begin, end, writer, options.interrupt);
             }
