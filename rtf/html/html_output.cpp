@@ -1,9 +1,11 @@
 #include "html_output.h"
 
 #include <algorithm>
+#include <new>
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "picture_bitmap.h"
 #include "reader.h"
 #include "utf8.h"
 
@@ -396,16 +398,52 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
+// PNG and JPEG pictures are shown as they are, and in the styled rendering
+// bitmaps converted to PNG.
+bool HtmlOutput::Shown(rtf_picture::PictureKind kind) const
+{
+    switch (kind) {
+    case rtf_picture::PictureKind::kPng:
+    case rtf_picture::PictureKind::kJpeg:
+        return true;
+    case rtf_picture::PictureKind::kDib:
+    case rtf_picture::PictureKind::kBmp:
+        return styled_;
+    default:
+        return false;
+    }
+}
+
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
-        state_.capture == Capture::kText) {
-        if (!synced_)
-            Sync();
-        writer_.Picture(rtf_picture::PictureMediaType(kind), picture_.Data(), picture_.CssWidth(),
-                        picture_.CssHeight());
+    if (Shown(kind) && state_.capture == Capture::kText) {
+        const std::vector<unsigned char> *data = &picture_.Data();
+        const char *media_type = rtf_picture::PictureMediaType(kind);
+        std::vector<unsigned char> converted;
+        if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
+            switch (rtf_picture::BitmapToPng(kind, picture_.Data(), picture_.Geometry(), interrupt_, &converted)) {
+            case rtf_picture::BitmapStatus::kConverted:
+                data = &converted;
+                media_type = "image/png";
+                break;
+            case rtf_picture::BitmapStatus::kNotSimple:
+                media_type = nullptr;
+                break;
+            case rtf_picture::BitmapStatus::kOutOfMemory:
+                throw std::bad_alloc();
+            case rtf_picture::BitmapStatus::kInterrupted:
+                interrupted_ = true;
+                media_type = nullptr;
+                break;
+            }
+        }
+        if (media_type != nullptr) {
+            if (!synced_)
+                Sync();
+            writer_.Picture(media_type, *data, picture_.CssWidth(), picture_.CssHeight());
+        }
     }
     picture_.Begin();
 }
@@ -797,14 +835,13 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture. Only PNG and JPEG are shown: the data of
-// any other kind would be read only to be dropped.
+// The kind and size of a picture. The data of a kind not shown would be
+// read only to be dropped.
 rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
     picture_.Word(word, parameter);
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
-        kind != rtf_picture::PictureKind::kJpeg)
+    if (kind != rtf_picture::PictureKind::kUnknown && !Shown(kind))
         return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }
@@ -1152,8 +1189,8 @@ static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
                const RtfReaderOptions &options, bool styled)
 {
-    LocalHtmlOutput output(writer, styled);
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
+    LocalHtmlOutput output(writer, styled, options.interrupt);
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run() || output.Interrupted())
         return false;
     output.Finish();
     return true;

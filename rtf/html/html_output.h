@@ -22,11 +22,17 @@ namespace rtf_html {
 
 class HtmlOutput {
 public:
-    // `styled` adds the document's look (html_look.h) to the structure.
-    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) {}
+    // `styled` adds the document's look (html_look.h) to the structure, and
+    // bitmaps converted to PNG; `interrupt` is asked between slices of a
+    // bitmap's rows.
+    HtmlOutput(HtmlWriter &writer, bool styled, const RtfReaderInterruptCheck &interrupt = {})
+        : writer_(writer), styled_(styled), interrupt_(interrupt)
+    {}
 
     // The reader's side.
-    bool Cut() const noexcept { return writer_.Full(); }
+    bool Cut() const noexcept { return interrupted_ || writer_.Full(); }
+    // Whether the interrupt check stopped a bitmap's conversion.
+    bool Interrupted() const noexcept { return interrupted_; }
     // The reader may write text straight into the pending text, which is
     // escaped when it goes to the writer.
     struct DirectRoom {
@@ -148,6 +154,7 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
+    bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -170,6 +177,8 @@ private:
 
     HtmlWriter &writer_;
     const bool styled_;
+    const RtfReaderInterruptCheck interrupt_;
+    bool interrupted_ = false;
     // Whether the writer has the formatting of the text that follows: false
     // once a word or a group changes it, until Sync.
     bool synced_ = false;
