@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "hex_digits.h"
 #include "html_link.h"
@@ -138,8 +139,11 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        if (in_picture_)
+        if (in_picture_) {
+            if (picture_in_input_ != nullptr)
+                AppendPictureData(nullptr, 0);
             picture_.Hex(text, length);
+        }
         break;
     case Capture::kColorTable:
         ColorTableText(text, length);
@@ -250,8 +254,32 @@ void HtmlOutput::CloseGroup()
 
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
-    if (state_.capture == Capture::kPicture && in_picture_)
-        picture_.Binary(data, length);
+    if (state_.capture != Capture::kPicture || !in_picture_ || length == 0)
+        return;
+    // The usual picture is one \bin run: it is encoded from the input.
+    if (picture_.Data().empty() && picture_in_input_ == nullptr) {
+        picture_in_input_ = data;
+        picture_in_input_length_ = length;
+        return;
+    }
+    AppendPictureData(data, length);
+}
+
+// Appends to the picture's data, after the run read from the input if there
+// is one, a slice at a time with the writer's stop check between.
+void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length)
+{
+    if (picture_in_input_ != nullptr) {
+        const unsigned char *earlier = std::exchange(picture_in_input_, nullptr);
+        AppendPictureData(earlier, std::exchange(picture_in_input_length_, 0));
+    }
+    constexpr std::size_t kSlice = 1 << 20;
+    while (length > 0 && !writer_.PollWork(std::min(length, kSlice))) {
+        const std::size_t piece = std::min(length, kSlice);
+        picture_.Binary(data, piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlOutput::Sync()
@@ -419,22 +447,27 @@ void HtmlOutput::FinishPicture()
     in_picture_ = false;
     const rtf_picture::PictureKind kind = picture_.Kind();
     if (Shown(kind) && state_.capture == Capture::kText) {
-        const std::vector<unsigned char> *data = &picture_.Data();
+        const bool in_input = picture_in_input_ != nullptr;
+        const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
+        std::size_t length = in_input ? picture_in_input_length_ : picture_.Data().size();
         const char *media_type = rtf_picture::PictureMediaType(kind);
         std::vector<unsigned char> converted;
         if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
-            switch (rtf_picture::BitmapToPng(kind, picture_.Data(), picture_.Geometry(), interrupt_, &converted)) {
+            // The conversion counts its rows as the writer's work, so that
+            // the writer's stop check ends a long one.
+            const RtfReaderInterruptCheck poll{
+                [](void *writer) { return static_cast<HtmlWriter *>(writer)->PollWork(std::size_t{1} << 20); },
+                &writer_};
+            switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), poll, &converted)) {
             case rtf_picture::BitmapStatus::kConverted:
-                data = &converted;
+                data = converted.data();
+                length = converted.size();
                 media_type = "image/png";
-                break;
-            case rtf_picture::BitmapStatus::kNotSimple:
-                media_type = nullptr;
                 break;
             case rtf_picture::BitmapStatus::kOutOfMemory:
                 throw std::bad_alloc();
+            case rtf_picture::BitmapStatus::kNotSimple:
             case rtf_picture::BitmapStatus::kInterrupted:
-                interrupted_ = true;
                 media_type = nullptr;
                 break;
             }
@@ -442,10 +475,12 @@ void HtmlOutput::FinishPicture()
         if (media_type != nullptr) {
             if (!synced_)
                 Sync();
-            writer_.Picture(media_type, *data, picture_.CssWidth(), picture_.CssHeight());
+            writer_.Picture(media_type, data, length, picture_.CssWidth(), picture_.CssHeight());
         }
     }
     picture_.Begin();
+    picture_in_input_ = nullptr;
+    picture_in_input_length_ = 0;
 }
 
 void HtmlOutput::ParagraphDefaults()
@@ -484,8 +519,14 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 {
     switch (word) {
     case FormatWord::kField:
-        fields_.emplace_back();
-        state_.starts_field = true;
+        // A group holds one field: another \field in it starts that one
+        // afresh, so that the open fields are never more than the groups.
+        if (state_.starts_field && !fields_.empty()) {
+            fields_.back() = Field{};
+        } else {
+            fields_.emplace_back();
+            state_.starts_field = true;
+        }
         return WordOutcome::kReadDestination;
     case FormatWord::kFieldInstruction:
         state_.capture = Capture::kInstruction;
@@ -1189,11 +1230,11 @@ static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
                const RtfReaderOptions &options, bool styled)
 {
-    LocalHtmlOutput output(writer, styled, options.interrupt);
-    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run() || output.Interrupted())
+    LocalHtmlOutput output(writer, styled);
+    if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
-    return true;
+    return !writer.Interrupted();
 }
 
 }  // namespace rtf_html

@@ -22,17 +22,11 @@ namespace rtf_html {
 
 class HtmlOutput {
 public:
-    // `styled` adds the document's look (html_look.h) to the structure, and
-    // bitmaps converted to PNG; `interrupt` is asked between slices of a
-    // bitmap's rows.
-    HtmlOutput(HtmlWriter &writer, bool styled, const RtfReaderInterruptCheck &interrupt = {})
-        : writer_(writer), styled_(styled), interrupt_(interrupt)
-    {}
+    // `styled` adds the document's look (html_look.h) to the structure.
+    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) {}
 
     // The reader's side.
-    bool Cut() const noexcept { return interrupted_ || writer_.Full(); }
-    // Whether the interrupt check stopped a bitmap's conversion.
-    bool Interrupted() const noexcept { return interrupted_; }
+    bool Cut() const noexcept { return writer_.Full(); }
     // The reader may write text straight into the pending text, which is
     // escaped when it goes to the writer.
     struct DirectRoom {
@@ -154,6 +148,7 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
+    void AppendPictureData(const unsigned char *data, std::size_t length);
     bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
     void ParagraphDefaults();
@@ -177,8 +172,6 @@ private:
 
     HtmlWriter &writer_;
     const bool styled_;
-    const RtfReaderInterruptCheck interrupt_;
-    bool interrupted_ = false;
     // Whether the writer has the formatting of the text that follows: false
     // once a word or a group changes it, until Sync.
     bool synced_ = false;
@@ -194,6 +187,10 @@ private:
     bool in_footnote_ = false;
     rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
+    // A picture's data while it is one \bin run: where that lies in the
+    // input, which outlives the rendering, so that it is never copied.
+    const unsigned char *picture_in_input_ = nullptr;
+    std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
     // The stylesheet: the heading level of each style number (0: none).

@@ -60,6 +60,20 @@ public:
 
     bool Full() const noexcept { return full_; }
 
+    // Asked between slices of the writer's own long loops (writing out a
+    // table, encoding a picture, copying); once it returns true the writer
+    // stops, Full() and Interrupted() turn true and the output is no longer
+    // whole. It must return normally.
+    void SetStopCheck(bool (*stop)(void *context), void *context) noexcept
+    {
+        stop_ = stop;
+        stop_context_ = context;
+    }
+    bool Interrupted() const noexcept { return interrupted_; }
+    // Counts `amount` bytes of work and asks the stop check once per slice
+    // of work; returns whether the writer was stopped.
+    bool PollWork(std::size_t amount);
+
     // State for the content that follows.
     void SetBlockFormat(const BlockFormat &format) noexcept
     {
@@ -113,7 +127,7 @@ public:
     // its end may be read.
     void Text(const char *utf8, std::size_t length, bool padded = false);
     void LineBreak();
-    void Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height);
+    void Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width, int height);
     void ParagraphEnd();
 
     // Tables: \trowd, each \cellx with the merge flags read before it, \cell
@@ -149,24 +163,43 @@ private:
     struct CellDefinitionEntry {
         std::int32_t right_edge;
         std::uint8_t merge;
+        bool operator==(const CellDefinitionEntry &) const = default;
     };
-    struct Cell {
-        HtmlBuffer html;
+    // A row definition: cells [begin, begin + size) of its depth's store.
+    struct Definition {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        bool operator==(const Definition &) const = default;
     };
     struct Row {
-        std::vector<Cell> cells;
-        std::int32_t definition;  // index into all_definitions_, or -1
+        std::uint32_t cells;
+        Definition definition;
     };
+    // A table being read. Its finished cells' HTML lies end to end in
+    // cell.html, the cell being read after them; a cell is kept as its bytes
+    // and its length (a varint in cell_sizes), a row as its cell count and
+    // its definition (varints in rows). The layout, which later rows can
+    // still change (the grid, vertical merges), is worked out when the table
+    // is written.
     struct Table {
-        std::vector<Row> rows;
-        std::vector<Cell> cells;  // of the row being read
-        Container cell;           // the cell being read
+        Container cell;
+        std::size_t cell_start = 0;  // where the cell being read begins in cell.html
+        HtmlBuffer cell_sizes;
+        std::uint32_t cell_count = 0;
+        std::uint32_t row_cells = 0;  // finished cells of the row being read
+        HtmlBuffer rows;
+        std::size_t row_count = 0;
+        int level = 0;  // its depth less one: which definition store its rows use
         bool cell_has_content = false;
     };
+    class RowReader;
+    class CellWalk;
+    struct VerticalMerges;
 
     Container &Current();
     bool Charge(std::size_t bytes);
     std::size_t ContentReserve(std::size_t content) const;
+    std::string_view Href(std::int32_t link) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
     void OpenDocument();
@@ -180,14 +213,10 @@ private:
     void CloseInline(Container &container);
     void FinishCell(Table &table);
     void FinishRow(Table &table, int depth);
-    struct PlacedCell {
-        HtmlBuffer *html;
-        std::uint32_t colspan;
-        std::uint32_t rowspan;
-    };
     std::vector<std::int32_t> GridEdges(const Table &table) const;
-    std::vector<std::vector<PlacedCell>> PlaceCells(Table &table) const;
-    void WriteTable(Table &table, HtmlBuffer &out);
+    VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
+    void WriteTable(const Table &table, HtmlBuffer &out);
+    void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
     std::size_t used_ = 0;
@@ -221,14 +250,29 @@ private:
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
-    // Row definitions, and the latest one of each table depth (or -1).
-    std::vector<std::vector<CellDefinitionEntry>> all_definitions_;
-    std::vector<std::int32_t> definitions_;
-    std::vector<std::string> links_;  // escaped href values
+    // For each table depth, the cells that \cellx defined, only ever
+    // appended to: the current definition (since \trowd) is at the end, and
+    // the definitions that rows of the open table took before it, which
+    // later words no longer change, lie before it.
+    struct DefinitionStore {
+        std::vector<CellDefinitionEntry> cells;
+        Definition current;
+        Definition last_taken;  // the one the latest row took
+    };
+    DefinitionStore definitions_[kMaxTableDepth];
+    // The escaped href values, end to end: link i ends at link_ends_[i].
+    HtmlBuffer link_text_;
+    std::vector<std::size_t> link_ends_;
 
+    // The footnotes' items, written as the end list's <li> elements are.
     bool in_footnote_ = false;
     Container footnote_;
-    std::vector<HtmlBuffer> footnotes_;
+    std::uint32_t footnote_count_ = 0;
+
+    bool (*stop_)(void *context) = nullptr;
+    void *stop_context_ = nullptr;
+    std::size_t work_ = 0;
+    bool interrupted_ = false;
 };
 
 }  // namespace rtf_html
