@@ -186,12 +186,13 @@ void PngRowOf(const Layout &layout, const unsigned char *in, std::uint8_t *out, 
 
 }  // namespace
 
-BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &data, const BitmapGeometry &geometry,
-                         const RtfReaderInterruptCheck &interrupt, std::vector<unsigned char> *png)
+BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_t length,
+                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt,
+                         std::vector<unsigned char> *png)
 {
     auto layout = std::make_unique<Layout>();
-    const bool readable = kind == PictureKind::kDib   ? ReadDib(data, layout.get())
-                          : kind == PictureKind::kBmp ? ReadDdb(data, geometry, layout.get())
+    const bool readable = kind == PictureKind::kDib   ? ReadDib(data, length, layout.get())
+                          : kind == PictureKind::kBmp ? ReadDdb(length, geometry, layout.get())
                                                       : false;
     if (!readable)
         return BitmapStatus::kNotSimple;
@@ -230,12 +231,12 @@ BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &dat
         PngAbandon(writer);
         return status == PngStatus::kOutOfMemory ? BitmapStatus::kOutOfMemory : BitmapStatus::kNotSimple;
     }
-    std::size_t length = 0;
-    std::uint8_t *bytes = PngFinish(writer, &length, &status);
+    std::size_t png_length = 0;
+    std::uint8_t *bytes = PngFinish(writer, &png_length, &status);
     if (bytes == nullptr)
         return status == PngStatus::kOutOfMemory ? BitmapStatus::kOutOfMemory : BitmapStatus::kNotSimple;
     const std::unique_ptr<std::uint8_t, decltype(&std::free)> owned(bytes, std::free);
-    png->assign(bytes, bytes + length);
+    png->assign(bytes, bytes + png_length);
     return BitmapStatus::kConverted;
 }
 

@@ -212,6 +212,13 @@ TEST(RtfToHtmlStyled, BitmapsAsPng)
     EXPECT_NE(styled.find("<img src=\"" + png_base64), std::string::npos) << styled;
     EXPECT_NE(styled.find("width=\"20\" height=\"20\""), std::string::npos) << styled;
     EXPECT_EQ(Render(dib).find("<img"), std::string::npos);
+    // The same bits as \bin data, which the renderer reads from the input.
+    std::string bin = "{\\rtf1{\\pict\\dibitmap0\\bin56 ";
+    for (std::size_t i = 0; i < 112; i += 2)
+        bin += static_cast<char>(
+            std::stoi((header + "000000001000000000000000000000000000000000000000" + rows).substr(i, 2), nullptr, 16));
+    bin += "}}";
+    EXPECT_NE(RenderStyled(bin).find("<img src=\"" + png_base64), std::string::npos);
     EXPECT_EQ(RenderStyled(compressed).find("<img"), std::string::npos);
 }
 
