@@ -1,10 +1,12 @@
 #include "html_output.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "picture_bitmap.h"
 #include "reader.h"
 #include "utf8.h"
 
@@ -424,18 +426,57 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
+// PNG and JPEG pictures are shown as they are, and in the styled rendering
+// bitmaps converted to PNG.
+bool HtmlOutput::Shown(rtf_picture::PictureKind kind) const
+{
+    switch (kind) {
+    case rtf_picture::PictureKind::kPng:
+    case rtf_picture::PictureKind::kJpeg:
+        return true;
+    case rtf_picture::PictureKind::kDib:
+    case rtf_picture::PictureKind::kBmp:
+        return styled_;
+    default:
+        return false;
+    }
+}
+
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
-        state_.capture == Capture::kText) {
-        if (!synced_)
-            Sync();
+    if (Shown(kind) && state_.capture == Capture::kText) {
         const bool in_input = picture_in_input_ != nullptr;
-        writer_.Picture(rtf_picture::PictureMediaType(kind), in_input ? picture_in_input_ : picture_.Data().data(),
-                        in_input ? picture_in_input_length_ : picture_.Data().size(), picture_.CssWidth(),
-                        picture_.CssHeight());
+        const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
+        std::size_t length = in_input ? picture_in_input_length_ : picture_.Data().size();
+        const char *media_type = rtf_picture::PictureMediaType(kind);
+        std::vector<unsigned char> converted;
+        if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
+            // The conversion counts its rows as the writer's work, so that
+            // the writer's stop check ends a long one.
+            const RtfReaderInterruptCheck poll{
+                [](void *writer) { return static_cast<HtmlWriter *>(writer)->PollWork(std::size_t{1} << 20); },
+                &writer_};
+            switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), poll, &converted)) {
+            case rtf_picture::BitmapStatus::kConverted:
+                data = converted.data();
+                length = converted.size();
+                media_type = "image/png";
+                break;
+            case rtf_picture::BitmapStatus::kOutOfMemory:
+                throw std::bad_alloc();
+            case rtf_picture::BitmapStatus::kNotSimple:
+            case rtf_picture::BitmapStatus::kInterrupted:
+                media_type = nullptr;
+                break;
+            }
+        }
+        if (media_type != nullptr) {
+            if (!synced_)
+                Sync();
+            writer_.Picture(media_type, data, length, picture_.CssWidth(), picture_.CssHeight());
+        }
     }
     picture_.Begin();
     picture_in_input_ = nullptr;
@@ -835,14 +876,13 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture. Only PNG and JPEG are shown: the data of
-// any other kind would be read only to be dropped.
+// The kind and size of a picture. The data of a kind not shown would be
+// read only to be dropped.
 rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
     picture_.Word(word, parameter);
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
-        kind != rtf_picture::PictureKind::kJpeg)
+    if (kind != rtf_picture::PictureKind::kUnknown && !Shown(kind))
         return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }
