@@ -112,12 +112,16 @@ include_dir="$cache_dir/root/usr/include/postgresql/$major/server"
 pgxs_file="$cache_dir/root/usr/lib/postgresql/$major/lib/pgxs/src/makefiles/pgxs.mk"
 version_file="$cache_dir/root/package-version"
 
-if [[ -n $pgxs_version ]]; then
-  if [[ -f $pgxs_file && $(cat "$version_file" 2>/dev/null) == "$pgxs_version" ]]; then
-    printf '%s\n%s\ncached\n' "$pgxs_file" "$pgxs_version"
-    exit 0
+# Prints the cached folder and exits, when the cache holds what is asked.
+use_cache() {
+  if [[ -n $pgxs_version ]]; then
+    if [[ -f $pgxs_file && $(cat "$version_file" 2>/dev/null) == "$pgxs_version" ]]; then
+      printf '%s\n%s\ncached\n' "$pgxs_file" "$pgxs_version"
+      exit 0
+    fi
+    return 0
   fi
-elif [[ -f "$include_dir/pg_config.h" ]]; then
+  [[ -f "$include_dir/pg_config.h" ]] || return 0
   if [[ $(header_major "$include_dir") != "$major" ]]; then
     echo "the cached headers in $include_dir are not PostgreSQL $major's; remove $cache_dir to fetch again" >&2
     exit 1
@@ -125,7 +129,20 @@ elif [[ -f "$include_dir/pg_config.h" ]]; then
   version=$(cat "$version_file" 2>/dev/null || sed -n -E 's/^#define PG_VERSION "([^"]*)".*/\1/p' "$include_dir/pg_config.h")
   printf '%s\n%s\ncached\n' "$include_dir" "$version"
   exit 0
+}
+use_cache
+
+# Configures that run at once on an empty cache fetch one after the other
+# (the one that waited then finds the headers there); the headers are
+# unpacked beside the cache's root and renamed into place once complete, so
+# a reader without the lock never sees a part of them.
+mkdir -p "$cache_dir"
+exec {lock}>"$cache_dir/.lock"
+if ! flock -n "$lock"; then
+  echo "waiting for another fetch into $cache_dir" >&2
+  flock "$lock"
 fi
+use_cache
 
 if ! mirror=$(find_mirror); then
   echo "no Debian archive found in the apt sources ($apt_etc/sources.list.d/*.sources, $apt_etc/sources.list);" >&2
@@ -176,19 +193,27 @@ if ! (cd "$apt_dir/download" && apt-get "${apt_opts[@]}" -qq download "$wanted" 
 fi
 deb=$(ls "$apt_dir"/download/"${wanted%%=*}"_*.deb | head -n 1)
 version=$(dpkg-deb -f "$deb" Version)
-rm -rf "$cache_dir/root"
-dpkg-deb -x "$deb" "$cache_dir/root"
+unpacked=$(mktemp -d "$cache_dir/.root.XXXXXX")
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+# Checked in the private folder, renamed to the cache's root once whole.
+in_unpacked() { echo "${1/#"$cache_dir/root"/$unpacked}"; }
+move_into_place() {
+  echo "$version" > "$unpacked/package-version"
+  rm -rf "$cache_dir/root"
+  mv -T "$unpacked" "$cache_dir/root"
+}
 if [[ -n $pgxs_version ]]; then
-  [[ -f $pgxs_file ]] || { echo "$deb ($version) holds no $pgxs_file" >&2; rm -rf "$cache_dir/root"; exit 1; }
-  echo "$version" > "$version_file"
+  [[ -f $(in_unpacked "$pgxs_file") ]] || { echo "$deb ($version) holds no $pgxs_file" >&2; exit 1; }
+  move_into_place
   printf '%s\n%s\nfetched\n' "$pgxs_file" "$version"
   exit 0
 fi
-if [[ ! -f "$include_dir/pg_config.h" || $(header_major "$include_dir") != "$major" ]]; then
+unpacked_include=$(in_unpacked "$include_dir")
+if [[ ! -f "$unpacked_include/pg_config.h" || $(header_major "$unpacked_include") != "$major" ]]; then
   echo "$deb ($version) holds no PostgreSQL $major server headers" >&2
-  rm -rf "$cache_dir/root"
   point_at_own_headers
   exit 1
 fi
-echo "$version" > "$version_file"
+move_into_place
 printf '%s\n%s\nfetched\n' "$include_dir" "$version"

@@ -29,7 +29,8 @@ Datum RtfInfoDatum(const struct varlena *document, RtfInputForm form)
     ReaderInput input = ReaderInputOf(document, form == RtfInputForm::kText);
     const std::size_t length = VARSIZE_ANY_EXHDR(document);
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
-    InfoMembers members{nullptr, 0};
+    const RtfInfoLimits limits = InfoReadingLimits();
+    InfoMembers members{nullptr, 0, false};
     const RtfReaderStatus status = CallCxx("rtf_info", [&] {
         RtfInfo info;
         RtfReaderOptions options;
@@ -37,7 +38,7 @@ Datum RtfInfoDatum(const struct varlena *document, RtfInputForm form)
         options.interrupt = {ServeInterruptKeepingError, &interrupt};
         const RtfInfoConverterHost converter{DatabaseTextEncoding(), DatabaseEscapeForms(), VARDATA_ANY(document),
                                              length};
-        const RtfReaderStatus read = ReadRtfInfo(input.data, input.length, options, converter, info);
+        const RtfReaderStatus read = ReadRtfInfo(input.data, input.length, options, converter, info, limits);
         return read == RtfReaderStatus::kOk ? CopyInfoMembers(info, options.interrupt, members) : read;
     });
     ReleaseReaderInput(input);

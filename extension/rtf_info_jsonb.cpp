@@ -144,7 +144,7 @@ struct Cuts {
 // Cuts the texts where the whole would not fit: the longest first, every
 // text longer than one length cut to it, the links, as one text of their
 // total, by leaving out the last ones.
-Cuts FitTexts(std::span<InfoMember> members)
+Cuts FitTexts(std::span<InfoMember> members, bool links_left_out)
 {
     Cuts cuts{0, {}, {}, 0};
     std::size_t sizes[std::size(cuts.keys)];
@@ -188,7 +188,7 @@ Cuts FitTexts(std::span<InfoMember> members)
         }
         cuts.links_kept = kept;
     }
-    if (cuts.links_kept < all_links) {
+    if (cuts.links_kept < all_links || links_left_out) {
         cuts.keys[cuts.count] = links_key;
         cuts.key_lengths[cuts.count++] = links_key_length;
     }
@@ -206,6 +206,12 @@ JsonbValue StringValue(const char *text, std::size_t length)
 
 }  // namespace
 
+RtfInfoLimits InfoReadingLimits()
+{
+    // A converted text's character may become a single "?".
+    return rtf_info::ReadingLimits(DatabaseTextIsConverted() ? 4 : 1);
+}
+
 RtfReaderStatus CopyInfoMembers(const RtfInfo &info, const RtfReaderInterruptCheck &interrupt, InfoMembers &copied)
 {
     MemberCopier counter(nullptr, nullptr);
@@ -216,7 +222,7 @@ RtfReaderStatus CopyInfoMembers(const RtfInfo &info, const RtfReaderInterruptChe
     MemberCopier copier(members, texts);
     if (!WriteRtfInfo(info, copier, interrupt))
         return RtfReaderStatus::kInterrupted;
-    copied = {members, copier.Count()};
+    copied = {members, copier.Count(), info.hyperlinks_left_out};
     return RtfReaderStatus::kOk;
 }
 
@@ -224,7 +230,7 @@ Datum InfoMembersJsonb(InfoMembers copied)
 {
     const std::span<InfoMember> members(copied.members, copied.count);
     ConvertTexts(members);
-    const Cuts cuts = FitTexts(members);
+    const Cuts cuts = FitTexts(members, copied.links_left_out);
 
     JsonbParseState *state = nullptr;
     pushJsonbValue(&state, WJB_BEGIN_OBJECT, nullptr);

@@ -36,7 +36,12 @@ struct InfoMember {
 struct InfoMembers {
     InfoMember *members;
     std::size_t count;
+    bool links_left_out;  // the reading kept only the first links
 };
+
+// What the reading need keep of a document for the object
+// (rtf_info::ReadingLimits in the database's encoding).
+RtfInfoLimits InfoReadingLimits();
 
 // Inside the C++ boundary: the members of `info`, with their texts, in the
 // current memory context. kInterrupted when the check asked to stop; throws

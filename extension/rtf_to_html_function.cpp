@@ -42,8 +42,9 @@ char *AllocateResult(void *opaque, std::size_t length)
 }
 
 // The rendering of a text or a bytea document (declared STRICT: the
-// document is not NULL here); `form` says how raw bytes from 0x80 up are read.
-Datum RenderDocument(FunctionCallInfo fcinfo, RtfInputForm form)
+// document is not NULL here); `form` says how raw bytes from 0x80 up are
+// read, `styled` whether the document's look is written too.
+Datum RenderDocument(FunctionCallInfo fcinfo, RtfInputForm form, bool styled)
 {
     ReaderInput document = ReaderInputOf(PG_GETARG_VARLENA_PP(0), form == RtfInputForm::kText);
     const char *input = document.data;
@@ -55,7 +56,7 @@ Datum RenderDocument(FunctionCallInfo fcinfo, RtfInputForm form)
     options.input = form;
     options.interrupt = {ServeInterruptKeepingError, &context.interrupt};
     const RtfToHtmlResult rendered =
-        CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, result_room, options); });
+        CallCxx("rtf_to_html", [&] { return RtfToHtml(input, length, result_room, options, styled); });
     if (rendered.status == RtfReaderStatus::kNoResultRoom) {
         if (context.result_too_large)
             ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
@@ -79,13 +80,26 @@ extern "C" {
 PG_FUNCTION_INFO_V1(rtf_to_html);
 Datum rtf_to_html(PG_FUNCTION_ARGS)
 {
-    return RenderDocument(fcinfo, RtfInputForm::kText);
+    return RenderDocument(fcinfo, RtfInputForm::kText, false);
 }
 
 PG_FUNCTION_INFO_V1(rtf_to_html_bytea);
 Datum rtf_to_html_bytea(PG_FUNCTION_ARGS)
 {
-    return RenderDocument(fcinfo, RtfInputForm::kBytes);
+    return RenderDocument(fcinfo, RtfInputForm::kBytes, false);
+}
+
+// rtf_to_html(doc, styled boolean), version 1.2.
+PG_FUNCTION_INFO_V1(rtf_to_html_styled);
+Datum rtf_to_html_styled(PG_FUNCTION_ARGS)
+{
+    return RenderDocument(fcinfo, RtfInputForm::kText, PG_GETARG_BOOL(1));
+}
+
+PG_FUNCTION_INFO_V1(rtf_to_html_bytea_styled);
+Datum rtf_to_html_bytea_styled(PG_FUNCTION_ARGS)
+{
+    return RenderDocument(fcinfo, RtfInputForm::kBytes, PG_GETARG_BOOL(1));
 }
 
 }  // extern "C"

@@ -5,115 +5,253 @@
 # backend; and interrupts that the server serves without an error (a
 # configuration reload, a barrier) let a long conversion finish.
 #
-# Each case's input is built inside its query (repeat() serves cancels
-# itself), so that nothing the server cannot interrupt (de-toasting a stored
-# value, say) comes before the function; where a prefix is needed it is
-# joined once (the server's || copies its operands without a check, a few
-# hundred ms for these sizes). Timeouts spread over the query's run reach
-# every phase of it. raster_to_wkb's case makes its raster once (OFFSET 0
-# keeps the subquery from being pulled up) and writes it four times, so that
-# most of the run is in raster_to_wkb.
+# Each case's input is stored before anything is timed, in a table whose
+# column keeps it uncompressed (STORAGE EXTERNAL): reading it back is then a
+# loop over its chunks that serves cancels itself, while decompressing it
+# would be one call that serves none. So the timed statement is the
+# function, and little else.
+#
+# "Soon" is measured against a baseline taken in the same run: a built-in
+# scan (LIKE) over the same stored input, cancelled the same way at the same
+# point of its run, which is what the machine's load adds to any cancel
+# (signal delivery, scheduling, the error's way back). A call must end
+# within a second plus three baselines; a reading above that is taken again,
+# with a new baseline, before it counts as a fault. Every time is read from
+# the server's clock: a latency is the time from a point the server reads
+# before the cancel reaches the call (the statement's start plus its
+# timeout, or the moment before pg_cancel_backend) to one it reads after
+# the call ended, so it cannot be negative; a statement that was not
+# cancelled gives no reading.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/active_query.sh"
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 status=0
+readonly promise_ms=1000 baseline_multiple=3
 
-# name | query. Each query yields one row.
-cases=(
-  "convert_rtf1 control words|SELECT count(convert_rtf1(repeat(repeat('\\b x\\b0 ', 1024), 80 * 1024), 0))"
-  "convert_rtf1 one giant control word|SELECT count(convert_rtf1('\\' || repeat('w', 500000000), 0))"
-  "rtf_info control words and fields|SELECT count(rtf_info('{\\rtf1 ' || repeat(repeat('\\b x\\b0 {\\field{\\*\\fldinst PAGE}}', 256), 16 * 1024)))"
-  "rtf_to_text accented text|SELECT count(rtf_to_text('{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 32 * 1024), 0))"
-  "rtf_to_html marks and text|SELECT count(rtf_to_html('{\\rtf1 ' || repeat('{\\b x} y ', 30 * 1024 * 1024)))"
-  "make_raster big-endian 64BF|SELECT count(make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
-  "raster_info big-endian 64BF|SELECT count(raster_info(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))))"
-  "raster_to_wkb in both byte orders|SELECT count(raster_to_wkb(r, little_endian)) FROM (SELECT make_raster(wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))) AS r OFFSET 0) s, (VALUES (true), (false), (true), (false)) v(little_endian)"
-  "rtf_pictures one large hex picture|SELECT count(*) FROM rtf_pictures('{\\rtf1{\\pict\\pngblip ' || repeat('0123456789abcdef', 12 * 1024 * 1024) || '}}')"
-  "rtf_pictures many pictures|SELECT count(*) FROM rtf_pictures('{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}')"
-  "raster_to_png three 8BUI bands|SELECT count(raster_to_png(wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p)) FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s"
-)
+# add_case NAME INPUT QUERY: INPUT is an expression, stored as v of the
+# table cancel_input; QUERY, the timed query over cancel_input, yields one
+# row.
+names=() inputs=() queries=()
+add_case() { names+=("$1"); inputs+=("$2"); queries+=("$3"); }
+wkb_64bf="wkb_header(false, 1, 16384, 2048) || '\\x0b3f71111111111111'::bytea || textsend(repeat(E'\\x3F\\x71\\x11\\x11\\x11\\x11\\x11\\x11', 16384 * 2048))"
+add_case "convert_rtf1 control words" "repeat(repeat('\\b x\\b0 ', 1024), 40 * 1024)" \
+  "SELECT count(convert_rtf1(v, 0)) FROM cancel_input"
+add_case "convert_rtf1 one giant control word" "'\\' || repeat('w', 500000000)" \
+  "SELECT count(convert_rtf1(v, 0)) FROM cancel_input"
+add_case "rtf_info control words and fields" "'{\\rtf1 ' || repeat(repeat('\\b x\\b0 {\\field{\\*\\fldinst PAGE}}', 256), 32 * 1024)" \
+  "SELECT count(rtf_info(v)) FROM cancel_input"
+add_case "rtf_info a title of 50 million escapes" "'{\\rtf1{\\info{\\title ' || repeat('\\''01', 50000000) || '}}x}'" \
+  "SELECT count(rtf_info(v)) FROM cancel_input"
+add_case "rtf_info 4 million hyperlinks" "'{\\rtf1 ' || repeat('{\\field{\\*\\fldinst HYPERLINK \"http://x.example/\"}{\\fldrslt y}}', 4000000) || '}'" \
+  "SELECT count(rtf_info(v)) FROM cancel_input"
+add_case "rtf_info a plain title of 200 MB" "'{\\rtf1{\\info{\\title ' || repeat('a', 200000000) || '}}x}'" \
+  "SELECT count(rtf_info(v)) FROM cancel_input"
+add_case "rtf_to_text accented text" "'{\\rtf1\\ansi ' || repeat(repeat('caf\\''e9 \\b x\\b0 ', 1024), 24 * 1024)" \
+  "SELECT count(rtf_to_text(v, 0)) FROM cancel_input"
+add_case "rtf_to_html marks and text" "'{\\rtf1 ' || repeat('{\\b x} y ', 24 * 1024 * 1024)" \
+  "SELECT count(rtf_to_html(v)) FROM cancel_input"
+add_case "rtf_to_html a picture of 400 MB in \\bin" "'{\\rtf1{\\pict\\jpegblip\\bin400000000 ' || repeat('x', 400000000) || '}}'" \
+  "SELECT count(rtf_to_html(v)) FROM cancel_input"
+add_case "make_raster big-endian 64BF" "$wkb_64bf" "SELECT count(make_raster(v)) FROM cancel_input"
+add_case "raster_info big-endian 64BF" "$wkb_64bf" "SELECT count(raster_info(v)) FROM cancel_input"
+add_case "raster_to_wkb in both byte orders" "make_raster($wkb_64bf)" \
+  "SELECT count(raster_to_wkb(v, little_endian)) FROM cancel_input, (VALUES (true), (false)) AS o(little_endian)"
+add_case "rtf_pictures one large hex picture" "'{\\rtf1{\\pict\\pngblip ' || repeat('0123456789abcdef', 12 * 1024 * 1024) || '}}'" \
+  "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
+add_case "rtf_pictures many pictures" "'{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}'" \
+  "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
+add_case "raster_to_png three 8BUI bands" \
+  "(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p
+    FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s)" \
+  "SELECT count(raster_to_png(v)) FROM cancel_input"
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
-     -c "CREATE OR REPLACE FUNCTION backend_rss_kb() RETURNS bigint LANGUAGE sql AS
-         \$\$ SELECT substring(pg_read_file('/proc/self/status') FROM 'VmRSS:\s*(\d+)')::bigint \$\$" \
+     -c "CREATE OR REPLACE FUNCTION backend_heap_kb() RETURNS bigint LANGUAGE sql AS
+         \$\$ SELECT substring(pg_read_file('/proc/self/status') FROM 'RssAnon:\s*(\d+)')::bigint \$\$" \
      -f "$here/wkb_functions.sql" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# The server's clock in whole milliseconds, as SQL.
+readonly server_ms="floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint"
 
 case_fault() {
   echo "FAIL [$1]: $2" >&2
   status=1
 }
 
+store_input() {
+  psql -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS cancel_input" \
+       -c "CREATE UNLOGGED TABLE cancel_input AS SELECT $1 AS v WITH NO DATA" \
+       -c "ALTER TABLE cancel_input ALTER COLUMN v SET STORAGE EXTERNAL" \
+       -c "INSERT INTO cancel_input SELECT $1"
+}
+
+# The server's time for QUERY, in ms.
+run_ms() {
+  local output
+  output=$(psql -At -c "SELECT $server_ms" -c "$1" -c "SELECT $server_ms") || return 1
+  local times=($output)
+  echo $(( times[2] - times[0] ))
+}
+
+# cancel_ms QUERY DELAY_MS: runs QUERY in a session of its own, has another
+# session call pg_cancel_backend DELAY_MS after the statement's start, and
+# prints the ms from just before the cancel to the end of the call; prints
+# "miss" when the call was not cancelled (it ended before the cancel, or
+# the cancel reached the next statement).
+cancel_ms() {
+  local query=$1 delay_ms=$2 tag="cancel-$RANDOM$RANDOM"
+  local script=$scratch/worker.sql output=$scratch/worker.out worker pid cancelled_at
+  printf '%s\n' "/* $tag */ $query;" "SELECT 'ended ' || $server_ms || ' ' || :'SQLSTATE';" >"$script"
+  "$PSQL" -X -At -f "$script" >"$output" 2>&1 &
+  worker=$!
+  pid=$(active_query_pid "/* $tag */")
+  if [[ -z $pid ]]; then
+    wait "$worker" || true
+    echo miss
+    return
+  fi
+  cancelled_at=$(psql -At -c "SELECT pg_sleep(greatest(0, $delay_ms / 1000.0 - extract(epoch FROM clock_timestamp() - query_start)))
+                                FROM pg_stat_activity WHERE pid = $pid" \
+                          -c "SELECT $server_ms, pg_cancel_backend($pid)" | sed -n 's/|.*//p')
+  wait "$worker" || true
+  local ended state
+  read -r _ ended state < <(grep '^ended ' "$output" || echo "- - -")
+  if [[ $state == 57014 ]] && grep -q "canceling statement due to user request" "$output"; then
+    echo $(( ended - cancelled_at ))
+  else
+    echo miss
+  fi
+}
+
+# The baseline of a case: a LIKE scan repeated over its stored input, which
+# serves cancels between and within rows, cancelled at DELAY_MS.
+baseline_ms() {
+  local delay_ms=$1 pattern="('%' || g || 'zq%')" reading
+  [[ $(psql -At -c "SELECT pg_typeof(v) FROM cancel_input") == bytea ]] && pattern="convert_to($pattern, 'UTF8')"
+  for _ in 1 2; do
+    reading=$(cancel_ms "SELECT count(*) FROM generate_series(1, 1000) AS g, cancel_input WHERE v LIKE $pattern" "$delay_ms")
+    [[ $reading == miss ]] || break
+  done
+  echo "$reading"
+}
+
+allowed_ms() { echo $(( promise_ms + baseline_multiple * $1 )); }
+ratio() { awk -v late="$1" -v base="$2" 'BEGIN { printf "%.1f", late / (base > 0 ? base : 1) }'; }
+
+# timeout_readings QUERY TIMEOUT_MS...: one session, one statement timeout
+# per TIMEOUT_MS, the backend's resident memory before and after; prints
+# "rss KB", then per timeout that cancelled the call "late TIMEOUT_MS MS",
+# then "rss KB".
+timeout_readings() {
+  local query=$1
+  shift
+  {
+    echo "SELECT 'rss ' || backend_heap_kb();"
+    for timeout_ms in "$@"; do
+      echo "SET statement_timeout = $timeout_ms;"
+      echo "SELECT 'started ' || $server_ms;"
+      echo "$query;"
+      echo "SELECT 'ended ' || $server_ms || ' ' || :'SQLSTATE' || ' $timeout_ms';"
+    done
+    echo "RESET statement_timeout;"
+    echo "SELECT 'rss ' || backend_heap_kb();"
+  } >"$scratch/timeouts.sql"
+  "$PSQL" -X -At -f "$scratch/timeouts.sql" 2>/dev/null | awk '
+    /^rss / { print }
+    /^started / { started = $2 }
+    /^ended / && $3 == "57014" { print "late " $4 " " ($2 - started - $4) }'
+}
+
+# check_reading NAME WHAT LATE BASELINE: prints the reading; returns 1 when
+# it is over the bound.
+check_reading() {
+  local name=$1 what=$2 late=$3 base=$4
+  echo "$what: ended ${late} ms after it (baseline ${base} ms, ratio $(ratio "$late" "$base"))"
+  if (( late < 0 )); then
+    case_fault "$name" "$what: a negative latency, ${late} ms: the clock readings are wrong"
+    return 0
+  fi
+  (( late <= $(allowed_ms "$base") ))
+}
+
 run_case() {
-  local name=$1 query=$2 started full_ms
+  local name=$1 input=$2 query=$3 full_ms half_ms base
   echo "== $name"
-  started=$(now_ms)
-  if ! psql -At -c "$query" >/dev/null; then
+  if ! store_input "$input" >/dev/null; then
+    case_fault "$name" "storing the input failed"
+    return
+  fi
+  if ! full_ms=$(run_ms "$query"); then
     case_fault "$name" "the query failed on its own"
     return
   fi
-  full_ms=$(( $(now_ms) - started ))
-  echo "the whole query takes ${full_ms} ms"
+  half_ms=$(( full_ms / 2 ))
+  base=$(baseline_ms "$half_ms")
+  echo "the input is $(psql -At -c "SELECT pg_size_pretty(octet_length(v)::bigint) FROM cancel_input")," \
+       "the whole query takes ${full_ms} ms; the baseline (a LIKE scan cancelled after ${half_ms} ms) ${base} ms"
+  [[ $base != miss ]] || { case_fault "$name" "the baseline scan could not be cancelled"; return; }
 
   # Five statement timeouts in one backend, at 1/6 to 5/6 of the query's run.
-  local script=$scratch/script.sql
-  {
-    echo "SELECT 'rss ' || backend_rss_kb();"
-    for sixth in 1 2 3 4 5; do
-      echo "SET statement_timeout = $(( full_ms * sixth / 6 ));"
-      echo "SELECT 'started ' || (extract(epoch FROM clock_timestamp()) * 1000)::bigint;"
-      echo "$query;"
-      echo "SELECT 'ended ' || (extract(epoch FROM clock_timestamp()) * 1000)::bigint;"
-    done
-    echo "RESET statement_timeout;"
-    echo "SELECT 'rss ' || backend_rss_kb();"
-  } >"$script"
-  local output cancels starts ends rss i timeout_ms late
-  output=$("$PSQL" -X -At -f "$script" 2>&1 || true)
-  cancels=$(grep -c "canceling statement due to statement timeout" <<<"$output" || true)
+  local timeouts=() rss=() cancelled=0 timeout_ms kind value late
+  local -A late_at=()
+  for sixth in 1 2 3 4 5; do
+    timeouts+=($(( full_ms * sixth / 6 )))
+  done
+  while read -r kind timeout_ms value; do
+    case $kind in
+      rss) rss+=("$timeout_ms") ;;
+      late) late_at[$timeout_ms]=$value ;;
+    esac
+  done < <(timeout_readings "$query" "${timeouts[@]}")
+  for timeout_ms in "${timeouts[@]}"; do
+    local what="statement timeout at ${timeout_ms} ms"
+    if [[ -z ${late_at[$timeout_ms]:-} ]]; then
+      echo "$what: the query ended first"
+      continue
+    fi
+    cancelled=$((cancelled + 1))
+    check_reading "$name" "$what" "${late_at[$timeout_ms]}" "$base" && continue
+    # Once more, against a new baseline.
+    base=$(baseline_ms "$half_ms")
+    local reading
+    reading=$(timeout_readings "$query" "$timeout_ms" | sed -n 's/^late [0-9]* //p')
+    if [[ -z $reading || $base == miss ]]; then
+      echo "$what, again: the query ended first"
+    elif ! check_reading "$name" "$what, again" "$reading" "$base"; then
+      case_fault "$name" "the query outlived its timeout by ${reading} ms, over $(allowed_ms "$base") ms"
+    fi
+  done
   # A run of this machine can be quicker than the one measured: the latest
   # timeouts may then find the query done, but most must not.
-  (( cancels >= 3 )) || case_fault "$name" "expected at least 3 of 5 statement timeouts, got $cancels"
-  mapfile -t starts < <(sed -n 's/^started //p' <<<"$output")
-  mapfile -t ends < <(sed -n 's/^ended //p' <<<"$output")
-  for i in "${!starts[@]}"; do
-    timeout_ms=$(( full_ms * (i + 1) / 6 ))
-    late=$(( ends[i] - starts[i] - timeout_ms ))
-    echo "statement timeout at ${timeout_ms} ms: the query ended ${late} ms after it"
-    (( late < 1000 )) || case_fault "$name" "the query outlived its timeout by ${late} ms"
-  done
-  mapfile -t rss < <(sed -n 's/^rss //p' <<<"$output")
+  (( cancelled >= 3 )) || case_fault "$name" "expected at least 3 of 5 statement timeouts, got $cancelled"
   echo "backend memory: ${rss[0]} kB before, ${rss[1]} kB after the cancelled calls"
   (( rss[1] < rss[0] + 64 * 1024 )) || case_fault "$name" "the cancelled calls left memory behind"
 
-  # pg_cancel_backend from another session, halfway through the query.
-  local worker_output=$scratch/worker.out worker pid="" cancelled_at
-  "$PSQL" -X -At -c "/* cancel case */ $query" >"$worker_output" 2>&1 &
-  worker=$!
-  pid=$(active_query_pid "/* cancel case */")
-  if [[ -z $pid ]]; then
-    wait "$worker" || true
-    case_fault "$name" "the query to cancel did not start"
-    return
-  fi
-  sleep "$(awk -v ms="$full_ms" 'BEGIN { print ms / 2000 }')"
-  cancelled_at=$(now_ms)
-  psql -At -c "SELECT pg_cancel_backend($pid)" >/dev/null
-  wait "$worker" || true
-  late=$(( $(now_ms) - cancelled_at ))
-  echo "pg_cancel_backend: the query ended ${late} ms after the cancel"
-  grep -q "canceling statement due to user request" "$worker_output" \
-    || case_fault "$name" "expected the cancel error, got: $(head -c 300 "$worker_output")"
-  (( late < 1000 )) || case_fault "$name" "the query outlived the cancel by ${late} ms"
+  # pg_cancel_backend from another session, halfway through the query; a
+  # query that ended first is cancelled earlier.
+  late=""
+  local delay_ms=$half_ms
+  for attempt in 1 2 3; do
+    late=$(cancel_ms "$query" "$delay_ms")
+    if [[ $late == miss ]]; then
+      delay_ms=$(( delay_ms / 2 ))
+      continue
+    fi
+    check_reading "$name" "pg_cancel_backend after ${delay_ms} ms" "$late" "$base" && break
+    (( attempt < 3 )) || { case_fault "$name" "the query outlived the cancel by ${late} ms, over $(allowed_ms "$base") ms"; break; }
+    base=$(baseline_ms "$delay_ms")
+    [[ $base != miss ]] || { case_fault "$name" "the baseline scan could not be cancelled"; break; }
+  done
+  [[ $late != miss ]] || case_fault "$name" "pg_cancel_backend did not cancel the query"
+  psql -c "DROP TABLE cancel_input"
 }
 
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name query <<<"$entry"
-  run_case "$name" "$query"
+for i in "${!names[@]}"; do
+  run_case "${names[i]}" "${inputs[i]}" "${queries[i]}"
 done
 
 # Interrupts served without an error: a reload and a barrier (dropping a
@@ -131,11 +269,9 @@ stop_file=$scratch/stop
   done
 ) &
 disturber=$!
-started=$(now_ms)
 served=$(psql -At -c "$served_query" 2>&1 || true)
-served_ms=$(( $(now_ms) - started ))
 touch "$stop_file"
 wait "$disturber" || true
-echo "the conversion gave '$served' in ${served_ms} ms"
+echo "the conversion gave '$served'"
 [[ $served == "20000000|t" ]] || { echo "FAIL: served interrupts changed or stopped the conversion: $served" >&2; status=1; }
 exit "$status"

@@ -85,4 +85,99 @@ for entry in "${extractor_cases[@]}"; do
     || { echo "FAIL: $function $name peaked above ${factor}n + 8 MB" >&2; status=1; }
 done
 
+# rtf_to_html on the shapes that grow its own structures: a table's cells
+# and rows (one row that never ends, rows of a table that never ends,
+# nested and deeply nested cells, merges), footnotes, links and pictures,
+# each of about 60 MB. The document is stored first, so that the measured
+# call holds it once (detoasted), in a backend of its own. The promise: the
+# document, the HTML being written and the result, about twice the output;
+# the bound is n + 2.5 × output + n/2 (what the writer keeps of a table that
+# writes little, such as rows that only continue a merge) + 8 MB.
+# name | before the repeated unit | unit | count | after it
+html_cases=(
+  "a row of cells that never ends|\\trowd\\cellx100\\pard\\intbl |abc\\cell |6700000|}"
+  "closed rows of a table that never ends||\\trowd\\cellx100\\pard\\intbl abc\\cell\\row |1500000|"
+  "nested cells (\\itap2)|\\pard\\intbl\\itap2 |abc\\nestcell |4600000|}"
+  "cells sixteen tables deep|\\pard\\intbl\\itap16 |abc\\nestcell |4600000|}"
+  "small nested tables in one cell||\\pard\\intbl\\itap2 x\\nestcell\\nestrow\\pard\\intbl\\itap1 y\\cell |1100000|"
+  "empty cells past the row's definition|\\trowd\\cellx100\\pard\\intbl |\\cell |10000000|}"
+  "rows continuing a vertical merge, filled|\\trowd\\clvmgf\\cellx100\\pard\\intbl a\\cell\\row\\trowd\\clvmrg\\cellx100 |\\pard\\intbl b\\cell\\row |2800000|}"
+  "a row of horizontally merged cells|\\trowd\\clmgf\\cellx100\\pard\\intbl a\\cell |\\clmrg\\cellx100 x\\cell |2600000|\\row}"
+  "footnotes||x{\\footnote y}|4300000|"
+  "hyperlinks||{\\field{\\*\\fldinst HYPERLINK \"http://e.org/a\"}{\\fldrslt x}}|1100000|"
+  "field words in one group||\\field |8000000|"
+  "a picture in hex|{\\pict\\pngblip |89504e47|7500000|}}"
+  "a picture in one \\bin run|{\\pict\\jpegblip\\bin60000000 |x|60000000|}}"
+  "small pictures||{\\pict\\pngblip 89504e47}|2600000|"
+)
+printf '\n%-44s %10s %10s %10s %8s %12s\n' "rtf_to_html case" "input MB" "output MB" "peak MB" "peak/n" "(peak-n)/out"
+for entry in "${html_cases[@]}"; do
+  IFS='|' read -r name prefix unit count suffix <<<"$entry"
+  psql -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS html_memory_document" \
+       -c "CREATE TABLE html_memory_document AS SELECT '{\\rtf1 $prefix' || repeat('$unit', $count) || '$suffix' AS document"
+  output=$(run_sql -c "SELECT rtf_to_html('{\\rtf1 x}') IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
+                   -c "SELECT octet_length(rtf_to_html(document)) FROM html_memory_document" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(document) FROM html_memory_document")
+  mapfile -t values <<<"$output"
+  before=${values[1]} output_bytes=${values[2]} after=${values[3]} bytes=${values[4]}
+  [[ $output_bytes =~ ^[0-9]+$ ]] || { echo "FAIL: rtf_to_html $name gave '$output_bytes'" >&2; status=1; continue; }
+  peak=$(( (after - before) * 1024 ))
+  printf '%-44s %10.1f %10.1f %10.1f %8.2f %12.2f\n' "$name" "$(bc -l <<<"$bytes / 1048576")" \
+    "$(bc -l <<<"$output_bytes / 1048576")" "$(bc -l <<<"$peak / 1048576")" "$(bc -l <<<"$peak / $bytes")" \
+    "$(bc -l <<<"($peak - $bytes) / ($output_bytes + 1)")"
+  (( 2 * peak < 3 * bytes + 5 * output_bytes + 2 * slack_kb * 1024 )) \
+    || { echo "FAIL: rtf_to_html $name peaked above n + 2.5 x output + n/2 + 8 MB" >&2; status=1; }
+done
+psql -c "DROP TABLE html_memory_document"
+
+# rtf_pictures holds the document twice (as above), one picture's data (in
+# a vector up to twice as large as the data), the data as a value and the
+# row the tuplestore forms of it, and the rows it keeps in work_mem (4 MB
+# here; it spills the rest). A hex picture is half its digits: 4.5n at most
+# for one picture that is the whole document, 2n and the rows for many
+# small ones.
+# name | unit repeated | count | bound in tenths of n
+picture_cases=(
+  "one hex picture of the whole document|0123456789abcdef|6000000|45"
+  "a small picture every 33 bytes|{\\pict\\pngblip 0102030405060708}|3000000|25"
+)
+printf '\n%-12s %-40s %10s %10s %10s %10s\n' function case "input MB" "peak MB" "peak/n" pictures
+for entry in "${picture_cases[@]}"; do
+  IFS='|' read -r name unit count tenths <<<"$entry"
+  if [[ $unit == 0123* ]]; then prefix="{\\rtf1{\\pict\\pngblip "; else prefix="{\\rtf1 "; fi
+  document="'$prefix' || repeat('$unit', $count + (random() > 2)::int)"
+  output=$(run_sql -c "SET work_mem = '4MB'" -c "SELECT count(*) FROM rtf_pictures('{\\rtf1 x}')" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT count(*) FROM rtf_pictures($document)" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(repeat('$unit', $count)) + 7")
+  mapfile -t values <<<"$output"
+  before=${values[1]} result=${values[2]} after=${values[3]} bytes=${values[4]}
+  peak_kb=$(( after - before ))
+  printf '%-12s %-40s %10.1f %10.1f %10.2f %10s\n' rtf_pictures "$name" "$(bc -l <<<"$bytes / 1048576")" \
+    "$(bc -l <<<"$peak_kb / 1024")" "$(bc -l <<<"$peak_kb * 1024 / $bytes")" "$result"
+  [[ $result =~ ^[0-9]+$ && $result -ge 1 ]] || { echo "FAIL: rtf_pictures $name gave '$result'" >&2; status=1; }
+  (( peak_kb * 1024 * 10 < tenths * bytes + slack_kb * 1024 * 10 )) \
+    || { echo "FAIL: rtf_pictures $name peaked above $tenths/10 n + 8 MB" >&2; status=1; }
+done
+
+# raster_to_png's own share: the backend's peak with the call less its
+# peak building the same WKB in a fresh backend. The call holds the pixels
+# copied out of the WKB and the PNG, whose buffer has room for the most
+# deflate can make but touches only what it writes: noise compresses to
+# about its own size, 2n and a few rows.
+# A megabyte of noise repeated: deflate looks back 32 KB only.
+wkb="wkb_header(true, 1, 8192, 8192) || '\\x0400'::bytea || (SELECT decode(repeat(string_agg(md5(i::text), ''), 64), 'hex') FROM generate_series(1, 65536) AS i)"
+png_peak() {
+  run_sql -f "$(dirname "${BASH_SOURCE[0]}")/wkb_functions.sql" -c "SELECT backend_status_kb('VmHWM')" \
+          -c "SELECT octet_length($1)" -c "SELECT backend_status_kb('VmHWM')" | grep -E '^[0-9]+$'
+}
+mapfile -t building < <(png_peak "$wkb")
+mapfile -t drawing < <(png_peak "raster_to_png($wkb)")
+bytes=$(( 8192 * 8192 + 63 ))
+peak_kb=$(( drawing[2] - drawing[0] - (building[2] - building[0]) ))
+printf '\n%-12s %-40s %10.1f %10.1f %10.2f %10.1f\n' raster_to_png "8BUI noise, 8192 x 8192 (PNG MB)" \
+  "$(bc -l <<<"$bytes / 1048576")" "$(bc -l <<<"$peak_kb / 1024")" "$(bc -l <<<"$peak_kb * 1024 / $bytes")" \
+  "$(bc -l <<<"${drawing[1]:-0} / 1048576")"
+[[ ${drawing[1]:-0} -gt 0 ]] || { echo "FAIL: raster_to_png drew nothing" >&2; status=1; }
+(( peak_kb * 1024 < 2 * bytes + slack_kb * 1024 )) || { echo "FAIL: raster_to_png took above 2n + 8 MB" >&2; status=1; }
+
 exit "$status"

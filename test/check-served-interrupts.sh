@@ -22,8 +22,12 @@ psql -At -c "SELECT octet_length($document)" >/dev/null
 build_ms=$(( $(now_ms) - started ))
 echo "building the document takes ${build_ms} ms"
 
-# check_served FUNCTION QUERY: QUERY calls FUNCTION on the document.
-check_served() {
+# served_once FUNCTION QUERY: QUERY calls FUNCTION on the document. Returns
+# 0 when the requests were served during the call and it went on, 1 on a
+# fault, 2 when this run's timing tells nothing (the requests came after the
+# call, or the call was slow for want of the machine): the case is then
+# measured again.
+served_once() {
   local function=$1 query=$2
   local started expected full_ms
   started=$(now_ms)
@@ -37,7 +41,7 @@ check_served() {
   "$PSQL" -X -At -c "$query" >"$worker_output" 2>&1 &
   worker=$!
   pid=$(active_query_pid "$query")
-  [[ -n $pid ]] || { fail "$function: the call did not start"; wait "$worker" || true; return; }
+  [[ -n $pid ]] || { echo "$function: the call did not start" >&2; wait "$worker" || true; return 1; }
   # Past the building of the document, a third into the reading.
   sleep "$(awk -v build="$build_ms" -v ms="$full_ms" 'BEGIN { print (build + (ms - build) / 3) / 1000 }')"
   for _ in 1 2 3; do
@@ -48,13 +52,34 @@ check_served() {
   served_ms=$(( $(now_ms) - started ))
   logged_after=$(grep -c "logging memory contexts of PID" "$PG_SERVER_LOG" || true)
   echo "$function: with three memory-context requests during it the query took ${served_ms} ms"
-  [[ $(cat "$worker_output") == "$expected" ]] ||
-    fail "$function: the result with served interrupts differs: $(head -c 300 "$worker_output")"
-  (( logged_after >= logged_before + 3 )) || fail "$function: the requests were not served during the call"
-  (( served_ms < full_ms * 3 / 2 + 500 )) || fail "$function: serving interrupts made the call start over"
+  if [[ $(cat "$worker_output") != "$expected" ]]; then
+    echo "$function: the result with served interrupts differs: $(head -c 300 "$worker_output")" >&2
+    return 1
+  fi
+  if (( logged_after < logged_before + 3 )); then
+    echo "$function: the requests were not served during the call"
+    return 2
+  fi
+  if (( served_ms >= full_ms * 3 / 2 + 500 )); then
+    echo "$function: the call took over 1.5 times its undisturbed run"
+    return 2
+  fi
+}
+
+check_served() {
+  local outcome=0
+  served_once "$@" || outcome=$?
+  if (( outcome == 2 )); then
+    echo "$1: once more"
+    outcome=0
+    served_once "$@" || outcome=$?
+    (( outcome != 2 )) || fail "$1: serving interrupts made the call start over, or the requests were not served"
+  fi
+  (( outcome == 0 )) || status=1
 }
 
 check_served rtf_to_html "SELECT md5(rtf_to_html($document))"
 check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
 check_served rtf_info "SELECT rtf_info($document)->>'complete'"
+check_served rtf_pictures "SELECT count(*) FROM rtf_pictures($document)"
 exit "$status"

@@ -4,15 +4,19 @@
 // copy the document too), so "ratio_memcpy" compares against that copy alone.
 // The Unicode-faithful extractor RtfToText runs on the same documents, and
 // "text/convert" is its time over ConvertRtf's; the HTML renderer RtfToHtml,
-// on the same reader, too, and "html/text" is its time over RtfToText's; and
+// on the same reader, too, and "html/text" is its time over RtfToText's,
+// with the document's look ("styled/text"); and
 // ReadRtfInfo, which reads through the extractor and runs the converter for
 // its verdict besides, with "info/text" its time over RtfToText's; and
 // RtfPictures, which takes every picture out, with "pictures/text" its time
-// over RtfToText's.
+// over RtfToText's. Besides the generated documents, the word-processor
+// documents of the tests ("real/...") make a mix of real ones.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,7 +88,7 @@ void Extract(benchmark::State &state, const std::string &document, RtfInputForm 
 }
 
 // The result's room is allocated once, as the SQL layer's palloc would be.
-void Render(benchmark::State &state, const std::string &document)
+void Render(benchmark::State &state, const std::string &document, bool styled)
 {
     std::vector<char> room(RtfToHtmlLimit(document.size()));
     auto allocate = [](void *context, std::size_t length) -> char * {
@@ -93,7 +97,7 @@ void Render(benchmark::State &state, const std::string &document)
     };
     const RtfResultRoom result_room{allocate, &room};
     for (auto _ : state) {
-        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room);
+        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room, {}, styled);
         if (result.status != RtfReaderStatus::kOk) {
             state.SkipWithError("rendering failed");
             break;
@@ -141,9 +145,9 @@ void PrintRatios(const BenchmarkRates &rates)
         const auto found = rates.find(name);
         return found != rates.end() ? found->second : 0.0;
     };
-    std::printf("\n%-32s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %10s %14s\n", "document", "convert MB/s",
-                "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert", "html MB/s",
-                "html/text", "info MB/s", "info/text", "pictures/text");
+    std::printf("\n%-40s %12s %12s %12s %14s %14s %12s %14s %12s %10s %12s %12s %10s %14s\n", "document",
+                "convert MB/s", "memcpy MB/s", "count MB/s", "ratio_memcpy", "ratio_count", "text MB/s", "text/convert",
+                "html MB/s", "html/text", "styled/text", "info MB/s", "info/text", "pictures/text");
     for (const auto &[name, rate] : rates) {
         if (name.rfind("ConvertRtf/", 0) != 0)
             continue;
@@ -152,13 +156,31 @@ void PrintRatios(const BenchmarkRates &rates)
         const double countRate = rateOf("CountSpecials/" + document);
         const double textRate = rateOf("RtfToText/" + document);
         const double htmlRate = rateOf("RtfToHtml/" + document);
+        const double styledRate = rateOf("RtfToHtmlStyled/" + document);
         const double infoRate = rateOf("RtfInfo/" + document);
         const double picturesRate = rateOf("RtfPictures/" + document);
-        std::printf("%-32s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.0f %10.2f %14.2f\n",
+        std::printf("%-40s %12.0f %12.0f %12.0f %14.3f %14.3f %12.0f %14.2f %12.0f %10.2f %12.2f %12.0f %10.2f "
+                    "%14.2f\n",
                     document.c_str(), rate / 1e6, memcpyRate / 1e6, countRate / 1e6, rate / memcpyRate,
                     rate / countRate, textRate / 1e6, rate / textRate, htmlRate / 1e6, textRate / htmlRate,
-                    infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
+                    textRate / styledRate, infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
     }
+    // The real documents as one mix: the time of rendering them all, and of
+    // taking their pictures out, over the time of extracting their text.
+    double textSeconds = 0, htmlSeconds = 0, styledSeconds = 0, picturesSeconds = 0;
+    for (const auto &[name, rate] : rates) {
+        if (name.rfind("RtfToText/real/", 0) != 0)
+            continue;
+        const std::string document = name.substr(std::strlen("RtfToText/"));
+        textSeconds += 1 / rate;
+        htmlSeconds += 1 / rateOf("RtfToHtml/" + document);
+        styledSeconds += 1 / rateOf("RtfToHtmlStyled/" + document);
+        picturesSeconds += 1 / rateOf("RtfPictures/" + document);
+    }
+    if (textSeconds > 0)
+        std::printf("\nreal-document mix (time per byte, summed over the documents): html/text %.2f, styled/text %.2f, "
+                    "pictures/text %.2f\n",
+                    htmlSeconds / textSeconds, styledSeconds / textSeconds, picturesSeconds / textSeconds);
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
     for (const auto &[name, rate] : rates) {
@@ -182,13 +204,25 @@ int main(int argc, char **argv)
             documents.push_back({document.name + "/" + size.label, std::move(document.rtf)});
         }
     }
+    for (const char *path :
+         {"rtf/html/tests/fixtures/html_fidelity_libreoffice.rtf", "rtf/html/tests/fixtures/html_fidelity_pandoc.rtf",
+          "rtf/html/tests/fixtures/html_nested_libreoffice.rtf", "rtf/html/tests/fixtures/html_styled.rtf",
+          "rtf/text/tests/fixtures/fidelity_libreoffice.rtf", "rtf/text/tests/fixtures/fidelity_pandoc.rtf",
+          "examples/documents/letter.rtf"}) {
+        std::ifstream file(std::string(QUORVALE_SOURCE_DIR) + "/" + path, std::ios::binary);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        const std::string name = path;
+        documents.push_back({"real/" + name.substr(name.rfind('/') + 1), contents.str()});
+    }
     for (const BenchDocument &document : documents) {
         benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
         benchmark::RegisterBenchmark(("CountSpecials/" + document.name).c_str(), CountSpecials, document.rtf);
         benchmark::RegisterBenchmark(("ConvertRtf/" + document.name).c_str(), Convert, document.rtf);
         benchmark::RegisterBenchmark(("RtfToText/" + document.name).c_str(), Extract, document.rtf,
                                      RtfInputForm::kText);
-        benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf);
+        benchmark::RegisterBenchmark(("RtfToHtml/" + document.name).c_str(), Render, document.rtf, false);
+        benchmark::RegisterBenchmark(("RtfToHtmlStyled/" + document.name).c_str(), Render, document.rtf, true);
         benchmark::RegisterBenchmark(("RtfInfo/" + document.name).c_str(), Inspect, document.rtf);
         benchmark::RegisterBenchmark(("RtfPictures/" + document.name).c_str(), TakePictures, document.rtf);
     }

@@ -22,22 +22,22 @@ constexpr Entry kEntries[] = {
     {"b", kBold},
     {"i", kItalic},
     {"ul", kUnderline},
-    {"uld", kUnderline},
-    {"uldash", kUnderline},
-    {"uldashd", kUnderline},
-    {"uldashdd", kUnderline},
-    {"uldb", kUnderline},
-    {"ulhwave", kUnderline},
-    {"ulldash", kUnderline},
+    {"uld", kUnderlineDotted},
+    {"uldash", kUnderlineDashed},
+    {"uldashd", kUnderlineDashed},
+    {"uldashdd", kUnderlineDashed},
+    {"uldb", kUnderlineDouble},
+    {"ulhwave", kUnderlineWavy},
+    {"ulldash", kUnderlineDashed},
     {"ulth", kUnderline},
-    {"ulthd", kUnderline},
-    {"ulthdash", kUnderline},
-    {"ulthdashd", kUnderline},
-    {"ulthdashdd", kUnderline},
-    {"ulthldash", kUnderline},
-    {"ululdbwave", kUnderline},
+    {"ulthd", kUnderlineDotted},
+    {"ulthdash", kUnderlineDashed},
+    {"ulthdashd", kUnderlineDashed},
+    {"ulthdashdd", kUnderlineDashed},
+    {"ulthldash", kUnderlineDashed},
+    {"ululdbwave", kUnderlineWavy},
     {"ulw", kUnderline},
-    {"ulwave", kUnderline},
+    {"ulwave", kUnderlineWavy},
     {"ulnone", kUnderlineNone},
     {"strike", kStrike},
     {"striked", kStrikeDouble},
@@ -96,25 +96,90 @@ constexpr Entry kEntries[] = {
     {"nonesttables", kDropped},
 };
 
+// The words of the look, which only the styled rendering looks up: the
+// plain rendering's look-ups stay those of the structure's table alone.
+constexpr Entry kLookEntries[] = {
+    {"f", kFont},
+    {"deff", kDefaultFont},
+    {"cf", kColor},
+    {"highlight", kHighlight},
+    {"cb", kBackground},
+    {"chcbpat", kBackground},
+    {"fs", kFontSize},
+    {"caps", kCapitals},
+    {"scaps", kSmallCapitals},
+    {"ab", kAssociatedBold},
+    {"ai", kAssociatedItalic},
+    {"afs", kAssociatedSize},
+    {"af", kAssociatedFont},
+    {"rtlch", kRightToLeftRun},
+    {"ltrch", kLeftToRightRun},
+    {"loch", kLowCharacters},
+    {"hich", kHighCharacters},
+    {"dbch", kDoubleByteCharacters},
+    {"cs", kCharacterStyle},
+    {"li", kLeftIndent},
+    {"ri", kRightIndent},
+    {"lin", kLeadingIndent},
+    {"rin", kTrailingIndent},
+    {"fi", kFirstLineIndent},
+    {"sb", kSpaceBefore},
+    {"sa", kSpaceAfter},
+    {"sbauto", kSpaceBeforeAuto},
+    {"saauto", kSpaceAfterAuto},
+    {"sl", kLineSpacing},
+    {"slmult", kLineMultiple},
+    {"rtlpar", kRightToLeftParagraph},
+    {"ltrpar", kLeftToRightParagraph},
+    {"cbpat", kParagraphShading},
+    {"sbasedon", kBasedOn},
+    {"red", kRed},
+    {"green", kGreen},
+    {"blue", kBlue},
+    {"froman", kFamilySerif},
+    {"fswiss", kFamilySansSerif},
+    {"fmodern", kFamilyMonospace},
+    {"fscript", kFamilyCursive},
+    {"fdecor", kFamilyFantasy},
+    {"fnil", kFamilyNone},
+    {"ftech", kFamilyNone},
+    {"fbidi", kFamilyNone},
+    {"colortbl", kColorTable},
+    {"defchp", kDefaultCharacter},
+    {"defpap", kDefaultParagraph},
+};
+
 // Open addressing over the entries, laid out when compiling; a quarter
 // full, so that an unknown word (most words of real documents) ends after a
 // probe or two.
 constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kEntries) * 4 <= kSlotCount);
+constexpr std::size_t kLookSlotCount = 256;
+static_assert(std::size(kLookEntries) * 4 <= kLookSlotCount);
 
+const auto kEntryName = [](const Entry &entry) { return entry.name; };
 constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
-    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kEntries, [](const Entry &entry) { return entry.name; });
+    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kEntries, kEntryName);
+constexpr std::array<rtf_common::PackedKeywordSlot, kLookSlotCount> kLookSlots =
+    rtf_common::BuildPackedKeywordIndex<kLookSlotCount>(kLookEntries, kEntryName);
+
+template <std::size_t SlotCount, std::size_t EntryCount>
+bool Find(const std::array<rtf_common::PackedKeywordSlot, SlotCount> &slots, const Entry (&entries)[EntryCount],
+          std::string_view name, std::uint64_t packed, FormatWord *word)
+{
+    const int row = rtf_common::FindPackedKeyword(slots, packed, name.size(),
+                                                  [&](int candidate) { return entries[candidate].name == name; });
+    if (row < 0)
+        return false;
+    *word = entries[row].word;
+    return true;
+}
 
 }  // namespace
 
-bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept
+bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word) noexcept
 {
-    const int row = rtf_common::FindPackedKeyword(kSlots, packed, name.size(),
-                                                  [&](int candidate) { return kEntries[candidate].name == name; });
-    if (row < 0)
-        return false;
-    *word = kEntries[row].word;
-    return true;
+    return Find(kSlots, kEntries, name, packed, word) || (styled && Find(kLookSlots, kLookEntries, name, packed, word));
 }
 
 }  // namespace rtf_html

@@ -21,6 +21,10 @@ enum class FormatWord : std::uint8_t {
     kNoSuperSub,
     kUp,
     kDown,
+    kUnderlineDotted,
+    kUnderlineDashed,
+    kUnderlineDouble,
+    kUnderlineWavy,
     kPlain,
     // Paragraphs.
     kParagraphDefaults,
@@ -53,6 +57,51 @@ enum class FormatWord : std::uint8_t {
     kListLevelDefinition,
     kLevelFormat,
     kListOverride,
+    // Words only the styled rendering acts on: character properties,
+    kFont,
+    kDefaultFont,
+    kColor,
+    kHighlight,
+    kBackground,
+    kFontSize,
+    kCapitals,
+    kSmallCapitals,
+    kAssociatedBold,
+    kAssociatedItalic,
+    kAssociatedSize,
+    kAssociatedFont,
+    kRightToLeftRun,
+    kLeftToRightRun,
+    kLowCharacters,
+    kHighCharacters,
+    kDoubleByteCharacters,
+    kCharacterStyle,
+    // paragraph properties,
+    kLeftIndent,
+    kRightIndent,
+    kLeadingIndent,
+    kTrailingIndent,
+    kFirstLineIndent,
+    kSpaceBefore,
+    kSpaceAfter,
+    kSpaceBeforeAuto,
+    kSpaceAfterAuto,
+    kLineSpacing,
+    kLineMultiple,
+    kRightToLeftParagraph,
+    kLeftToRightParagraph,
+    kParagraphShading,
+    kBasedOn,
+    // the colour table and the font table's families.
+    kRed,
+    kGreen,
+    kBlue,
+    kFamilySerif,
+    kFamilySansSerif,
+    kFamilyMonospace,
+    kFamilyCursive,
+    kFamilyFantasy,
+    kFamilyNone,
     // Destinations read.
     kField,
     kFieldInstruction,
@@ -65,12 +114,16 @@ enum class FormatWord : std::uint8_t {
     kFootnote,
     kNumbering,
     kNestedTableProperties,
+    kColorTable,  // the styled rendering's only, as are the two below
+    kDefaultCharacter,
+    kDefaultParagraph,
     // Destinations whose text is dropped: list numbers, fallbacks.
     kDropped,
 };
 
 // Which part of the output acts on a word.
-enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kDestination };
+// kLook: the words that only the styled rendering acts on.
+enum class WordGroup : std::uint8_t { kCharacter, kParagraph, kTable, kListTable, kLook, kDestination };
 
 constexpr WordGroup GroupOf(FormatWord word) noexcept
 {
@@ -86,6 +139,10 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kNoSuperSub:
     case FormatWord::kUp:
     case FormatWord::kDown:
+    case FormatWord::kUnderlineDotted:
+    case FormatWord::kUnderlineDashed:
+    case FormatWord::kUnderlineDouble:
+    case FormatWord::kUnderlineWavy:
     case FormatWord::kPlain:
         return WordGroup::kCharacter;
     case FormatWord::kParagraphDefaults:
@@ -119,6 +176,49 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLevelFormat:
     case FormatWord::kListOverride:
         return WordGroup::kListTable;
+    case FormatWord::kFont:
+    case FormatWord::kDefaultFont:
+    case FormatWord::kColor:
+    case FormatWord::kHighlight:
+    case FormatWord::kBackground:
+    case FormatWord::kFontSize:
+    case FormatWord::kCapitals:
+    case FormatWord::kSmallCapitals:
+    case FormatWord::kAssociatedBold:
+    case FormatWord::kAssociatedItalic:
+    case FormatWord::kAssociatedSize:
+    case FormatWord::kAssociatedFont:
+    case FormatWord::kRightToLeftRun:
+    case FormatWord::kLeftToRightRun:
+    case FormatWord::kLowCharacters:
+    case FormatWord::kHighCharacters:
+    case FormatWord::kDoubleByteCharacters:
+    case FormatWord::kCharacterStyle:
+    case FormatWord::kLeftIndent:
+    case FormatWord::kRightIndent:
+    case FormatWord::kLeadingIndent:
+    case FormatWord::kTrailingIndent:
+    case FormatWord::kFirstLineIndent:
+    case FormatWord::kSpaceBefore:
+    case FormatWord::kSpaceAfter:
+    case FormatWord::kSpaceBeforeAuto:
+    case FormatWord::kSpaceAfterAuto:
+    case FormatWord::kLineSpacing:
+    case FormatWord::kLineMultiple:
+    case FormatWord::kRightToLeftParagraph:
+    case FormatWord::kLeftToRightParagraph:
+    case FormatWord::kParagraphShading:
+    case FormatWord::kBasedOn:
+    case FormatWord::kRed:
+    case FormatWord::kGreen:
+    case FormatWord::kBlue:
+    case FormatWord::kFamilySerif:
+    case FormatWord::kFamilySansSerif:
+    case FormatWord::kFamilyMonospace:
+    case FormatWord::kFamilyCursive:
+    case FormatWord::kFamilyFantasy:
+    case FormatWord::kFamilyNone:
+        return WordGroup::kLook;
     case FormatWord::kField:
     case FormatWord::kFieldInstruction:
     case FormatWord::kFieldResult:
@@ -130,6 +230,9 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kFootnote:
     case FormatWord::kNumbering:
     case FormatWord::kNestedTableProperties:
+    case FormatWord::kColorTable:
+    case FormatWord::kDefaultCharacter:
+    case FormatWord::kDefaultParagraph:
     case FormatWord::kDropped:
         return WordGroup::kDestination;
     }
@@ -137,7 +240,9 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
 }
 
 // The word for a control word's letters, given with their packed first
-// eight letters (as the reader packs them), or false.
-bool FindFormatWord(std::string_view name, std::uint64_t packed, FormatWord *word) noexcept;
+// eight letters (as the reader packs them), or false. The words of the
+// look (WordGroup::kLook, and the colour table and defaults) are found only
+// when `styled`.
+bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word) noexcept;
 
 }  // namespace rtf_html

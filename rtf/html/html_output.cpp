@@ -1,9 +1,12 @@
 #include "html_output.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "picture_bitmap.h"
 #include "reader.h"
 #include "utf8.h"
 
@@ -14,6 +17,15 @@ namespace {
 using rtf_text::WordOutcome;
 
 constexpr std::int64_t kMaxStyleNumber = 32767;
+constexpr std::int64_t kMaxFontNumber = 32767;
+constexpr std::int64_t kMaxColorIndex = 32767;
+// Bounds on what the styled rendering keeps of a document's tables, beyond
+// any that word processors write.
+constexpr std::size_t kMaxStyles = 4096;
+constexpr std::size_t kMaxFonts = 4096;
+constexpr std::size_t kMaxColors = 32768;
+constexpr int kMaxStyleChain = 16;
+constexpr std::int64_t kMaxLength = 1 << 20;  // twips; the CSS bounds them further
 constexpr std::size_t kMaxStyleName = 64;
 
 bool On(std::int64_t parameter, bool has_parameter)
@@ -38,6 +50,68 @@ int HeadingOfStyleName(std::string_view name)
     }
     const char digit = name.back();
     return digit >= '1' && digit <= '6' ? digit - '0' : 0;
+}
+
+std::int32_t Clamped(std::int64_t value, std::int64_t low, std::int64_t high)
+{
+    return static_cast<std::int32_t>(std::clamp(value, low, high));
+}
+
+// The fields of `source` that it set, over `target`.
+void Overlay(RunLook &target, const RunLook &source, std::uint32_t set)
+{
+    if (set & kRunColor)
+        target.color = source.color;
+    if (set & kRunBackground)
+        target.background = source.background;
+    if (set & kRunFont)
+        target.font = source.font;
+    if (set & kRunComplexFont)
+        target.complex_font = source.complex_font;
+    if (set & kRunEastAsianFont)
+        target.east_asian_font = source.east_asian_font;
+    if (set & kRunSize)
+        target.half_points = source.half_points;
+    if (set & kRunComplexSize)
+        target.complex_half_points = source.complex_half_points;
+    if (set & kRunComplexBold)
+        target.complex_bold = source.complex_bold;
+    if (set & kRunComplexItalic)
+        target.complex_italic = source.complex_italic;
+    if (set & kRunCapitals)
+        target.capitals = source.capitals;
+    if (set & kRunUnderline)
+        target.underline = source.underline;
+}
+
+void Overlay(ParagraphLook &target, const ParagraphLook &source, std::uint32_t set)
+{
+    if (set & kParagraphLeft)
+        target.left = source.left;
+    if (set & kParagraphRight)
+        target.right = source.right;
+    if (set & kParagraphLeading)
+        target.leading = source.leading;
+    if (set & kParagraphTrailing)
+        target.trailing = source.trailing;
+    if (set & kParagraphFirstLine)
+        target.first_line = source.first_line;
+    if (set & kParagraphBefore) {
+        target.before = source.before;
+        target.before_auto = source.before_auto;
+    }
+    if (set & kParagraphAfter) {
+        target.after = source.after;
+        target.after_auto = source.after_auto;
+    }
+    if (set & kParagraphLine) {
+        target.line = source.line;
+        target.line_multiple = source.line_multiple;
+    }
+    if (set & kParagraphShading)
+        target.shading = source.shading;
+    if (set & kParagraphDirection)
+        target.right_to_left = source.right_to_left;
 }
 
 }  // namespace
@@ -65,9 +139,17 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        if (in_picture_)
+        if (in_picture_) {
+            if (picture_in_input_ != nullptr)
+                AppendPictureData(nullptr, 0);
             picture_.Hex(text, length);
+        }
         break;
+    case Capture::kColorTable:
+        ColorTableText(text, length);
+        break;
+    case Capture::kDefaultCharacter:
+    case Capture::kDefaultParagraph:
     case Capture::kListTable:
     case Capture::kListOverrides:
     case Capture::kIgnore:
@@ -122,6 +204,14 @@ void HtmlOutput::OpenGroup()
     state_.starts_picture = false;
     if (state_.capture == Capture::kStylesheet)
         style_name_.clear();
+    if (styled_) {
+        saved_looks_.push_back(looks_);
+        if (state_.capture == Capture::kStylesheet) {
+            looks_.run_set = 0;
+            looks_.paragraph_set = 0;
+            looks_.marks_set = 0;
+        }
+    }
 }
 
 void HtmlOutput::CloseGroup()
@@ -133,6 +223,25 @@ void HtmlOutput::CloseGroup()
     state_ = saved_.back();
     saved_.pop_back();
     synced_ = false;
+    if (styled_ && !saved_looks_.empty()) {
+        if (closing.capture != state_.capture) {
+            if (closing.capture == Capture::kDefaultCharacter) {
+                if (looks_.run.half_points > 0)
+                    tables_.default_half_points = looks_.run.half_points;
+                if (looks_.run.font >= 0)
+                    tables_.default_font = looks_.run.font;
+                looks_synced_ = false;
+            } else if (closing.capture == Capture::kDefaultParagraph) {
+                default_paragraph_ = looks_.paragraph;
+            } else if (closing.capture == Capture::kStylesheet) {
+                TakeNormalStyleAsDefaults();
+            }
+        }
+        looks_ = saved_looks_.back();
+        saved_looks_.pop_back();
+        if (closing.capture == Capture::kDefaultParagraph && state_.capture == Capture::kText)
+            looks_.paragraph = default_paragraph_;
+    }
     if (closing.starts_picture)
         FinishPicture();
     if (closing.starts_footnote) {
@@ -145,17 +254,110 @@ void HtmlOutput::CloseGroup()
 
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
-    if (state_.capture == Capture::kPicture && in_picture_)
-        picture_.Binary(data, length);
+    if (state_.capture != Capture::kPicture || !in_picture_ || length == 0)
+        return;
+    // The usual picture is one \bin run: it is encoded from the input.
+    if (picture_.Data().empty() && picture_in_input_ == nullptr) {
+        picture_in_input_ = data;
+        picture_in_input_length_ = length;
+        return;
+    }
+    AppendPictureData(data, length);
+}
+
+// Appends to the picture's data, after the run read from the input if there
+// is one, a slice at a time with the writer's stop check between.
+void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length)
+{
+    if (picture_in_input_ != nullptr) {
+        const unsigned char *earlier = std::exchange(picture_in_input_, nullptr);
+        AppendPictureData(earlier, std::exchange(picture_in_input_length_, 0));
+    }
+    constexpr std::size_t kSlice = 1 << 20;
+    while (length > 0 && !writer_.PollWork(std::min(length, kSlice))) {
+        const std::size_t piece = std::min(length, kSlice);
+        picture_.Binary(data, piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlOutput::Sync()
 {
     synced_ = true;
-    writer_.SetMarks(state_.marks);
     writer_.SetLink(state_.link);
     writer_.SetTableDepth(in_footnote_ ? 0 : TableDepth());
-    writer_.SetBlockFormat(CurrentBlock());
+    BlockFormat block = CurrentBlock();
+    if (styled_) {
+        block.right_to_left = looks_.paragraph.right_to_left;
+        SyncLooks(block);
+    } else {
+        writer_.SetMarks(state_.marks);
+    }
+    writer_.SetBlockFormat(block);
+}
+
+// The CSS of the current run and paragraph, written anew only when their
+// look changed.
+void HtmlOutput::SyncLooks(const BlockFormat &block)
+{
+    // The paragraph style's marks under the text's own.
+    unsigned marks = state_.marks;
+    if (const Looks *style = ParagraphStyle())
+        marks |= style->marks & style->marks_set & ~looks_.marks_set;
+    const bool underlined = (marks & kUnderline) != 0;
+    const bool heading = block.heading != 0;
+    RunLook run = looks_.run;
+    if (const Looks *style = ParagraphStyle())
+        Overlay(run, style->run, style->run_set & ~looks_.run_set);
+    if (!looks_synced_) {
+        std::string document_css;
+        AppendDocumentCss(document_css, tables_);
+        writer_.SetDocumentStyle(document_css);
+        run_css_count_ = 0;
+    }
+    // Documents go back and forth between a few looks: their CSS is kept.
+    const RunCss *css = nullptr;
+    for (std::size_t i = 0; i < run_css_count_ && css == nullptr; ++i) {
+        if (run_css_[i].run == run && run_css_[i].underlined == underlined)
+            css = &run_css_[i];
+    }
+    if (css == nullptr) {
+        RunCss &slot = run_css_[run_css_next_];
+        run_css_next_ = (run_css_next_ + 1) % kRunCssKept;
+        run_css_count_ = std::max(run_css_count_, run_css_next_ == 0 ? kRunCssKept : run_css_next_);
+        slot.run = run;
+        slot.underlined = underlined;
+        slot.css.clear();
+        AppendRunCss(slot.css, run, underlined, tables_);
+        css = &slot;
+    }
+    if (!looks_synced_ || !(looks_.paragraph == synced_paragraph_) || heading != synced_heading_) {
+        synced_paragraph_ = looks_.paragraph;
+        synced_heading_ = heading;
+        block_css_.clear();
+        AppendParagraphCss(block_css_, looks_.paragraph, heading, tables_);
+    }
+    looks_synced_ = true;
+    writer_.SetInlineStyle(css->css);
+    writer_.SetBlockStyle(block_css_);
+    writer_.SetMarks(EffectiveMarks(run, marks));
+}
+
+unsigned HtmlOutput::EffectiveMarks(const RunLook &run, unsigned marks) const
+{
+    // A right-to-left run takes the associated weight and slant where the
+    // document names them.
+    if (run.right_to_left) {
+        if (run.complex_bold >= 0)
+            marks = run.complex_bold != 0 ? marks | kBold : marks & ~kBold;
+        if (run.complex_italic >= 0)
+            marks = run.complex_italic != 0 ? marks | kItalic : marks & ~kItalic;
+    }
+    // Other underlines than a single line are the run's CSS.
+    if (run.underline != UnderlineStyle::kSingle)
+        marks &= ~kUnderline;
+    return marks;
 }
 
 int HtmlOutput::TableDepth() const
@@ -210,6 +412,8 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
                 style_name_ += text[i];
             continue;
         }
+        if (styled_)
+            EndStyleDefinition();
         const int heading = HeadingOfStyleName(style_name_);
         if (heading > 0 && defining_style_ >= 0) {
             const auto index = static_cast<std::size_t>(defining_style_);
@@ -222,22 +426,66 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
+// PNG and JPEG pictures are shown as they are, and in the styled rendering
+// bitmaps converted to PNG.
+bool HtmlOutput::Shown(rtf_picture::PictureKind kind) const
+{
+    switch (kind) {
+    case rtf_picture::PictureKind::kPng:
+    case rtf_picture::PictureKind::kJpeg:
+        return true;
+    case rtf_picture::PictureKind::kDib:
+    case rtf_picture::PictureKind::kBmp:
+        return styled_;
+    default:
+        return false;
+    }
+}
+
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
-        state_.capture == Capture::kText) {
-        if (!synced_)
-            Sync();
-        writer_.Picture(rtf_picture::PictureMediaType(kind), picture_.Data(), picture_.CssWidth(),
-                        picture_.CssHeight());
+    if (Shown(kind) && state_.capture == Capture::kText) {
+        const bool in_input = picture_in_input_ != nullptr;
+        const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
+        std::size_t length = in_input ? picture_in_input_length_ : picture_.Data().size();
+        const char *media_type = rtf_picture::PictureMediaType(kind);
+        std::vector<unsigned char> converted;
+        if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
+            // The conversion counts its rows as the writer's work, so that
+            // the writer's stop check ends a long one.
+            const RtfReaderInterruptCheck poll{
+                [](void *writer) { return static_cast<HtmlWriter *>(writer)->PollWork(std::size_t{1} << 20); },
+                &writer_};
+            switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), poll, &converted)) {
+            case rtf_picture::BitmapStatus::kConverted:
+                data = converted.data();
+                length = converted.size();
+                media_type = "image/png";
+                break;
+            case rtf_picture::BitmapStatus::kOutOfMemory:
+                throw std::bad_alloc();
+            case rtf_picture::BitmapStatus::kNotSimple:
+            case rtf_picture::BitmapStatus::kInterrupted:
+                media_type = nullptr;
+                break;
+            }
+        }
+        if (media_type != nullptr) {
+            if (!synced_)
+                Sync();
+            writer_.Picture(media_type, data, length, picture_.CssWidth(), picture_.CssHeight());
+        }
     }
     picture_.Begin();
+    picture_in_input_ = nullptr;
+    picture_in_input_length_ = 0;
 }
 
 void HtmlOutput::ParagraphDefaults()
 {
+    looks_.paragraph = default_paragraph_;
     state_.align = Align::kLeft;
     state_.outline = -1;
     state_.style = 0;
@@ -263,14 +511,22 @@ void HtmlOutput::Numbered(Numbering numbering, int level)
 void HtmlOutput::Mark(unsigned mark, bool on)
 {
     state_.marks = on ? state_.marks | mark : state_.marks & ~mark;
+    if (styled_)
+        looks_.marks_set |= mark;
 }
 
 rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
 {
     switch (word) {
     case FormatWord::kField:
-        fields_.emplace_back();
-        state_.starts_field = true;
+        // A group holds one field: another \field in it starts that one
+        // afresh, so that the open fields are never more than the groups.
+        if (state_.starts_field && !fields_.empty()) {
+            fields_.back() = Field{};
+        } else {
+            fields_.emplace_back();
+            state_.starts_field = true;
+        }
         return WordOutcome::kReadDestination;
     case FormatWord::kFieldInstruction:
         state_.capture = Capture::kInstruction;
@@ -322,6 +578,20 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kNestedTableProperties:
         state_.capture = Capture::kIgnore;
         return WordOutcome::kReadDestination;
+    case FormatWord::kColorTable:
+        state_.capture = Capture::kColorTable;
+        tables_.colors.clear();
+        color_parts_[0] = color_parts_[1] = color_parts_[2] = -1;
+        looks_synced_ = false;
+        return WordOutcome::kReadDestination;
+    case FormatWord::kDefaultCharacter:
+        state_.capture = Capture::kDefaultCharacter;
+        looks_.run = RunLook{};
+        return WordOutcome::kReadDestination;
+    case FormatWord::kDefaultParagraph:
+        state_.capture = Capture::kDefaultParagraph;
+        looks_.paragraph = ParagraphLook{};
+        return WordOutcome::kReadDestination;
     default:
         return WordOutcome::kSkipDestination;  // kDropped
     }
@@ -337,16 +607,24 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
             return PictureWord(picture_word, parameter);
     }
     FormatWord word;
-    if (!FindFormatWord(name, packed, &word))
+    if (!FindFormatWord(name, packed, styled_, &word))
         return WordOutcome::kNotMine;
-    FlushText();
     const WordGroup group = GroupOf(word);
+    FlushText();
     if (group == WordGroup::kDestination)
         return Destination(word);
-    if (after_star)
+    if (after_star) {
+        // A character style's definition: {\*\csN ...;}.
+        if (styled_ && word == FormatWord::kCharacterStyle && state_.capture == Capture::kStylesheet) {
+            StyledWord(word, parameter, has_parameter);
+            return WordOutcome::kReadDestination;
+        }
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
+    }
     synced_ = false;
     switch (group) {
+    case WordGroup::kLook:
+        return StyledWord(word, parameter, has_parameter);
     case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
     case WordGroup::kParagraph:
@@ -373,7 +651,19 @@ rtf_text::WordOutcome HtmlOutput::CharacterWord(FormatWord word, std::int64_t pa
         Mark(kItalic, on);
         break;
     case FormatWord::kUnderline:
+    case FormatWord::kUnderlineDotted:
+    case FormatWord::kUnderlineDashed:
+    case FormatWord::kUnderlineDouble:
+    case FormatWord::kUnderlineWavy:
         Mark(kUnderline, on);
+        if (styled_) {
+            looks_.run.underline = word == FormatWord::kUnderlineDotted   ? UnderlineStyle::kDotted
+                                   : word == FormatWord::kUnderlineDashed ? UnderlineStyle::kDashed
+                                   : word == FormatWord::kUnderlineDouble ? UnderlineStyle::kDouble
+                                   : word == FormatWord::kUnderlineWavy   ? UnderlineStyle::kWavy
+                                                                          : UnderlineStyle::kSingle;
+            looks_.run_set |= kRunUnderline;
+        }
         break;
     case FormatWord::kUnderlineNone:
         Mark(kUnderline, false);
@@ -403,6 +693,9 @@ rtf_text::WordOutcome HtmlOutput::CharacterWord(FormatWord word, std::int64_t pa
         break;
     case FormatWord::kPlain:
         state_.marks = 0;
+        looks_.run = RunLook{};
+        looks_.run_set = 0;
+        looks_.marks_set = 0;
         return WordOutcome::kNotMine;  // the reader resets its font and hidden text too
     default:
         break;
@@ -435,8 +728,12 @@ rtf_text::WordOutcome HtmlOutput::ParagraphWord(FormatWord word, std::int64_t pa
             break;
         if (capture == Capture::kStylesheet) {
             defining_style_ = static_cast<std::int32_t>(parameter);
+            defining_look_style_ = defining_style_;
+            defining_character_style_ = false;
         } else {
             state_.style = static_cast<std::int32_t>(parameter);
+            if (styled_ && capture == Capture::kText)
+                ApplyStyle(state_.style, true);
         }
         break;
     case FormatWord::kOutlineLevel:
@@ -579,16 +876,338 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture. Only PNG and JPEG are shown: the data of
-// any other kind would be read only to be dropped.
+// The kind and size of a picture. The data of a kind not shown would be
+// read only to be dropped.
 rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
     picture_.Word(word, parameter);
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
-        kind != rtf_picture::PictureKind::kJpeg)
+    if (kind != rtf_picture::PictureKind::kUnknown && !Shown(kind))
         return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
+}
+
+// The words of the document's look. A style definition notes which fields
+// it sets; \f and \deff are the reader's too.
+rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t parameter, bool has_parameter)
+{
+    const bool on = On(parameter, has_parameter);
+    const Capture capture = state_.capture;
+    RunLook &run = looks_.run;
+    ParagraphLook &paragraph = looks_.paragraph;
+    std::uint32_t run_set = 0;
+    std::uint32_t paragraph_set = 0;
+    switch (word) {
+    case FormatWord::kFont:
+        if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
+            run.font = static_cast<std::int32_t>(parameter);
+            run_set = kRunFont;
+        }
+        looks_.run_set |= run_set;
+        return WordOutcome::kNotMine;
+    case FormatWord::kDefaultFont:
+        if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
+            tables_.default_font = static_cast<std::int32_t>(parameter);
+            looks_synced_ = false;
+        }
+        return WordOutcome::kNotMine;
+    case FormatWord::kColor:
+        run.color = Clamped(parameter, 0, kMaxColorIndex);
+        run_set = kRunColor;
+        break;
+    case FormatWord::kHighlight:
+    case FormatWord::kBackground:
+        run.background = Clamped(parameter, 0, kMaxColorIndex);
+        run_set = kRunBackground;
+        break;
+    case FormatWord::kFontSize:
+        if (has_parameter && parameter > 0) {
+            run.half_points = Clamped(parameter, 1, 3276);
+            run_set = kRunSize;
+        }
+        break;
+    case FormatWord::kCapitals:
+        run.capitals = on ? Capitals::kAll : Capitals::kNone;
+        run_set = kRunCapitals;
+        break;
+    case FormatWord::kSmallCapitals:
+        run.capitals = on ? Capitals::kSmall : Capitals::kNone;
+        run_set = kRunCapitals;
+        break;
+    case FormatWord::kAssociatedBold:
+        run.complex_bold = on ? 1 : 0;
+        run_set = kRunComplexBold;
+        break;
+    case FormatWord::kAssociatedItalic:
+        run.complex_italic = on ? 1 : 0;
+        run_set = kRunComplexItalic;
+        break;
+    case FormatWord::kAssociatedSize:
+        if (has_parameter && parameter > 0) {
+            run.complex_half_points = Clamped(parameter, 1, 3276);
+            run_set = kRunComplexSize;
+        }
+        break;
+    case FormatWord::kAssociatedFont:
+        if (!has_parameter || parameter < 0 || parameter > kMaxFontNumber)
+            break;
+        // After \dbch it names the East Asian font, otherwise the font of
+        // right-to-left text.
+        if (run.character_set == CharacterSet::kDouble) {
+            run.east_asian_font = static_cast<std::int32_t>(parameter);
+            run_set = kRunEastAsianFont;
+        } else {
+            run.complex_font = static_cast<std::int32_t>(parameter);
+            run_set = kRunComplexFont;
+        }
+        break;
+    case FormatWord::kRightToLeftRun:
+        run.right_to_left = true;
+        break;
+    case FormatWord::kLeftToRightRun:
+        run.right_to_left = false;
+        break;
+    case FormatWord::kLowCharacters:
+        run.character_set = CharacterSet::kLow;
+        break;
+    case FormatWord::kHighCharacters:
+        run.character_set = CharacterSet::kHigh;
+        break;
+    case FormatWord::kDoubleByteCharacters:
+        run.character_set = CharacterSet::kDouble;
+        break;
+    case FormatWord::kCharacterStyle:
+        if (!has_parameter || parameter < 0 || parameter > kMaxStyleNumber)
+            break;
+        if (capture == Capture::kStylesheet) {
+            defining_look_style_ = static_cast<std::int32_t>(parameter);
+            defining_character_style_ = true;
+        } else if (capture == Capture::kText) {
+            ApplyStyle(static_cast<std::int32_t>(parameter), false);
+        }
+        break;
+    case FormatWord::kLeftIndent:
+        paragraph.left = Clamped(parameter, -kMaxLength, kMaxLength);
+        paragraph_set = kParagraphLeft;
+        break;
+    case FormatWord::kRightIndent:
+        paragraph.right = Clamped(parameter, -kMaxLength, kMaxLength);
+        paragraph_set = kParagraphRight;
+        break;
+    case FormatWord::kLeadingIndent:
+        paragraph.leading = Clamped(parameter, -kMaxLength, kMaxLength);
+        paragraph_set = kParagraphLeading;
+        break;
+    case FormatWord::kTrailingIndent:
+        paragraph.trailing = Clamped(parameter, -kMaxLength, kMaxLength);
+        paragraph_set = kParagraphTrailing;
+        break;
+    case FormatWord::kFirstLineIndent:
+        paragraph.first_line = Clamped(parameter, -kMaxLength, kMaxLength);
+        paragraph_set = kParagraphFirstLine;
+        break;
+    case FormatWord::kSpaceBefore:
+        paragraph.before = Clamped(parameter, 0, kMaxLength);
+        paragraph_set = kParagraphBefore;
+        break;
+    case FormatWord::kSpaceAfter:
+        paragraph.after = Clamped(parameter, 0, kMaxLength);
+        paragraph_set = kParagraphAfter;
+        break;
+    case FormatWord::kSpaceBeforeAuto:
+        paragraph.before_auto = on;
+        paragraph_set = kParagraphBefore;
+        break;
+    case FormatWord::kSpaceAfterAuto:
+        paragraph.after_auto = on;
+        paragraph_set = kParagraphAfter;
+        break;
+    case FormatWord::kLineSpacing:
+        paragraph.line = Clamped(parameter, -kMaxLength, kMaxLength);
+        paragraph_set = kParagraphLine;
+        break;
+    case FormatWord::kLineMultiple:
+        paragraph.line_multiple = on;
+        paragraph_set = kParagraphLine;
+        break;
+    case FormatWord::kRightToLeftParagraph:
+        paragraph.right_to_left = true;
+        paragraph_set = kParagraphDirection;
+        break;
+    case FormatWord::kLeftToRightParagraph:
+        paragraph.right_to_left = false;
+        paragraph_set = kParagraphDirection;
+        break;
+    case FormatWord::kParagraphShading:
+        paragraph.shading = Clamped(parameter, 0, kMaxColorIndex);
+        paragraph_set = kParagraphShading;
+        break;
+    case FormatWord::kBasedOn:
+        if (capture == Capture::kStylesheet)
+            defining_based_on_ = Clamped(parameter, -1, kMaxStyleNumber);
+        break;
+    case FormatWord::kRed:
+    case FormatWord::kGreen:
+    case FormatWord::kBlue:
+        if (capture == Capture::kColorTable)
+            color_parts_[static_cast<int>(word) - static_cast<int>(FormatWord::kRed)] = Clamped(parameter, 0, 255);
+        break;
+    default:
+        break;  // the font families, read in the font table only
+    }
+    looks_.run_set |= run_set;
+    looks_.paragraph_set |= paragraph_set;
+    return WordOutcome::kHandled;
+}
+
+void HtmlOutput::ColorTableText(const char *text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != ';')
+            continue;
+        if (tables_.colors.size() < kMaxColors) {
+            const bool automatic = color_parts_[0] < 0 && color_parts_[1] < 0 && color_parts_[2] < 0;
+            const auto part = [&](int k) { return std::max(color_parts_[k], 0); };
+            tables_.colors.push_back(automatic ? -1 : part(0) << 16 | part(1) << 8 | part(2));
+        }
+        color_parts_[0] = color_parts_[1] = color_parts_[2] = -1;
+    }
+}
+
+void HtmlOutput::FontTableWord(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter)
+{
+    if (!styled_)
+        return;
+    if (name == "u") {
+        font_name_refused_ = true;  // a name of other characters than the sanitized form's
+        return;
+    }
+    FormatWord word;
+    if (!FindFormatWord(name, packed, true, &word))
+        return;
+    if (word == FormatWord::kFont) {
+        defining_font_ =
+            has_parameter && parameter >= 0 && parameter <= kMaxFontNumber ? static_cast<std::int32_t>(parameter) : -1;
+        defining_family_ = FontFamily::kNone;
+        font_name_.clear();
+        font_name_refused_ = false;
+    } else if (word >= FormatWord::kFamilySerif && word <= FormatWord::kFamilyNone) {
+        static constexpr FontFamily kFamilies[] = {FontFamily::kSerif,   FontFamily::kSansSerif, FontFamily::kMonospace,
+                                                   FontFamily::kCursive, FontFamily::kFantasy,   FontFamily::kNone};
+        defining_family_ = kFamilies[static_cast<int>(word) - static_cast<int>(FormatWord::kFamilySerif)];
+    }
+}
+
+void HtmlOutput::FontTableText(const unsigned char *begin, const unsigned char *end)
+{
+    if (!styled_ || defining_font_ < 0)
+        return;
+    for (const unsigned char *p = begin; p < end; ++p) {
+        if (*p == '\r' || *p == '\n')
+            continue;
+        if (*p != ';') {
+            if (font_name_.size() <= kMaxFontName)
+                font_name_ += static_cast<char>(*p);
+            continue;
+        }
+        if (tables_.fonts.size() < kMaxFonts || tables_.fonts.contains(defining_font_)) {
+            FontEntry &entry = tables_.fonts[defining_font_];
+            entry.name = font_name_refused_ ? std::string() : SanitizedFontName(font_name_);
+            entry.family = defining_family_;
+        }
+        defining_font_ = -1;
+        looks_synced_ = false;
+        return;
+    }
+}
+
+void HtmlOutput::EndStyleDefinition()
+{
+    if (defining_look_style_ >= 0 && (styles_.size() < kMaxStyles || styles_.contains(defining_look_style_))) {
+        StyleDefinition &style = styles_[defining_look_style_];
+        style = StyleDefinition{};
+        style.own = looks_;
+        style.own.marks = state_.marks;
+        style.based_on = defining_based_on_ == defining_look_style_ ? -1 : defining_based_on_;
+        style.character = defining_character_style_;
+    }
+    looks_.run_set = 0;
+    looks_.paragraph_set = 0;
+    looks_.marks_set = 0;
+    paragraph_style_ = nullptr;
+    paragraph_style_number_ = -1;
+    defining_look_style_ = -1;
+    defining_based_on_ = -1;
+    defining_character_style_ = false;
+}
+
+// A style's fields with those of the styles it is based on under them; a
+// chain that loops or runs deeper than kMaxStyleChain ends there.
+const HtmlOutput::Looks &HtmlOutput::ResolvedStyle(StyleDefinition &style, int depth)
+{
+    if (style.resolving == 2)
+        return style.resolved;
+    if (style.resolving == 1 || depth >= kMaxStyleChain)
+        return style.own;
+    style.resolving = 1;
+    Looks resolved;
+    const auto base = style.based_on >= 0 ? styles_.find(style.based_on) : styles_.end();
+    if (base != styles_.end())
+        resolved = ResolvedStyle(base->second, depth + 1);
+    Overlay(resolved.run, style.own.run, style.own.run_set);
+    Overlay(resolved.paragraph, style.own.paragraph, style.own.paragraph_set);
+    resolved.run_set |= style.own.run_set;
+    resolved.paragraph_set |= style.own.paragraph_set;
+    resolved.marks = (resolved.marks & ~style.own.marks_set) | (style.own.marks & style.own.marks_set);
+    resolved.marks_set |= style.own.marks_set;
+    style.resolved = resolved;
+    style.resolving = 2;
+    return style.resolved;
+}
+
+// The font and size of style 0, the style of every paragraph that names
+// none, are the wrapping element's, so that the text in it needs no CSS of
+// its own.
+void HtmlOutput::TakeNormalStyleAsDefaults()
+{
+    const auto normal = styles_.find(0);
+    if (normal == styles_.end() || normal->second.character)
+        return;
+    const Looks &style = ResolvedStyle(normal->second, 0);
+    if ((style.run_set & kRunSize) != 0 && style.run.half_points > 0)
+        tables_.default_half_points = style.run.half_points;
+    if ((style.run_set & kRunFont) != 0 && style.run.font >= 0)
+        tables_.default_font = style.run.font;
+    looks_synced_ = false;
+}
+
+// A paragraph style's paragraph properties become the paragraph's; its
+// character properties stay a layer under the text's own (ParagraphStyle).
+// A character style's become the text's own.
+void HtmlOutput::ApplyStyle(std::int32_t number, bool paragraph)
+{
+    const auto found = styles_.find(number);
+    if (found == styles_.end())
+        return;
+    const Looks &style = ResolvedStyle(found->second, 0);
+    if (paragraph) {
+        Overlay(looks_.paragraph, style.paragraph, style.paragraph_set);
+        return;
+    }
+    Overlay(looks_.run, style.run, style.run_set);
+    looks_.run_set |= style.run_set;
+    state_.marks = (state_.marks & ~style.marks_set) | (style.marks & style.marks_set);
+    looks_.marks_set |= style.marks_set;
+}
+
+const HtmlOutput::Looks *HtmlOutput::ParagraphStyle()
+{
+    if (state_.style != paragraph_style_number_) {
+        paragraph_style_number_ = state_.style;
+        const auto found = styles_.find(state_.style);
+        paragraph_style_ = found == styles_.end() ? nullptr : &ResolvedStyle(found->second, 0);
+    }
+    return paragraph_style_;
 }
 
 void HtmlOutput::Finish()
@@ -609,13 +1228,13 @@ static_assert(rtf_text::ReadsFormatting<LocalHtmlOutput>);
 }  // namespace
 
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfReaderOptions &options)
+               const RtfReaderOptions &options, bool styled)
 {
-    LocalHtmlOutput output(writer);
+    LocalHtmlOutput output(writer, styled);
     if (!rtf_text::Reader<LocalHtmlOutput>(begin, end, output, options).Run())
         return false;
     output.Finish();
-    return true;
+    return !writer.Interrupted();
 }
 
 }  // namespace rtf_html

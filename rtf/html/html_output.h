@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "html_keywords.h"
+#include "html_look.h"
 #include "html_writer.h"
 #include "picture_reader.h"
 #include "reader_output.h"
@@ -21,7 +22,8 @@ namespace rtf_html {
 
 class HtmlOutput {
 public:
-    explicit HtmlOutput(HtmlWriter &writer) : writer_(writer) {}
+    // `styled` adds the document's look (html_look.h) to the structure.
+    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) {}
 
     // The reader's side.
     bool Cut() const noexcept { return writer_.Full(); }
@@ -48,6 +50,10 @@ public:
     void OpenGroup();
     void CloseGroup();
     void Binary(const unsigned char *data, std::size_t length);
+    // The font table, which the reader keeps to itself otherwise.
+    void FontTableText(const unsigned char *begin, const unsigned char *end);
+    void FontTableOther() { font_name_refused_ = true; }
+    void FontTableWord(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome Word(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool has_parameter,
                                bool after_star);
     void Finish();
@@ -61,6 +67,9 @@ private:
         kListTable,
         kListOverrides,
         kPicture,
+        kColorTable,
+        kDefaultCharacter,
+        kDefaultParagraph,
         kIgnore
     };
     enum Numbering : std::uint8_t { kNoNumbering, kBulletNumbering, kBodyNumbering };
@@ -93,6 +102,24 @@ private:
         std::int32_t link = -2;  // -2 until the result begins
     };
 
+    // What the styled rendering keeps of each group, beside GroupFormat:
+    // the look, and in a style definition which of its fields were set.
+    struct Looks {
+        RunLook run;
+        ParagraphLook paragraph;
+        std::uint32_t run_set = 0;
+        std::uint32_t paragraph_set = 0;
+        unsigned marks = 0;  // the inline marks a style sets (marks_set) on or off
+        unsigned marks_set = 0;
+    };
+    struct StyleDefinition {
+        Looks own;
+        Looks resolved;  // with what its \sbasedon chain gives
+        std::int32_t based_on = -1;
+        bool character = false;      // \cs rather than \s
+        std::uint8_t resolving = 0;  // 0: not yet, 1: under way, 2: done
+    };
+
     // Text for the writer gathers here until anything else happens, so that
     // the writer takes it in pieces rather than a character at a time.
     void Deliver(const char *text, std::size_t length)
@@ -121,6 +148,8 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
+    void AppendPictureData(const unsigned char *data, std::size_t length);
+    bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -131,8 +160,18 @@ private:
     rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
+    rtf_text::WordOutcome StyledWord(FormatWord word, std::int64_t parameter, bool has_parameter);
+    void ColorTableText(const char *text, std::size_t length);
+    void EndStyleDefinition();
+    const Looks &ResolvedStyle(StyleDefinition &style, int depth);
+    void ApplyStyle(std::int32_t number, bool paragraph);
+    void TakeNormalStyleAsDefaults();
+    void SyncLooks(const BlockFormat &block);
+    const Looks *ParagraphStyle();
+    unsigned EffectiveMarks(const RunLook &run, unsigned marks) const;
 
     HtmlWriter &writer_;
+    const bool styled_;
     // Whether the writer has the formatting of the text that follows: false
     // once a word or a group changes it, until Sync.
     bool synced_ = false;
@@ -148,6 +187,10 @@ private:
     bool in_footnote_ = false;
     rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
+    // A picture's data while it is one \bin run: where that lies in the
+    // input, which outlives the rendering, so that it is never copied.
+    const unsigned char *picture_in_input_ = nullptr;
+    std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
     // The stylesheet: the heading level of each style number (0: none).
@@ -162,11 +205,44 @@ private:
     LevelKinds defining_levels_;
     int defining_level_ = -1;
     std::int32_t defining_override_list_ = 0;
+
+    // The styled rendering's state: the look of the current group and the
+    // saved ones (kept apart from GroupFormat, which the plain rendering
+    // copies at every group), the tables, styles and document defaults,
+    // and the CSS last written for a run and a paragraph.
+    Looks looks_;
+    std::vector<Looks> saved_looks_;
+    DocumentTables tables_;
+    ParagraphLook default_paragraph_;
+    std::unordered_map<std::int32_t, StyleDefinition> styles_;
+    const Looks *paragraph_style_ = nullptr;  // the resolved style of paragraph_style_number_
+    std::int32_t paragraph_style_number_ = -1;
+    std::int32_t defining_look_style_ = -1;
+    std::int32_t defining_based_on_ = -1;
+    bool defining_character_style_ = false;
+    std::int32_t defining_font_ = -1;
+    FontFamily defining_family_ = FontFamily::kNone;
+    std::string font_name_;
+    bool font_name_refused_ = false;
+    std::int32_t color_parts_[3] = {-1, -1, -1};
+    bool looks_synced_ = false;
+    struct RunCss {
+        RunLook run;
+        bool underlined = false;
+        std::string css;
+    };
+    static constexpr std::size_t kRunCssKept = 8;
+    RunCss run_css_[kRunCssKept];
+    std::size_t run_css_count_ = 0;
+    std::size_t run_css_next_ = 0;
+    ParagraphLook synced_paragraph_;
+    bool synced_heading_ = false;
+    std::string block_css_;
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the
 // writer; false when the interrupt check stopped it.
 bool RenderRtf(const unsigned char *begin, const unsigned char *end, HtmlWriter &writer,
-               const RtfReaderOptions &options);
+               const RtfReaderOptions &options, bool styled);
 
 }  // namespace rtf_html

@@ -15,6 +15,7 @@ constexpr std::string_view kMarkOpen[kMarkCount] = {"<b>", "<i>", "<u>", "<s>", 
 constexpr std::string_view kMarkClose[kMarkCount] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>"};
 constexpr std::string_view kAlignStyle[] = {"", " style=\"text-align:center\"", " style=\"text-align:right\"",
                                             " style=\"text-align:justify\""};
+constexpr std::string_view kAlignCss[] = {"", "text-align:center", "text-align:right", "text-align:justify"};
 
 // The most that opening the structure for a piece of content can write:
 // every table level, every list level, a block and every inline mark,
@@ -24,8 +25,32 @@ constexpr std::size_t kStructureReserve = kMaxTableDepth * 80 + kMaxListDepth * 
 constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4294967295\"></td>";
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
+constexpr std::size_t kDocumentTags = sizeof "<div style=\"\"></div>";
 constexpr std::size_t kFootnoteTags =
     2 * sizeof "<sup><a href=\"#fn4294967295\" id=\"fnref4294967295\">4294967295</a></sup>";
+
+// How much copying, encoding or table walking goes between two stop checks.
+constexpr std::size_t kWorkSlice = 1 << 20;
+
+void AppendVarint(HtmlBuffer &out, std::size_t value)
+{
+    char *p = out.Room(10);
+    for (; value >= 0x80; value >>= 7)
+        *p++ = static_cast<char>(value | 0x80);
+    *p++ = static_cast<char>(value);
+    out.Commit(p);
+}
+
+std::size_t ReadVarint(const char **cursor)
+{
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*(*cursor)++);
+        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+}
 
 }  // namespace
 
@@ -33,9 +58,32 @@ constexpr std::size_t kFootnoteTags =
 constexpr std::size_t kFinishReserve = kMaxTableDepth * (kCellTags + kRowTags);
 
 HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected)
-    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0), definitions_(kMaxTableDepth, -1)
+    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0)
 {
     root_.html.reserve(std::min(expected, limit));
+}
+
+bool HtmlWriter::PollWork(std::size_t amount)
+{
+    work_ += amount;
+    if (work_ < kWorkSlice || interrupted_)
+        return interrupted_;
+    work_ = 0;
+    if (stop_ != nullptr && stop_(stop_context_)) {
+        interrupted_ = true;
+        full_ = true;
+    }
+    return interrupted_;
+}
+
+void HtmlWriter::CopyPolled(HtmlBuffer &out, const char *data, std::size_t length)
+{
+    while (length > 0 && !PollWork(std::min(length, kWorkSlice))) {
+        const std::size_t piece = std::min(length, kWorkSlice);
+        out.append(data, piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlWriter::SetTableDepth(int depth) noexcept
@@ -49,10 +97,16 @@ void HtmlWriter::SetTableDepth(int depth) noexcept
 
 std::int32_t HtmlWriter::AddLink(std::string_view href)
 {
-    std::string escaped(EscapedRoom(href.size()), '\0');
-    escaped.resize(static_cast<std::size_t>(EscapeTo(escaped.data(), href.data(), href.size()) - escaped.data()));
-    links_.push_back(std::move(escaped));
-    return static_cast<std::int32_t>(links_.size() - 1);
+    link_text_.Commit(EscapeTo(link_text_.Room(EscapedRoom(href.size())), href.data(), href.size()));
+    link_ends_.push_back(link_text_.size());
+    return static_cast<std::int32_t>(link_ends_.size() - 1);
+}
+
+std::string_view HtmlWriter::Href(std::int32_t link) const
+{
+    const auto index = static_cast<std::size_t>(link);
+    const std::size_t begin = index == 0 ? 0 : link_ends_[index - 1];
+    return link_text_.view().substr(begin, link_ends_[index] - begin);
 }
 
 HtmlWriter::Container &HtmlWriter::Current()
@@ -79,8 +133,53 @@ void HtmlWriter::Emit(Container &container, std::string_view open, std::size_t o
     used_ += open.size() + owed_close;
 }
 
+namespace {
+
+// The room a style attribute of `css` takes.
+std::size_t StyleAttributeRoom(std::string_view css)
+{
+    return css.empty() ? 0 : css.size() + sizeof " style=\"\"";
+}
+
+}  // namespace
+
+void HtmlWriter::OpenDocument()
+{
+    if (document_open_ || document_style_.empty())
+        return;
+    document_open_ = true;
+    HtmlBuffer &html = root_.html;
+    const std::size_t before = html.size();
+    html.append("<div style=\"");
+    html.append(document_style_);
+    html.append("\">");
+    used_ += html.size() - before + 6;
+}
+
+// The attributes of a block: its alignment and CSS, and its direction.
+std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
+{
+    const std::size_t before = html.size();
+    const int align = static_cast<int>(block_format_.align);
+    if (block_style_.empty()) {
+        html.append(kAlignStyle[align]);
+    } else {
+        html.append(" style=\"");
+        if (align != 0) {
+            html.append(kAlignCss[align]);
+            html += ';';
+        }
+        html.append(block_style_);
+        html += '"';
+    }
+    if (block_format_.right_to_left)
+        html.append(" dir=\"rtl\"");
+    return html.size() - before;
+}
+
 void HtmlWriter::BeginContent()
 {
+    OpenDocument();
     if (!in_footnote_)
         OpenTables(table_depth_);
     if (!in_footnote_ && !tables_.empty())
@@ -105,6 +204,7 @@ void HtmlWriter::OpenTables(int depth)
             tables_.back().cell_has_content = true;  // the nested table is its content
         used_ += kTableTags;
         tables_.emplace_back();
+        tables_.back().level = static_cast<int>(tables_.size()) - 1;
     }
 }
 
@@ -116,29 +216,33 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
         CloseInline(table.cell);
         if (table.cell_has_content)
             FinishCell(table);
-        if (!table.cells.empty())
+        if (table.row_cells > 0)
             FinishRow(table, static_cast<int>(tables_.size()) + 1);
         WriteTable(table, Current().html);
+        // No row refers to the definitions before the current one any more;
+        // they go once they are most of the store.
+        DefinitionStore &store = definitions_[table.level];
+        if (store.current.begin > store.cells.size() / 2) {
+            store.cells.erase(store.cells.begin(),
+                              store.cells.begin() + static_cast<std::ptrdiff_t>(store.current.begin));
+            store.current.begin = 0;
+            store.last_taken = Definition{};
+        }
     }
 }
 
 void HtmlWriter::OpenBlock(Container &container)
 {
     const BlockFormat &format = block_format_;
-    const std::string_view style = kAlignStyle[static_cast<int>(format.align)];
     if (format.list_depth == 0 || in_footnote_) {
         CloseLists(container, 0);
         const int heading = in_footnote_ ? 0 : std::min<int>(format.heading, 6);
-        char open[8] = {'<', 'p'};
-        std::size_t length = 2;
-        if (heading != 0) {
-            open[1] = 'h';
-            open[length++] = static_cast<char>('0' + heading);
-        }
-        container.html.append(open, length);
-        container.html.append(style);
+        char name[3] = {'<', heading == 0 ? 'p' : 'h', static_cast<char>('0' + heading)};
+        const std::size_t name_length = heading == 0 ? 2 : 3;
+        container.html.append(std::string_view(name, name_length));
+        const std::size_t attributes = AppendBlockAttributes(container.html);
         container.html += '>';
-        used_ += length + style.size() + 1 + length + 2;  // and the closing tag
+        used_ += name_length + attributes + 1 + name_length + 2;  // and the closing tag
         container.block = heading == 0 ? Block::kParagraph : Block::kHeading;
         container.heading_level = static_cast<std::uint8_t>(heading);
         return;
@@ -162,10 +266,10 @@ void HtmlWriter::OpenBlock(Container &container)
         Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
         container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
     }
-    std::string open = "<li";
-    open += style;
-    open += '>';
-    Emit(container, open, 5);
+    container.html.append("<li");
+    const std::size_t attributes = AppendBlockAttributes(container.html);
+    container.html += '>';
+    used_ += 3 + attributes + 1 + 5;
     container.lists[depth - 1].item_open = true;
     container.block = Block::kListItem;
 }
@@ -201,29 +305,49 @@ void HtmlWriter::CloseLists(Container &container, int keep)
 
 void HtmlWriter::SyncInline(Container &container)
 {
+    const auto close_from = [&](int index) {
+        while (open_count_ > index) {
+            const int closing = open_tags_[--open_count_];
+            if (closing == kLinkTag) {
+                container.html.append("</a>");
+            } else if (closing == kSpanTag) {
+                container.html.append("</span>");
+                span_open_ = false;
+            } else {
+                container.html.append(kMarkClose[closing]);
+                open_marks_ &= ~(1u << closing);
+            }
+        }
+    };
     if (open_link_ != link_) {
         CloseInline(container);
+    } else if (span_open_ ? open_span_version_ != inline_style_version_ : !inline_style_.empty()) {
+        // The span stands outside the marks: both close.
+        close_from(open_count_ > 0 && open_tags_[0] == kLinkTag ? 1 : 0);
     } else {
         for (int index = 0; index < open_count_; ++index) {
             const int tag = open_tags_[index];
-            if (tag != kLinkTag && (marks_ & (1u << tag)) == 0) {
-                while (open_count_ > index) {
-                    const int closing = open_tags_[--open_count_];
-                    container.html.append(closing == kLinkTag ? std::string_view("</a>") : kMarkClose[closing]);
-                    if (closing != kLinkTag)
-                        open_marks_ &= ~(1u << closing);
-                }
+            if (tag < kMarkCount && (marks_ & (1u << tag)) == 0) {
+                close_from(index);
                 break;
             }
         }
     }
     if (link_ >= 0 && open_link_ != link_) {
-        const std::string &href = links_[static_cast<std::size_t>(link_)];
+        const std::string_view href = Href(link_);
         Emit(container, "<a href=\"", 0);
         Emit(container, href, 0);
         Emit(container, "\">", 4);
         open_tags_[open_count_++] = kLinkTag;
         open_link_ = link_;
+    }
+    if (!span_open_ && !inline_style_.empty()) {
+        Emit(container, "<span style=\"", 0);
+        Emit(container, inline_style_, 0);
+        Emit(container, "\">", 7);
+        open_tags_[open_count_++] = kSpanTag;
+        open_span_version_ = inline_style_version_;
+        span_open_ = true;
     }
     for (int mark = 0; mark < kMarkCount; ++mark) {
         const unsigned bit = 1u << mark;
@@ -239,16 +363,21 @@ void HtmlWriter::CloseInline(Container &container)
 {
     while (open_count_ > 0) {
         const int closing = open_tags_[--open_count_];
-        container.html.append(closing == kLinkTag ? std::string_view("</a>") : kMarkClose[closing]);
+        container.html.append(closing == kLinkTag   ? std::string_view("</a>")
+                              : closing == kSpanTag ? std::string_view("</span>")
+                                                    : kMarkClose[closing]);
     }
     open_marks_ = 0;
     open_link_ = -1;
+    span_open_ = false;
 }
 
 std::size_t HtmlWriter::ContentReserve(std::size_t content) const
 {
-    const std::size_t href = link_ >= 0 ? links_[static_cast<std::size_t>(link_)].size() + 16 : 0;
-    return kStructureReserve + href + content;
+    const std::size_t href = link_ >= 0 ? Href(link_).size() + 16 : 0;
+    const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
+                               (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
+    return kStructureReserve + href + styles + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
@@ -278,9 +407,10 @@ void HtmlWriter::LineBreak()
     Emit(Current(), "<br>", 0);
 }
 
-void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height)
+void HtmlWriter::Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width,
+                         int height)
 {
-    if (data.empty() || !Charge(ContentReserve(Base64Length(data.size()) + mime_type.size() + 96)))
+    if (length == 0 || !Charge(ContentReserve(Base64Length(length) + mime_type.size() + 96)))
         return;
     BeginContent();
     HtmlBuffer &html = Current().html;
@@ -288,7 +418,11 @@ void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned 
     html.append("<img src=\"data:");
     html.append(mime_type);
     html.append(";base64,");
-    AppendBase64(html, data.data(), data.size());
+    // Whole groups of three bytes a slice at a time, so that only the last
+    // slice is padded.
+    constexpr std::size_t kSlice = kWorkSlice / 4 * 3;
+    for (std::size_t done = 0; done < length && !PollWork(kSlice); done += kSlice)
+        AppendBase64(html, data + done, std::min(kSlice, length - done));
     html.append("\" alt=\"\"");
     if (width > 0)
         html.append(" width=\"" + std::to_string(width) + "\"");
@@ -308,19 +442,15 @@ void HtmlWriter::ParagraphEnd()
 
 void HtmlWriter::RowDefinition(int depth)
 {
-    const int level = std::clamp(depth, 1, kMaxTableDepth);
-    definitions_[static_cast<std::size_t>(level - 1)] = static_cast<std::int32_t>(all_definitions_.size());
-    all_definitions_.emplace_back();
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.current = Definition{store.cells.size(), 0};
 }
 
 void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge)
 {
-    const int level = std::clamp(depth, 1, kMaxTableDepth);
-    std::int32_t &index = definitions_[static_cast<std::size_t>(level - 1)];
-    if (index < 0)
-        RowDefinition(level);
-    all_definitions_[static_cast<std::size_t>(index)].push_back(
-        CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.cells.push_back(CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    ++store.current.size;
 }
 
 void HtmlWriter::CellEnd(int depth)
@@ -328,6 +458,7 @@ void HtmlWriter::CellEnd(int depth)
     synced_ = false;
     if (in_footnote_ || !Charge(ContentReserve(kCellTags)))
         return;
+    OpenDocument();
     OpenTables(std::clamp(depth, 1, kMaxTableDepth));
     FinishCell(tables_.back());
 }
@@ -347,7 +478,7 @@ void HtmlWriter::RowEnd(int depth)
             return;
         FinishCell(table);
     }
-    if (!table.cells.empty())
+    if (table.row_cells > 0)
         FinishRow(table, level);
 }
 
@@ -356,100 +487,330 @@ void HtmlWriter::FinishCell(Table &table)
     CloseInline(table.cell);
     CloseBlock(table.cell);
     CloseLists(table.cell, 0);
-    table.cells.push_back(Cell{std::move(table.cell.html)});
-    table.cell = Container{};
     table.cell_has_content = false;
+    if (table.cell_count == UINT32_MAX) {
+        full_ = true;  // no table gets this far within the output limit but a contrived one
+        return;
+    }
+    const std::size_t end = table.cell.html.size();
+    AppendVarint(table.cell_sizes, end - table.cell_start);
+    table.cell_start = end;
+    ++table.cell_count;
+    ++table.row_cells;
     used_ += kCellTags;
 }
 
 void HtmlWriter::FinishRow(Table &table, int depth)
 {
-    table.rows.push_back(Row{std::move(table.cells), definitions_[static_cast<std::size_t>(depth - 1)]});
-    table.cells.clear();
+    // A row takes the definition it ends with. A row that repeats the
+    // previous row's definition after a \trowd of its own takes that one,
+    // and the repeated cells are dropped from the store.
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    Definition &current = store.current;
+    const Definition &last = store.last_taken;
+    if (current.size != 0 && current.size == last.size && current.begin == last.begin + last.size &&
+        std::equal(store.cells.begin() + static_cast<std::ptrdiff_t>(last.begin),
+                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin),
+                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin))) {
+        store.cells.resize(current.begin);
+        current = last;
+    }
+    store.last_taken = current;
+    AppendVarint(table.rows, table.row_cells);
+    AppendVarint(table.rows, current.begin);
+    AppendVarint(table.rows, current.size);
+    ++table.row_count;
+    table.row_cells = 0;
     used_ += kRowTags;
 }
 
+// Reads a table's rows back in order.
+class HtmlWriter::RowReader {
+public:
+    explicit RowReader(const Table &table) : cursor_(table.rows.data()), left_(table.row_count) {}
+    bool Next(Row *row)
+    {
+        if (left_ == 0)
+            return false;
+        --left_;
+        row->cells = static_cast<std::uint32_t>(ReadVarint(&cursor_));
+        row->definition.begin = ReadVarint(&cursor_);
+        row->definition.size = ReadVarint(&cursor_);
+        return true;
+    }
+
+private:
+    const char *cursor_;
+    std::size_t left_;
+};
+
 std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
-    // The grid: every right edge that a row of the table defines.
+    // The grid: every right edge that a row of the table defines, kept
+    // sorted and unique whenever it doubles.
+    const std::vector<CellDefinitionEntry> &cells = definitions_[table.level].cells;
     std::vector<std::int32_t> edges;
-    for (const Row &row : table.rows) {
-        if (row.definition < 0)
+    std::size_t unique = 0;
+    auto compact = [&] {
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        unique = edges.size();
+    };
+    Definition previous;
+    Row row;
+    for (RowReader rows(table); rows.Next(&row);) {
+        if (row.definition == previous)
             continue;
-        for (const CellDefinitionEntry &cell : all_definitions_[static_cast<std::size_t>(row.definition)])
-            edges.push_back(cell.right_edge);
+        previous = row.definition;
+        for (std::size_t k = row.definition.begin; k < row.definition.begin + row.definition.size; ++k) {
+            edges.push_back(cells[k].right_edge);
+            if (edges.size() > 2 * unique + 1024)
+                compact();
+        }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    compact();
     return edges;
 }
 
-// Each row's cells as they are written: a horizontally merged cell joins
-// the one before it, a vertically merged one the cell above, and a cell
-// spans the grid columns its edges take.
-std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &table) const
-{
-    const std::vector<std::int32_t> edges = GridEdges(table);
-    GridColumns grid(edges);
-    std::vector<std::vector<PlacedCell>> placed(table.rows.size());
-    // The cell that a vertical merge continues, by grid column: row and index.
-    std::vector<std::pair<std::size_t, std::size_t>> merge_start;
-    constexpr std::size_t kNone = SIZE_MAX;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        Row &row = table.rows[r];
-        static const std::vector<CellDefinitionEntry> kNoDefinition;
-        const std::vector<CellDefinitionEntry> &definition =
-            row.definition < 0 ? kNoDefinition : all_definitions_[static_cast<std::size_t>(row.definition)];
-        grid.StartRow();
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            // An empty cell past those the row defines (LibreOffice ends a row
-            // that holds a nested table with one) is no cell of the table.
-            if (!definition.empty() && c >= definition.size() && row.cells[c].html.empty())
+// Walks a table's finished cells in order, a row at a time, with where each
+// cell's HTML lies and the grid columns its definition gives it: a cell
+// spans the columns between the right edge of the cell before it and its own.
+class HtmlWriter::CellWalk {
+public:
+    struct Cell {
+        std::uint32_t id;  // the cell's place in the table
+        const char *html;
+        std::size_t length;
+        std::size_t column;
+        std::uint32_t span;
+        std::uint8_t merge;
+    };
+
+    CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
+        : grid_(edges), cells_(writer.definitions_[table.level].cells.data()), html_(table.cell.html.data()),
+          sizes_(table.cell_sizes.data())
+    {}
+
+    // Starts a row: its first cell comes next.
+    void StartRow(const Row &row)
+    {
+        row_left_ = row.cells;
+        index_ = 0;
+        grid_.StartRow();
+        definition_ = cells_ + row.definition.begin;
+        definition_size_ = row.definition.size;
+    }
+    std::uint32_t NextId() const noexcept { return id_; }
+
+    // The row's next cell, or false at its end. An empty cell past those the
+    // row defines (LibreOffice ends a row that holds a nested table with
+    // one) is no cell of the table and is passed over.
+    bool Next(Cell *cell)
+    {
+        for (;;) {
+            if (row_left_ == 0)
+                return false;
+            --row_left_;
+            const std::size_t length = ReadVarint(&sizes_);
+            cell->id = id_++;
+            cell->html = html_;
+            cell->length = length;
+            html_ += length;
+            const std::size_t c = index_++;
+            if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
-            const bool defined = c < definition.size();
-            const std::uint8_t merge = defined ? definition[c].merge : 0;
-            const GridColumns::Placement place = defined ? grid.Defined(definition[c].right_edge) : grid.Undefined();
-            const std::size_t column = place.column;
-            const std::uint32_t span = place.span;
-            HtmlBuffer &html = row.cells[c].html;
-            if ((merge & kMergeContinue) != 0 && !placed[r].empty()) {
-                placed[r].back().colspan += span;
-                placed[r].back().html->append(html);
-                continue;
+            GridColumns::Placement placement{};
+            if (c < definition_size_) {
+                cell->merge = definition_[c].merge;
+                placement = grid_.Defined(definition_[c].right_edge);
+            } else {
+                cell->merge = 0;
+                placement = grid_.Undefined();
             }
-            if (merge_start.size() < column + span)
-                merge_start.resize(column + span, {kNone, kNone});
-            if ((merge & kVerticalContinue) != 0 && merge_start[column].first != kNone) {
-                PlacedCell &start = placed[merge_start[column].first][merge_start[column].second];
-                ++start.rowspan;
-                start.html->append(html);
-                continue;
-            }
-            for (std::size_t k = column; k < column + span; ++k) {
-                merge_start[k] =
-                    (merge & kVerticalFirst) != 0 ? std::make_pair(r, placed[r].size()) : std::make_pair(kNone, kNone);
-            }
-            placed[r].push_back(PlacedCell{&html, span, 1});
+            cell->column = placement.column;
+            cell->span = placement.span;
+            return true;
         }
     }
 
-    return placed;
+private:
+    GridColumns grid_;
+    const CellDefinitionEntry *cells_;
+    const char *html_;
+    const char *sizes_;
+    std::uint32_t id_ = 0;
+    std::uint32_t row_left_ = 0;
+    std::size_t index_ = 0;
+    const CellDefinitionEntry *definition_ = nullptr;
+    std::size_t definition_size_ = 0;
+};
+
+// What a table's vertical merges need from later rows: for each cell that
+// starts one, how many cells join it, and where the HTML of those that hold
+// any lies, by start and in the order they join.
+struct HtmlWriter::VerticalMerges {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Start {
+        std::uint32_t cell;
+        std::uint32_t joined = 0;
+        std::uint32_t fragments_end = 0;  // this start's fragments end here, the previous start's begin
+    };
+    struct Fragment {
+        const char *html;
+        std::size_t length;
+    };
+    std::vector<Start> starts;  // in the order of their cells
+    std::vector<Fragment> fragments;
+
+    // The start whose merge a cell in this grid column continues, or kNone.
+    std::vector<std::uint32_t> open;
+    std::uint32_t OpenAt(std::size_t column) const { return column < open.size() ? open[column] : kNone; }
+    // A cell placed over columns [column, column + span) ends the merges
+    // there, and starts `start` there if it starts one (else kNone).
+    void Place(const CellWalk::Cell &cell, std::uint32_t start)
+    {
+        if (open.size() < cell.column + cell.span)
+            open.resize(cell.column + cell.span, kNone);
+        std::fill(open.begin() + static_cast<std::ptrdiff_t>(cell.column),
+                  open.begin() + static_cast<std::ptrdiff_t>(cell.column + cell.span), start);
+    }
+
+    // Places the table's cells as they are written (see FindVerticalMerges),
+    // calling join(start, cell) for each cell of a later row than its start
+    // that joins a vertical merge. The first walk makes the starts and counts
+    // their joins. Returns false when the writer was stopped.
+    template <typename Join>
+    bool Walk(HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges, bool first, Join join)
+    {
+        open.clear();
+        std::uint32_t next_start = 0;
+        CellWalk walk(writer, table, edges);
+        CellWalk::Cell cell;
+        Row row;
+        for (RowReader rows(table); rows.Next(&row);) {
+            walk.StartRow(row);
+            const std::uint32_t row_first = walk.NextId();
+            bool placed = false;
+            while (walk.Next(&cell)) {
+                if (writer.PollWork(cell.length + 16))
+                    return false;
+                if ((cell.merge & kMergeContinue) != 0 && placed)
+                    continue;
+                const std::uint32_t joined = OpenAt(cell.column);
+                if ((cell.merge & kVerticalContinue) != 0 && joined != kNone) {
+                    if (first)
+                        ++starts[joined].joined;
+                    // One in the start's own row is written with the cells that join it there.
+                    if (starts[joined].cell < row_first)
+                        join(joined, cell);
+                    continue;
+                }
+                std::uint32_t start = kNone;
+                if ((cell.merge & kVerticalFirst) != 0) {
+                    start = next_start++;
+                    if (first)
+                        starts.push_back(Start{cell.id});
+                }
+                Place(cell, start);
+                placed = true;
+            }
+        }
+        open.clear();
+        return true;
+    }
+};
+
+// The placement the table is written with: a horizontally merged cell joins
+// the cell placed before it in its row, a vertically merged one the cell that
+// started the merge in its column; a joining cell's HTML goes into the cell
+// it joins. The vertical merges are found first, since their starts are
+// written before the rows that join them are reached: a walk counts each
+// start's fragments, a second one puts them in place.
+HtmlWriter::VerticalMerges HtmlWriter::FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges)
+{
+    VerticalMerges merges;
+    const bool walked = merges.Walk(*this, table, edges, true, [&](std::uint32_t start, const CellWalk::Cell &cell) {
+        if (cell.length > 0)
+            ++merges.starts[start].fragments_end;
+    });
+    if (!walked)
+        return merges;
+    std::uint32_t total = 0;
+    for (VerticalMerges::Start &start : merges.starts)
+        total += std::exchange(start.fragments_end, total);
+    if (total == 0)
+        return merges;
+    merges.fragments.resize(total);
+    merges.Walk(*this, table, edges, false, [&](std::uint32_t start, const CellWalk::Cell &cell) {
+        if (cell.length > 0)
+            merges.fragments[merges.starts[start].fragments_end++] = VerticalMerges::Fragment{cell.html, cell.length};
+    });
+    return merges;
 }
 
-void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out)
+void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
 {
-    const std::vector<std::vector<PlacedCell>> placed = PlaceCells(table);
+    const std::vector<std::int32_t> edges = GridEdges(table);
+    VerticalMerges merges = FindVerticalMerges(table, edges);
+    if (interrupted_)
+        return;
+    merges.open.clear();
+    std::uint32_t next_start = 0;
+    std::size_t next_fragment = 0;
+
     out.append("<table>");
-    for (const std::vector<PlacedCell> &row : placed) {
+    CellWalk walk(*this, table, edges);
+    CellWalk::Cell cell;
+    CellWalk::Cell joining;
+    Row row;
+    for (RowReader rows(table); rows.Next(&row);) {
         out.append("<tr>");
-        for (const PlacedCell &cell : row) {
+        walk.StartRow(row);
+        bool placed = false;
+        while (walk.Next(&cell)) {
+            if (PollWork(cell.length + 16))
+                return;
+            if ((cell.merge & kMergeContinue) != 0 && placed)
+                continue;
+            if ((cell.merge & kVerticalContinue) != 0 && merges.OpenAt(cell.column) != VerticalMerges::kNone)
+                continue;
+            const std::uint32_t start = (cell.merge & kVerticalFirst) != 0 ? next_start++ : VerticalMerges::kNone;
+            merges.Place(cell, start);
+            placed = true;
+            // The cells of this row that join this one, found by walking on.
+            auto joins = [&](CellWalk ahead, auto each) {
+                while (ahead.Next(&joining)) {
+                    if ((joining.merge & kMergeContinue) != 0) {
+                        each(joining);
+                        continue;
+                    }
+                    const std::uint32_t open = merges.OpenAt(joining.column);
+                    if ((joining.merge & kVerticalContinue) == 0 || open == VerticalMerges::kNone)
+                        break;
+                    if (open == start)
+                        each(joining);
+                }
+            };
+            std::uint64_t colspan = cell.span;
+            joins(walk, [&](const CellWalk::Cell &joined) {
+                if ((joined.merge & kMergeContinue) != 0)
+                    colspan += joined.span;
+            });
+            const std::uint64_t rowspan = 1 + (start == VerticalMerges::kNone ? 0 : merges.starts[start].joined);
             out.append("<td");
-            if (cell.colspan > 1)
-                out.append(" colspan=\"" + std::to_string(cell.colspan) + "\"");
-            if (cell.rowspan > 1)
-                out.append(" rowspan=\"" + std::to_string(cell.rowspan) + "\"");
+            if (colspan > 1)
+                out.append(" colspan=\"" + std::to_string(std::min<std::uint64_t>(colspan, UINT32_MAX)) + "\"");
+            if (rowspan > 1)
+                out.append(" rowspan=\"" + std::to_string(std::min<std::uint64_t>(rowspan, UINT32_MAX)) + "\"");
             out += '>';
-            out.append(*cell.html);
+            CopyPolled(out, cell.html, cell.length);
+            joins(walk, [&](const CellWalk::Cell &joined) { CopyPolled(out, joined.html, joined.length); });
+            if (start != VerticalMerges::kNone) {
+                for (; next_fragment < merges.starts[start].fragments_end; ++next_fragment) {
+                    const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
+                    CopyPolled(out, fragment.html, fragment.length);
+                }
+            }
             out.append("</td>");
         }
         out.append("</tr>");
@@ -462,6 +823,7 @@ void HtmlWriter::FootnoteStart()
     synced_ = false;
     if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags)))
         return;
+    OpenDocument();
     // The reference stands in the block, outside any mark or link.
     OpenTables(table_depth_);
     if (!tables_.empty())
@@ -470,11 +832,11 @@ void HtmlWriter::FootnoteStart()
     CloseInline(container);
     if (container.block == Block::kNone)
         OpenBlock(container);
-    const std::string number = std::to_string(footnotes_.size() + 1);
+    const std::string number = std::to_string(footnote_count_ + 1);
     Emit(container, "<sup><a href=\"#fn" + number + "\" id=\"fnref" + number + "\">" + number + "</a></sup>",
          kFootnoteTags / 2);
     in_footnote_ = true;
-    footnote_ = Container{};
+    footnote_.html.append("<li id=\"fn" + number + "\">");
 }
 
 void HtmlWriter::FootnoteEnd()
@@ -485,8 +847,8 @@ void HtmlWriter::FootnoteEnd()
     CloseInline(footnote_);
     CloseBlock(footnote_);
     CloseLists(footnote_, 0);
-    footnotes_.push_back(std::move(footnote_.html));
-    footnote_ = Container{};
+    footnote_.html.append("</li>");
+    ++footnote_count_;
     in_footnote_ = false;
 }
 
@@ -499,15 +861,14 @@ HtmlBuffer HtmlWriter::Finish()
     CloseInline(root_);
     CloseBlock(root_);
     CloseLists(root_, 0);
-    if (!footnotes_.empty()) {
+    if (footnote_count_ > 0) {
         root_.html.append("<ol>");
-        for (std::size_t index = 0; index < footnotes_.size(); ++index) {
-            root_.html.append("<li id=\"fn" + std::to_string(index + 1) + "\">");
-            root_.html.append(footnotes_[index]);
-            root_.html.append("</li>");
-        }
+        CopyPolled(root_.html, footnote_.html.data(), footnote_.html.size());
+        footnote_.html = HtmlBuffer{};
         root_.html.append("</ol>");
     }
+    if (document_open_)
+        root_.html.append("</div>");
     return std::move(root_.html);
 }
 

@@ -39,6 +39,7 @@ struct BlockFormat {
     std::uint8_t list_depth = 0;  // 1 to kMaxListDepth for a list item; 0 otherwise
     bool ordered = false;         // a numbered list rather than bullets
     std::int32_t list = 0;        // which list; another list at the same depth starts anew
+    bool right_to_left = false;   // written as dir="rtl"
     bool operator==(const BlockFormat &) const = default;
 };
 
@@ -58,6 +59,20 @@ public:
     HtmlWriter(std::size_t limit, std::size_t expected);
 
     bool Full() const noexcept { return full_; }
+
+    // Asked between slices of the writer's own long loops (writing out a
+    // table, encoding a picture, copying); once it returns true the writer
+    // stops, Full() and Interrupted() turn true and the output is no longer
+    // whole. It must return normally.
+    void SetStopCheck(bool (*stop)(void *context), void *context) noexcept
+    {
+        stop_ = stop;
+        stop_context_ = context;
+    }
+    bool Interrupted() const noexcept { return interrupted_; }
+    // Counts `amount` bytes of work and asks the stop check once per slice
+    // of work; returns whether the writer was stopped.
+    bool PollWork(std::size_t amount);
 
     // State for the content that follows.
     void SetBlockFormat(const BlockFormat &format) noexcept
@@ -85,6 +100,26 @@ public:
         link_ = link;
         synced_ = false;
     }
+    // The styled rendering's CSS (html_look.h, as it stands in an
+    // attribute): of the text that follows, of the blocks opened next, and
+    // of one element around the whole fragment, written before its first
+    // content. Empty: no style attribute.
+    void SetInlineStyle(std::string_view css)
+    {
+        if (css == inline_style_)
+            return;
+        inline_style_.assign(css);
+        ++inline_style_version_;
+        synced_ = false;
+    }
+    void SetBlockStyle(std::string_view css)
+    {
+        if (css == block_style_)
+            return;
+        block_style_.assign(css);
+        synced_ = false;
+    }
+    void SetDocumentStyle(std::string_view css) { document_style_.assign(css); }
     // Keeps an already checked target; returns its index for SetLink.
     std::int32_t AddLink(std::string_view href);
 
@@ -92,7 +127,7 @@ public:
     // its end may be read.
     void Text(const char *utf8, std::size_t length, bool padded = false);
     void LineBreak();
-    void Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height);
+    void Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width, int height);
     void ParagraphEnd();
 
     // Tables: \trowd, each \cellx with the merge flags read before it, \cell
@@ -128,26 +163,47 @@ private:
     struct CellDefinitionEntry {
         std::int32_t right_edge;
         std::uint8_t merge;
+        bool operator==(const CellDefinitionEntry &) const = default;
     };
-    struct Cell {
-        HtmlBuffer html;
+    // A row definition: cells [begin, begin + size) of its depth's store.
+    struct Definition {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        bool operator==(const Definition &) const = default;
     };
     struct Row {
-        std::vector<Cell> cells;
-        std::int32_t definition;  // index into all_definitions_, or -1
+        std::uint32_t cells;
+        Definition definition;
     };
+    // A table being read. Its finished cells' HTML lies end to end in
+    // cell.html, the cell being read after them; a cell is kept as its bytes
+    // and its length (a varint in cell_sizes), a row as its cell count and
+    // its definition (varints in rows). The layout, which later rows can
+    // still change (the grid, vertical merges), is worked out when the table
+    // is written.
     struct Table {
-        std::vector<Row> rows;
-        std::vector<Cell> cells;  // of the row being read
-        Container cell;           // the cell being read
+        Container cell;
+        std::size_t cell_start = 0;  // where the cell being read begins in cell.html
+        HtmlBuffer cell_sizes;
+        std::uint32_t cell_count = 0;
+        std::uint32_t row_cells = 0;  // finished cells of the row being read
+        HtmlBuffer rows;
+        std::size_t row_count = 0;
+        int level = 0;  // its depth less one: which definition store its rows use
         bool cell_has_content = false;
     };
+    class RowReader;
+    class CellWalk;
+    struct VerticalMerges;
 
     Container &Current();
     bool Charge(std::size_t bytes);
     std::size_t ContentReserve(std::size_t content) const;
+    std::string_view Href(std::int32_t link) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
+    void OpenDocument();
+    std::size_t AppendBlockAttributes(HtmlBuffer &html) const;
     void OpenTables(int depth);
     void CloseTablesDeeperThan(int depth);
     void OpenBlock(Container &container);
@@ -157,14 +213,10 @@ private:
     void CloseInline(Container &container);
     void FinishCell(Table &table);
     void FinishRow(Table &table, int depth);
-    struct PlacedCell {
-        HtmlBuffer *html;
-        std::uint32_t colspan;
-        std::uint32_t rowspan;
-    };
     std::vector<std::int32_t> GridEdges(const Table &table) const;
-    std::vector<std::vector<PlacedCell>> PlaceCells(Table &table) const;
-    void WriteTable(Table &table, HtmlBuffer &out);
+    VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
+    void WriteTable(const Table &table, HtmlBuffer &out);
+    void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
     std::size_t used_ = 0;
@@ -179,23 +231,48 @@ private:
     std::int32_t link_ = -1;
     int table_depth_ = 0;
 
-    // Inline elements open now, outermost first: a link (kLinkTag) and marks.
+    // Inline elements open now, outermost first: a link (kLinkTag), a span
+    // of the run's CSS (kSpanTag) and marks.
     static constexpr int kLinkTag = kMarkCount;
-    int open_tags_[kMarkCount + 1] = {};
+    static constexpr int kSpanTag = kMarkCount + 1;
+    int open_tags_[kMarkCount + 2] = {};
     int open_count_ = 0;
     unsigned open_marks_ = 0;
     std::int32_t open_link_ = -1;
+    bool span_open_ = false;
+    std::uint32_t open_span_version_ = 0;  // the inline style's version that the open span has
+
+    std::string inline_style_;
+    std::uint32_t inline_style_version_ = 0;
+    std::string block_style_;
+    std::string document_style_;
+    bool document_open_ = false;
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
-    // Row definitions, and the latest one of each table depth (or -1).
-    std::vector<std::vector<CellDefinitionEntry>> all_definitions_;
-    std::vector<std::int32_t> definitions_;
-    std::vector<std::string> links_;  // escaped href values
+    // For each table depth, the cells that \cellx defined, only ever
+    // appended to: the current definition (since \trowd) is at the end, and
+    // the definitions that rows of the open table took before it, which
+    // later words no longer change, lie before it.
+    struct DefinitionStore {
+        std::vector<CellDefinitionEntry> cells;
+        Definition current;
+        Definition last_taken;  // the one the latest row took
+    };
+    DefinitionStore definitions_[kMaxTableDepth];
+    // The escaped href values, end to end: link i ends at link_ends_[i].
+    HtmlBuffer link_text_;
+    std::vector<std::size_t> link_ends_;
 
+    // The footnotes' items, written as the end list's <li> elements are.
     bool in_footnote_ = false;
     Container footnote_;
-    std::vector<HtmlBuffer> footnotes_;
+    std::uint32_t footnote_count_ = 0;
+
+    bool (*stop_)(void *context) = nullptr;
+    void *stop_context_ = nullptr;
+    std::size_t work_ = 0;
+    bool interrupted_ = false;
 };
 
 }  // namespace rtf_html

@@ -33,6 +33,10 @@ struct RtfToHtmlResult {
 // Renders length bytes of input. An input that does not begin with "{\rtf"
 // after leading white space is plain text: escaped, each line feed a <br>,
 // blank lines between paragraphs. Any document gives a result: malformed
-// RTF renders what was read.
+// RTF renders what was read. `styled` adds the document's look as inline
+// style attributes: character colours, sizes and fonts, paragraph indents
+// and spacing, the stylesheet's formatting, and one wrapping <div> of the
+// document's defaults. Without it the rendering is the structure alone.
+// Plain text is the same either way.
 RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfResultRoom &result_room,
-                          const RtfReaderOptions &options = {}) noexcept;
+                          const RtfReaderOptions &options = {}, bool styled = false) noexcept;

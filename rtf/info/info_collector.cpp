@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "hyperlink_instruction.h"
+#include "info_fit.h"
 #include "info_language.h"
 #include "keyword_index.h"
 
@@ -46,8 +47,20 @@ void InfoCollector::GroupClosed()
 
 void InfoCollector::Text(std::string_view utf8)
 {
-    if (capture_.target != kNoCapture)
-        capture_.text.append(utf8);
+    if (capture_.target == kNoCapture)
+        return;
+    std::string &text = capture_.text;
+    // A field instruction is read whole: its target may follow a long switch.
+    if (capture_.target == kFieldInstruction || text.size() + utf8.size() <= limits_.text_bytes) {
+        text.append(utf8);
+        return;
+    }
+    if (text.size() >= limits_.text_bytes)
+        return;
+    std::size_t take = limits_.text_bytes - text.size();
+    while (take < utf8.size() && (static_cast<unsigned char>(utf8[take]) & 0xC0) == 0x80)
+        ++take;
+    text.append(utf8.substr(0, take));
 }
 
 void InfoCollector::StartCapture(CaptureTarget target)
@@ -96,7 +109,12 @@ void InfoCollector::EndCapture()
     capture_.depth = -1;
     if (target == kFieldInstruction) {
         if (std::optional<std::string> link = rtf_common::HyperlinkTarget(capture_.text)) {
-            info_.hyperlinks.push_back(std::move(*link));
+            if (info_.hyperlinks.size() >= limits_.links || link_bytes_ > limits_.link_bytes) {
+                info_.hyperlinks_left_out = true;
+            } else {
+                link_bytes_ += link->size() + kBytesPerLink;
+                info_.hyperlinks.push_back(std::move(*link));
+            }
         }
         return;
     }

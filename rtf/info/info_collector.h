@@ -44,6 +44,8 @@ struct InfoKeyword;
 
 class InfoCollector {
 public:
+    explicit InfoCollector(const RtfInfoLimits &limits) : limits_(limits) {}
+
     void GroupOpened();
     void GroupClosed();
     // A control word in a group the reader reads (not one taken as a \uN
@@ -102,6 +104,8 @@ private:
     bool in_table_ = false;
     bool paragraph_in_table_ = false;
 
+    const RtfInfoLimits limits_;
+    std::size_t link_bytes_ = 0;  // of the links kept, four more for each
     RtfInfo info_;
 };
 

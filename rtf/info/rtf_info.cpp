@@ -132,13 +132,13 @@ RtfReaderStatus JudgeConversion(const char *input, std::size_t length, const Rtf
 }  // namespace
 
 RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfReaderOptions &options,
-                            const RtfInfoConverterHost &converter, RtfInfo &info) noexcept
+                            const RtfInfoConverterHost &converter, RtfInfo &info, const RtfInfoLimits &limits) noexcept
 {
     try {
         info = RtfInfo{};
         const auto *begin = reinterpret_cast<const unsigned char *>(input);
         if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, begin + length)) {
-            rtf_info::InfoCollector collector;
+            rtf_info::InfoCollector collector(limits);
             if (!Collect(document, begin + length, options, collector))
                 return RtfReaderStatus::kInterrupted;
             collector.Finish(info);

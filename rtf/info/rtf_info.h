@@ -42,6 +42,7 @@ struct RtfInfo {
     std::int64_t tables = 0;
     std::int64_t fields = 0;
     std::vector<std::string> hyperlinks;  // HYPERLINK targets, in document order
+    bool hyperlinks_left_out = false;     // links past the reading's limits were not kept
 
     bool complete = false;  // the document's outermost group was closed
 
@@ -66,8 +67,20 @@ struct RtfInfoConverterHost {
     std::size_t document_length = 0;
 };
 
+// What a reading keeps of a long document, for a host whose result holds
+// only so much: each text of \info and the generator up to `text_bytes`
+// bytes (and the rest of the character there), and the first `links` links,
+// or as many as first take more than `link_bytes` bytes, each counting
+// four bytes besides its text. The defaults keep everything.
+struct RtfInfoLimits {
+    std::size_t text_bytes = SIZE_MAX;
+    std::size_t links = SIZE_MAX;
+    std::size_t link_bytes = SIZE_MAX;
+};
+
 // Never fails on a document: anything that is not RTF gives is_rtf false
 // (and only the converter's verdict); malformed RTF gives what was read.
 // Ends with kOk, kOutOfMemory or kInterrupted (the result then unusable).
 RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfReaderOptions &options,
-                            const RtfInfoConverterHost &converter, RtfInfo &info) noexcept;
+                            const RtfInfoConverterHost &converter, RtfInfo &info,
+                            const RtfInfoLimits &limits = {}) noexcept;

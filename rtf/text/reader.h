@@ -286,7 +286,12 @@ private:
         }
         if (!Emitting()) {
             // With no fallback to count, dropped text ends only at markup.
-            p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
+            const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
+            if constexpr (ReadsFontTable<Output>) {
+                if (state_.destination == Destination::kFontTable)
+                    sink_.FontTableText(p_, run_end);
+            }
+            p_ = run_end;
             return;
         }
         if (lead_.Waiting()) {
@@ -303,7 +308,12 @@ private:
     void HighByte()
     {
         if (fallback_left_ == 0 && !Emitting()) {
-            p_ = FindMarkup(p_ + 1, poll_.SliceEnd());
+            const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
+            if constexpr (ReadsFontTable<Output>) {
+                if (state_.destination == Destination::kFontTable)
+                    sink_.FontTableText(p_, run_end);
+            }
+            p_ = run_end;
             return;
         }
         const std::size_t sequence = RawUtf8IsText() ? Utf8SequenceLength(p_, end_) : 0;
@@ -449,6 +459,10 @@ private:
         const bool after_star = star_pending_;
         star_pending_ = false;
         FlushLeadByte();
+        if constexpr (ReadsFontTable<Output>) {
+            if (state_.destination == Destination::kFontTable && !after_star)
+                sink_.FontTableWord(name, letters.packed, parameter, has_parameter);
+        }
         if constexpr (ReadsFormatting<Output>) {
             if (state_.destination == Destination::kText) {
                 switch (sink_.Word(name, letters.packed, parameter, has_parameter, after_star)) {
@@ -580,6 +594,10 @@ private:
             --fallback_left_;
             return;
         }
+        if constexpr (ReadsFontTable<Output>) {
+            if (state_.destination == Destination::kFontTable && symbol != '*')
+                sink_.FontTableOther();
+        }
         switch (symbol) {
         case '\\':
         case '{':
@@ -634,8 +652,13 @@ private:
             --fallback_left_;
             return;
         }
-        if (!Emitting())
+        if (!Emitting()) {
+            if constexpr (ReadsFontTable<Output>) {
+                if (state_.destination == Destination::kFontTable)
+                    sink_.FontTableOther();
+            }
             return;
+        }
         if (!lead_.Waiting() && byte != 0) {
             // The common case, a byte that is a character of its own.
             const ByteMapping &mapping = CurrentDecoder().Map(byte);

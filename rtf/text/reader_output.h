@@ -69,4 +69,17 @@ concept ReadsFormatting = ReadsText<Output> &&
         } -> std::same_as<WordOutcome>;
 };
 
+template <typename Output>
+concept ReadsFontTable = ReadsFormatting<Output> &&
+    requires(Output &output, const unsigned char *p, std::string_view name, std::uint64_t packed,
+             std::int64_t parameter, bool flag)
+{
+    // A run of the table's text (a font's name and its ";"), as bytes.
+    output.FontTableText(p, p);
+    // Anything else of its text: an escape, a symbol, a raw byte's character.
+    output.FontTableOther();
+    // A control word of the table, before the reader acts on it.
+    output.FontTableWord(name, packed, parameter, flag);
+};
+
 }  // namespace rtf_text

@@ -46,8 +46,9 @@ for k in $(seq 1 "$SHARD_COUNT"); do
   [[ $k -eq 2 ]] || shard_started[$k]=$(start_time "${hosts[$((k - 1))]}")
 done
 
-# The client: one session, the search every 50 ms, errors and all.
-for _ in $(seq 1 2000); do
+# The client: one session, the search every 50 ms, errors and all, for
+# longer than the test takes on a slow machine (it is stopped at the end).
+for _ in $(seq 1 6000); do
   echo "$search;"
   echo "SELECT FROM pg_sleep(0.05);"
 done >"$work/client.sql"

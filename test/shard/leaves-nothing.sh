@@ -48,11 +48,14 @@ if [[ -n $interrupted ]]; then
   bed=$!
   for _ in $(seq 1 600); do
     [[ -s $marker ]] && break
+    kill -0 "$bed" 2>/dev/null || break
     sleep 0.1
   done
-  kill -INT -- "-$bed"
+  kill -INT -- "-$bed" 2>/dev/null || true
   bed_status=0
   wait "$bed" || bed_status=$?
+  # A bed that cannot have its server (offline) says so and skips.
+  (( bed_status == 77 )) && [[ ! -s $marker ]] && exit 77
   (( bed_status == 130 )) || fail "the interrupted bed ended with status $bed_status, not 130"
   left_behind "$(cat "$marker")"
   (( status == 0 )) && echo "ok: an interrupted bed left nothing behind"
@@ -61,6 +64,7 @@ fi
 : >"$marker"
 command_status=0
 bash "$here/../shardbed.sh" "${bed_options[@]}" -- bash -c "$record_folder" "$marker" "$@" || command_status=$?
+(( command_status == 77 )) && [[ ! -s $marker ]] && exit 77
 left_behind "$(cat "$marker")"
 (( status == 0 )) && echo "ok: the bed left nothing behind"
 (( command_status == 0 )) || status=$command_status

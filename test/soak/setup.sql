@@ -11,13 +11,15 @@ CREATE TABLE soak_rtf (
     must_fail boolean NOT NULL,
     expected text,          -- first result, or NULL when it failed
     failed boolean,
-    expected_info jsonb     -- rtf_info's first answer
+    expected_info jsonb,    -- rtf_info's first answer
+    expected_pictures text  -- rtf_pictures' first rows, a digest of each
 );
 
 -- Valid documents: prose of about 20 KB with a font table, an info group,
--- properties, hex escapes and UTF-8 text.
+-- properties, hex escapes, UTF-8 text and a picture.
 INSERT INTO soak_rtf (kind, doc, max_chars, must_fail)
 SELECT 'valid', '{\rtf1\ansi{\fonttbl{\f0\fswiss Helvetica;}}{\info{\title soak}}\f0\pard '
+       || '{\pict\pngblip\picwgoal' || n || '00 89504e470d0a1a0a' || repeat('0' || n, 40) || '}'
        || repeat('Caf\''e9 na' || chr(239) || 've {\b bold} 100% text\par ', 450 + n) || '}',
        lim, false
 FROM generate_series(1, 3) AS n, unnest(ARRAY[0, 10, 5000, 2147483647]) AS lim;
@@ -61,7 +63,8 @@ BEGIN
     END LOOP;
 END
 $$;
-UPDATE soak_rtf SET expected_info = rtf_info(doc);
+UPDATE soak_rtf SET expected_info = rtf_info(doc),
+                    expected_pictures = (SELECT string_agg(md5(p::text), ',' ORDER BY n) FROM rtf_pictures(doc) AS p);
 
 -- Rasters: valid WKB in both byte orders, and every proper prefix of each,
 -- which must give NULL.
@@ -69,7 +72,8 @@ CREATE TABLE soak_wkb (
     id serial PRIMARY KEY,
     kind text NOT NULL,
     wkb bytea NOT NULL,
-    expected bytea
+    expected bytea,
+    expected_png bytea  -- raster_to_png's first drawing
 );
 \ir ../wkb_functions.sql
 INSERT INTO soak_wkb (kind, wkb)
@@ -87,7 +91,7 @@ INSERT INTO soak_wkb (kind, wkb)
 SELECT 'truncated', substr(wkb, 1, cut)
 FROM soak_wkb, LATERAL generate_series(0, length(wkb) - 1) AS cut
 WHERE kind = 'valid';
-UPDATE soak_wkb SET expected = make_raster(wkb);
+UPDATE soak_wkb SET expected = make_raster(wkb), expected_png = raster_to_png(wkb);
 
 CREATE FUNCTION soak_check_rtf(input soak_rtf, via_cstring boolean) RETURNS void
 LANGUAGE plpgsql AS $$
@@ -116,7 +120,8 @@ END
 $$;
 
 -- rtf_info answers the same every time, and its verdict is the converter's
--- (which, without a limit, nothing else changes).
+-- (which, without a limit, nothing else changes); rtf_pictures gives the
+-- same rows every time.
 CREATE FUNCTION soak_check_info(input soak_rtf) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -126,13 +131,18 @@ BEGIN
        OR (input.max_chars = 0 AND (info ->> 'converts')::boolean = input.failed) THEN
         RAISE EXCEPTION 'document % (%): rtf_info changed or disagrees with the converter', input.id, input.kind;
     END IF;
+    IF (SELECT string_agg(md5(p::text), ',' ORDER BY n) FROM rtf_pictures(input.doc) AS p)
+       IS DISTINCT FROM input.expected_pictures THEN
+        RAISE EXCEPTION 'document % (%): rtf_pictures changed', input.id, input.kind;
+    END IF;
 END
 $$;
 
 -- make_raster gives what it first gave; raster_wkb_problem explains exactly
 -- the refusals; an accepted raster has its info (of the WKB and of the
 -- serialized form) and goes back to WKB in either byte order and in again
--- unchanged.
+-- unchanged; raster_to_png draws the same from either form, every time, and
+-- nothing from a refused one.
 CREATE FUNCTION soak_check_wkb(input soak_wkb) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -150,6 +160,11 @@ BEGIN
        AND (raster_info(input.wkb) IS NULL OR raster_info(input.expected) IS NULL
             OR make_raster(raster_to_wkb(input.expected, little_endian)) IS DISTINCT FROM input.expected) THEN
         RAISE EXCEPTION 'raster % (%): no info, or the round trip through raster_to_wkb changed it', input.id, input.kind;
+    END IF;
+    IF raster_to_png(input.wkb) IS DISTINCT FROM input.expected_png
+       OR (input.expected IS NULL) <> (input.expected_png IS NULL)
+       OR (input.expected IS NOT NULL AND raster_to_png(input.expected) IS DISTINCT FROM input.expected_png) THEN
+        RAISE EXCEPTION 'raster % (%): raster_to_png changed or disagrees with make_raster', input.id, input.kind;
     END IF;
 END
 $$;

@@ -61,13 +61,18 @@ RESET client_connection_check_interval;
 RESET statement_timeout;
 DROP TABLE info_letters, info_long_letter, info_long_letter_answer;
 
--- A text too long for jsonb is cut, never an error: the longest texts to one
--- length, whole characters only, so that the object fits; "cut" names them
--- and a short text stays whole. One document of 270 MB, made once.
+-- Texts too long for jsonb are cut, never an error: the longest to one
+-- length, so that the object fits, the title on a whole character and the
+-- links by leaving out the last ones; "cut" names them and a short text
+-- stays whole. One document of 280 MB (a title of 140 MB and 140,000 links
+-- of 999 bytes), made once.
 SELECT info -> 'cut' AS cut, info ->> 'author' AS author, octet_length(title) AS title_bytes,
-       right(title, 2) AS title_end
+       right(title, 2) AS title_end, jsonb_array_length(info -> 'hyperlinks') AS links,
+       info -> 'hyperlinks' ->> -1 = 'http://x/' || repeat('a', 990) AS last_link_whole
 FROM (SELECT info, info ->> 'title' AS title
-      FROM (SELECT rtf_info(format('{\rtf1{\info{\author AB}{\title %s}}}', repeat('é', 135000000))) AS info
+      FROM (SELECT rtf_info(format('{\rtf1{\info{\author A}{\title %s}}%s}', repeat('é', 70000000),
+                                   repeat('{\*\fldinst HYPERLINK "http://x/' || repeat('a', 990) || '"}', 140000)))
+                   AS info
             OFFSET 0) AS made
       OFFSET 0) AS read;
 

@@ -31,6 +31,12 @@ SELECT kind, media_type, width_px, height_px, substr(data, 1, 8) = '\x89504e470d
            = (SELECT array_agg(p) FROM rtf_pictures(body) AS p) AS same_from_bytea
 FROM doc, rtf_pictures(body);
 
+-- rtf_to_html shows the same bitmap as a PNG in its styled form only.
+SELECT styled, position('<img src="data:image/png;base64,iVBORw0KGgo' IN rtf_to_html(body, styled)) > 0 AS shows_png
+FROM (SELECT '{\rtf1{\pict\dibitmap0\picwgoal30\pichgoal30 '
+             '280000000200000002000000010018000000000010000000130b0000130b00000000000000000000'
+             'ff0000ffffff00000000ff00ff000000}}'::text) AS doc(body), (VALUES (false), (true)) AS s(styled);
+
 -- Not RTF, or no pictures: no rows.
 SELECT count(*) AS plain FROM rtf_pictures('just {\pict\pngblip 01} text');
 SELECT count(*) AS none FROM rtf_pictures(convert_to('{\rtf1 no pictures}', 'UTF8'));
@@ -55,3 +61,17 @@ CREATE TEMP TABLE letters (id int, body text);
 INSERT INTO letters VALUES (1, '{\rtf1 {\pict\pngblip 01}{\pict\jpegblip 02}}'), (2, '{\rtf1 none}'),
                            (3, '{\rtf1 {\pict\emfblip 03}}');
 SELECT l.id, p.n, p.kind, p.data FROM letters AS l, rtf_pictures(l.body) AS p ORDER BY l.id, p.n;
+
+-- In a database of another encoding the document is stored in it and read
+-- as stored: hex pictures are alike, \bin takes the bytes stored there.
+CREATE DATABASE quorvale_pictures_euc_jp ENCODING 'EUC_JP' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+\c quorvale_pictures_euc_jp
+SET client_encoding = 'UTF8';
+SET client_min_messages = warning;
+CREATE EXTENSION quorvale_pg;
+-- "日" is three bytes in UTF-8 and two in EUC_JP, so \bin2 takes its two
+-- EUC_JP bytes here; everything else is alike.
+SELECT n, kind, data FROM rtf_pictures('{\rtf1 日本 {\pict\pngblip 0102}{\pict\jpegblip\bin2 日}}') ORDER BY n;
+\c quorvale_regression
+DROP DATABASE quorvale_pictures_euc_jp;
+SELECT n, kind, data FROM rtf_pictures('{\rtf1 日本 {\pict\pngblip 0102}{\pict\jpegblip\bin2 日}}') ORDER BY n;

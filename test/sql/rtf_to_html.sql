@@ -42,3 +42,25 @@ SELECT rtf_to_html('{\rtf1 caf\''e9 {\b \u252?ber}}') AS latin1_html, octet_leng
 SELECT rtf_to_html('{\rtf1 \u1046?}');
 \c quorvale_regression
 DROP DATABASE quorvale_latin1;
+
+-- With styled => false the result is the one-argument form's, byte for
+-- byte; with styled => true the document's look comes as style attributes
+-- (a NULL styled gives NULL).
+CREATE TABLE styled_documents (id int, body text);
+INSERT INTO styled_documents VALUES
+  (1, '{\rtf1{\stylesheet{\s1 heading 1;}}\pard\s1 Title\par\pard\qc Some {\b bold {\i and}} \ul under\ulnone .\line Next\par}'),
+  (2, '{\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\cellx3000\pard\intbl wide\cell\cell x\cell\row}'),
+  (3, '{\rtf1 Text{\super\chftn}{\footnote\pard\plain Note.}\par}'),
+  (4, '{\rtf1{\colortbl;\red0\green0\blue255;}{\fonttbl{\f0\fswiss Arial;}}\f0\cf1\fs28 blue\par}'),
+  (5, E'plain <text>\nline two'),
+  (6, '{\rtf1 unbalanced {\b open');
+SELECT id, rtf_to_html(body, false) = rtf_to_html(body) AS text_same,
+       rtf_to_html(convert_to(body, 'UTF8'), false) = rtf_to_html(convert_to(body, 'UTF8')) AS bytea_same
+FROM styled_documents ORDER BY id;
+\x on
+SELECT rtf_to_html('{\rtf1{\colortbl;\red0\green0\blue255;}{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss x"y;}}\deff0{\stylesheet{\s1\b\fs32\cf1\sa120 heading 1;}}\pard\s1 Title\par\pard\li720\fi-360\sb60 {\f1 item} \fs20 small\par}', true) AS styled,
+       rtf_to_html('{\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fnil\fcharset204 Arial;}}\f0\fs28 \''cf\''f0}'::text, styled => true) AS named_argument,
+       rtf_to_html('\x7b5c727466315c616e73695c616e736963706731323531207b5c6220cff0e8e2e5f27d7d'::bytea, true) AS raw_cp1251,
+       rtf_to_html('{\rtf1 x}', NULL) AS null_styled;
+\x off
+CREATE INDEX styled_html ON styled_documents (rtf_to_html(body, true));

@@ -4,7 +4,8 @@
 // balanced and nested as a parser takes them, no empty inline element).
 // The first input byte, when it is 'P', makes the rest plain text rather
 // than RTF; otherwise the rest is given a "{\rtf1 " header when it lacks one.
-// Each document is rendered in both input forms, text and bytes.
+// Each document is rendered in both input forms, text and bytes, with and
+// without the document's look.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,17 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes}) {
         RtfReaderOptions options;
         options.input = form;
-        const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room, options);
-        if (result.status != RtfReaderStatus::kOk)
-            std::abort();
-        if (result.length > RtfToHtmlLimit(document.size()))
-            std::abort();
-        const std::string html(result.html, result.length);
-        std::free(result.html);
-        const std::string problem = html_validator::Validate(html);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "invalid HTML: %s\n%s\n", problem.c_str(), html.c_str());
-            std::abort();
+        for (const bool styled : {false, true}) {
+            const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), result_room, options, styled);
+            if (result.status != RtfReaderStatus::kOk)
+                std::abort();
+            if (result.length > RtfToHtmlLimit(document.size()))
+                std::abort();
+            const std::string html(result.html, result.length);
+            std::free(result.html);
+            const std::string problem = html_validator::Validate(html, styled);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "invalid HTML (%s): %s\n%s\n", styled ? "styled" : "plain", problem.c_str(),
+                             html.c_str());
+                std::abort();
+            }
         }
     }
     return 0;

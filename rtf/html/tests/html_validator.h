@@ -3,7 +3,9 @@
 // renderer may write, with quoted, escaped values and allowed URL schemes;
 // tags balanced and nested the way an HTML parser takes them without a
 // parse error (no block in a paragraph, list items only in lists, cells
-// only in rows, no link in a link); no empty inline element.
+// only in rows, no link in a link); no empty inline element. The styled
+// rendering's output is checked by the same rules, and its style attributes
+// by the grammar of the properties and value forms that rendering writes.
 #pragma once
 
 #include <cstddef>
@@ -43,52 +45,63 @@ inline bool IsValidUtf8WithoutControls(std::string_view text, std::string *error
     return true;
 }
 
-enum Kind : std::uint8_t { kInline, kLink, kParagraph, kList, kItem, kTable, kRow, kCell, kVoid };
+enum Kind : std::uint8_t { kInline, kLink, kParagraph, kList, kItem, kTable, kRow, kCell, kVoid, kDivision };
+
+// Which style properties an element may carry.
+enum StyleClass : std::uint8_t {
+    kNoStyle = 0,
+    kBlockStyle = 1 << 0,
+    kRunStyle = 1 << 1,
+    kDocumentStyle = 1 << 2,
+};
 
 struct Element {
     std::string_view name;
     Kind kind;
-    std::string_view attributes;  // the names allowed, space-separated
+    std::string_view attributes;         // the names allowed, space-separated
+    std::string_view styled_attributes;  // those the styled rendering adds
+    std::uint8_t style_class = kNoStyle;
+    bool styled_only = false;
 };
 
 inline constexpr Element kElements[] = {
-    {"p", kParagraph, "style"},
-    {"h1", kParagraph, "style"},
-    {"h2", kParagraph, "style"},
-    {"h3", kParagraph, "style"},
-    {"h4", kParagraph, "style"},
-    {"h5", kParagraph, "style"},
-    {"h6", kParagraph, "style"},
-    {"b", kInline, ""},
-    {"i", kInline, ""},
-    {"u", kInline, ""},
-    {"s", kInline, ""},
-    {"sup", kInline, ""},
-    {"sub", kInline, ""},
-    {"span", kInline, "style"},
-    {"a", kLink, "href id"},
-    {"ul", kList, ""},
-    {"ol", kList, ""},
-    {"li", kItem, "style id"},
-    {"table", kTable, ""},
-    {"tr", kRow, ""},
-    {"td", kCell, "colspan rowspan"},
-    {"br", kVoid, ""},
-    {"img", kVoid, "src alt width height"},
+    {"p", kParagraph, "style", "dir", kBlockStyle},
+    {"h1", kParagraph, "style", "dir", kBlockStyle},
+    {"h2", kParagraph, "style", "dir", kBlockStyle},
+    {"h3", kParagraph, "style", "dir", kBlockStyle},
+    {"h4", kParagraph, "style", "dir", kBlockStyle},
+    {"h5", kParagraph, "style", "dir", kBlockStyle},
+    {"h6", kParagraph, "style", "dir", kBlockStyle},
+    {"b", kInline, "", ""},
+    {"i", kInline, "", ""},
+    {"u", kInline, "", ""},
+    {"s", kInline, "", ""},
+    {"sup", kInline, "", ""},
+    {"sub", kInline, "", ""},
+    {"span", kInline, "", "style", kRunStyle, true},
+    {"a", kLink, "href id", ""},
+    {"ul", kList, "", ""},
+    {"ol", kList, "", ""},
+    {"li", kItem, "style id", "dir", kBlockStyle},
+    {"table", kTable, "", ""},
+    {"tr", kRow, "", ""},
+    {"td", kCell, "colspan rowspan", ""},
+    {"br", kVoid, "", ""},
+    {"img", kVoid, "src alt width height", ""},
+    {"div", kDivision, "", "style", kDocumentStyle, true},
 };
 
-inline const Element *FindElement(std::string_view name)
+inline const Element *FindElement(std::string_view name, bool styled)
 {
     for (const Element &element : kElements) {
         if (element.name == name)
-            return &element;
+            return element.styled_only && !styled ? nullptr : &element;
     }
     return nullptr;
 }
 
-inline bool AttributeAllowed(const Element &element, std::string_view name)
+inline bool NameListed(std::string_view list, std::string_view name)
 {
-    std::string_view list = element.attributes;
     while (!list.empty()) {
         const std::size_t space = list.find(' ');
         if (list.substr(0, space) == name)
@@ -98,6 +111,185 @@ inline bool AttributeAllowed(const Element &element, std::string_view name)
         list.remove_prefix(space + 1);
     }
     return false;
+}
+
+inline bool IsDigits(std::string_view value)
+{
+    if (value.empty() || value.size() > 10)
+        return false;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+inline bool AttributeAllowed(const Element &element, std::string_view name, bool styled)
+{
+    return NameListed(element.attributes, name) || (styled && NameListed(element.styled_attributes, name));
+}
+
+// The value forms of the styled rendering's CSS.
+// A number: digits without a needless leading zero, and at most two
+// decimals without a trailing zero; `sign` allows a minus.
+inline bool IsCssNumber(std::string_view value, bool sign)
+{
+    if (sign && value.starts_with('-'))
+        value.remove_prefix(1);
+    const std::size_t point = value.find('.');
+    const std::string_view whole = value.substr(0, point);
+    if (whole.empty() || (whole.size() > 1 && whole[0] == '0') || !IsDigits(whole))
+        return false;
+    if (point == std::string_view::npos)
+        return true;
+    const std::string_view fraction = value.substr(point + 1);
+    return !fraction.empty() && fraction.size() <= 2 && IsDigits(fraction) && fraction.back() != '0';
+}
+
+inline bool IsCssLength(std::string_view value, bool sign)
+{
+    return value.ends_with("pt") && IsCssNumber(value.substr(0, value.size() - 2), sign);
+}
+
+inline bool IsCssColor(std::string_view value)
+{
+    if (value.size() != 7 || value[0] != '#')
+        return false;
+    for (const char c : value.substr(1)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+inline bool IsOneOf(std::string_view value, std::string_view list)
+{
+    return !value.empty() && value.find(' ') == std::string_view::npos && NameListed(list, value);
+}
+
+// A quoted font name of letters, digits, spaces and hyphens, not starting
+// or ending with a space, then a generic family; or the family alone.
+inline bool IsCssFontFamily(std::string_view value)
+{
+    constexpr std::string_view kGeneric = "serif sans-serif monospace cursive fantasy";
+    if (!value.starts_with('\''))
+        return IsOneOf(value, kGeneric);
+    const std::size_t close = value.find('\'', 1);
+    if (close == std::string_view::npos)
+        return false;
+    const std::string_view name = value.substr(1, close - 1);
+    if (name.empty() || name.size() > 64 || name.front() == ' ' || name.back() == ' ')
+        return false;
+    for (const char c : name) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-'))
+            return false;
+    }
+    const std::string_view rest = value.substr(close + 1);
+    return rest.empty() || (rest.starts_with(',') && IsOneOf(rest.substr(1), kGeneric));
+}
+
+enum class ValueForm : std::uint8_t {
+    kAlign,
+    kLength,
+    kSignedLength,
+    kPositiveLength,
+    kLineHeight,
+    kColor,
+    kFamily,
+    kNormal,
+    kUppercase,
+    kSmallCaps,
+    kUnderline,
+    kDecorationStyle,
+};
+
+struct StyleProperty {
+    std::string_view name;
+    ValueForm form;
+    std::uint8_t classes;
+};
+
+inline constexpr StyleProperty kStyleProperties[] = {
+    {"text-align", ValueForm::kAlign, kBlockStyle},
+    {"margin-top", ValueForm::kLength, kBlockStyle},
+    {"margin-bottom", ValueForm::kLength, kBlockStyle},
+    {"margin-left", ValueForm::kSignedLength, kBlockStyle},
+    {"margin-right", ValueForm::kSignedLength, kBlockStyle},
+    {"text-indent", ValueForm::kSignedLength, kBlockStyle},
+    {"line-height", ValueForm::kLineHeight, kBlockStyle},
+    {"font-weight", ValueForm::kNormal, kBlockStyle},
+    {"font-size", ValueForm::kPositiveLength, kBlockStyle | kRunStyle | kDocumentStyle},
+    {"font-family", ValueForm::kFamily, kRunStyle | kDocumentStyle},
+    {"color", ValueForm::kColor, kRunStyle},
+    {"background-color", ValueForm::kColor, kRunStyle | kBlockStyle},
+    {"text-transform", ValueForm::kUppercase, kRunStyle},
+    {"font-variant", ValueForm::kSmallCaps, kRunStyle},
+    {"text-decoration-line", ValueForm::kUnderline, kRunStyle},
+    {"text-decoration-style", ValueForm::kDecorationStyle, kRunStyle},
+};
+
+inline bool StyleValueAllowed(ValueForm form, std::string_view value)
+{
+    switch (form) {
+    case ValueForm::kAlign:
+        return IsOneOf(value, "center right justify");
+    case ValueForm::kLength:
+        return IsCssLength(value, false);
+    case ValueForm::kSignedLength:
+        return IsCssLength(value, true);
+    case ValueForm::kPositiveLength:
+        return IsCssLength(value, false) && value != "0pt";
+    case ValueForm::kLineHeight:
+        return IsCssLength(value, false) || IsCssNumber(value, false);
+    case ValueForm::kColor:
+        return IsCssColor(value);
+    case ValueForm::kFamily:
+        return IsCssFontFamily(value);
+    case ValueForm::kNormal:
+        return value == "normal";
+    case ValueForm::kUppercase:
+        return value == "uppercase";
+    case ValueForm::kSmallCaps:
+        return value == "small-caps";
+    case ValueForm::kUnderline:
+        return value == "underline";
+    case ValueForm::kDecorationStyle:
+        return IsOneOf(value, "solid dotted dashed double wavy");
+    }
+    return false;
+}
+
+// A style attribute of the styled rendering: "name:value" declarations
+// joined by ";", each property at most once and allowed on the element.
+inline bool StyleAllowed(std::string_view css, std::uint8_t element_class)
+{
+    if (css.empty())
+        return false;
+    std::vector<std::string_view> seen;
+    while (true) {
+        const std::size_t end = css.find(';');
+        const std::string_view declaration = css.substr(0, end);
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            return false;
+        const std::string_view name = declaration.substr(0, colon);
+        const StyleProperty *property = nullptr;
+        for (const StyleProperty &candidate : kStyleProperties) {
+            if (candidate.name == name)
+                property = &candidate;
+        }
+        if (property == nullptr || (property->classes & element_class) == 0 ||
+            !StyleValueAllowed(property->form, declaration.substr(colon + 1)))
+            return false;
+        for (const std::string_view other : seen) {
+            if (other == name)
+                return false;
+        }
+        seen.push_back(name);
+        if (end == std::string_view::npos)
+            return true;
+        css.remove_prefix(end + 1);
+    }
 }
 
 // Text or an attribute value: no markup characters, and "&" only in the
@@ -130,17 +322,6 @@ inline bool CheckEscaped(std::string_view text, std::string *decoded, std::strin
             *error = "bare or unknown character reference";
             return false;
         }
-    }
-    return true;
-}
-
-inline bool IsDigits(std::string_view value)
-{
-    if (value.empty() || value.size() > 10)
-        return false;
-    for (const char c : value) {
-        if (c < '0' || c > '9')
-            return false;
     }
     return true;
 }
@@ -182,7 +363,7 @@ inline bool SrcAllowed(std::string_view src)
     return false;
 }
 
-inline bool AttributeValueAllowed(std::string_view name, std::string_view value)
+inline bool AttributeValueAllowed(const Element &element, std::string_view name, std::string_view value, bool styled)
 {
     if (name == "href")
         return HrefAllowed(value);
@@ -192,8 +373,13 @@ inline bool AttributeValueAllowed(std::string_view name, std::string_view value)
         return true;
     if (name == "width" || name == "height" || name == "colspan" || name == "rowspan")
         return IsDigits(value);
-    if (name == "style")
+    if (name == "style") {
+        if (styled)
+            return StyleAllowed(value, element.style_class);
         return value == "text-align:center" || value == "text-align:right" || value == "text-align:justify";
+    }
+    if (name == "dir")
+        return value == "rtl";
     if (name == "id") {
         const std::string_view number = value.starts_with("fnref") ? value.substr(5)
                                         : value.starts_with("fn")  ? value.substr(2)
@@ -210,8 +396,10 @@ inline bool MayContain(Kind parent, Kind child, bool at_top)
     const bool flow = child == kParagraph || child == kList || child == kTable;
     const bool phrasing = child == kInline || child == kLink || child == kVoid;
     if (at_top)
-        return flow;  // the fragment holds blocks only
+        return flow || child == kDivision;  // the fragment holds blocks only
     switch (parent) {
+    case kDivision:
+        return flow;
     case kParagraph:
     case kInline:
     case kLink:
@@ -232,7 +420,8 @@ inline bool MayContain(Kind parent, Kind child, bool at_top)
 }
 
 // An empty string when `html` passes; otherwise what is wrong and where.
-inline std::string Validate(std::string_view html)
+// `styled` allows what the styled rendering writes.
+inline std::string Validate(std::string_view html, bool styled = false)
 {
     std::string error;
     if (!IsValidUtf8WithoutControls(html, &error))
@@ -255,8 +444,8 @@ inline std::string Validate(std::string_view html)
             if (stack.empty())
                 return fail("text outside any block");
             const Kind parent = stack.back().element->kind;
-            if (parent == kList || parent == kTable || parent == kRow)
-                return fail("text directly in a list or table");
+            if (parent == kList || parent == kTable || parent == kRow || parent == kDivision)
+                return fail("text directly in a list, a table or the fragment");
             stack.back().has_content = true;
             i += text.size();
             continue;
@@ -280,7 +469,7 @@ inline std::string Validate(std::string_view html)
         }
         const std::size_t name_end = tag.find(' ');
         const std::string_view name = tag.substr(0, name_end);
-        const Element *element = FindElement(name);
+        const Element *element = FindElement(name, styled);
         if (element == nullptr)
             return fail("element <" + std::string(name) + "> not allowed");
         std::string_view attributes = name_end == std::string_view::npos ? std::string_view() : tag.substr(name_end);
@@ -293,7 +482,7 @@ inline std::string Validate(std::string_view html)
             if (equals == std::string_view::npos || equals + 1 >= attributes.size() || attributes[equals + 1] != '"')
                 return fail("attribute without a quoted value");
             const std::string_view attribute = attributes.substr(0, equals);
-            if (!AttributeAllowed(*element, attribute))
+            if (!AttributeAllowed(*element, attribute, styled))
                 return fail("attribute " + std::string(attribute) + " not allowed");
             for (const std::string_view other : seen) {
                 if (other == attribute)
@@ -306,7 +495,7 @@ inline std::string Validate(std::string_view html)
             const std::string_view value = attributes.substr(equals + 2, value_end - equals - 2);
             if (!CheckEscaped(value, &decoded, &error))
                 return fail(error + " in an attribute");
-            if (!AttributeValueAllowed(attribute, decoded))
+            if (!AttributeValueAllowed(*element, attribute, decoded, styled))
                 return fail("value of " + std::string(attribute) + " not allowed");
             attributes.remove_prefix(value_end + 1);
         }
@@ -320,7 +509,8 @@ inline std::string Validate(std::string_view html)
                     return fail("a link inside a link");
             }
         }
-        if (element->kind == kParagraph || element->kind == kList || element->kind == kTable) {
+        if (element->kind == kParagraph || element->kind == kList || element->kind == kTable ||
+            element->kind == kDivision) {
             for (const Open &open : stack) {
                 const Kind kind = open.element->kind;
                 if (kind == kParagraph || kind == kInline || kind == kLink)

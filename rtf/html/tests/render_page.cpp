@@ -4,13 +4,20 @@
 // document, and the computed style of marked words with what they should
 // have, and writes its findings into the page (read back with --dump-dom).
 //
-//   render_page PAGE.html EXPECTATIONS DOCUMENT.rtf...
-//   render_page --html DOCUMENT.rtf      (prints the rendering)
+//   render_page PAGE.html EXPECTATIONS DOCUMENT.rtf... [--styled DOCUMENT.rtf...]
+//   render_page --html [--styled] DOCUMENT.rtf      (prints the rendering)
 //
-// EXPECTATIONS has lines "document<TAB>words<TAB>check<TAB>value", where
-// check is a CSS property of the element around the words (font-weight,
-// font-style, text-decoration-line, text-align, font-size-above, which asks
-// for a font larger than the body's) or "href" (the link around them).
+// The documents after --styled are rendered with their look, and named
+// "styled:" and their file name in EXPECTATIONS. It has lines
+// "document<TAB>words<TAB>check<TAB>value", where check is a CSS property
+// of the element around the words (color, background-color, font-weight,
+// font-style, text-decoration-line and -style, which its ancestors may
+// carry, text-align), font-size-above (a font larger than the body's),
+// font-size-pt (the size in points), font-family-first (the first family
+// named), "href" (the link around them), or "block:" and a property of the
+// paragraph, heading or list item around them, with "-pt" for a length in
+// points (block:margin-left-pt). The page ends with how many checks of each
+// kind agreed.
 // The list numbers (\listtext, \pntext) are not rendered as text, so the
 // expected text is rtf_to_text's of the document without them.
 #include <cstdlib>
@@ -42,9 +49,9 @@ char *Allocate(void *, std::size_t length)
     return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-std::string Html(const std::string &rtf)
+std::string Html(const std::string &rtf, bool styled)
 {
-    const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {Allocate, nullptr});
+    const RtfToHtmlResult result = RtfToHtml(rtf.data(), rtf.size(), {Allocate, nullptr}, {}, styled);
     if (result.status != RtfReaderStatus::kOk)
         std::exit(3);
     std::string html(result.html, result.length);
@@ -129,7 +136,18 @@ function around(section, wanted) {
   }
   return null;
 }
-var failures = [], checks = 0;
+function points(value) { return parseFloat(value) * 0.75; }
+function near(a, b) { return Math.abs(a - b) < 0.1; }
+// The first of the element and its ancestors in the section that has the
+// property other than its initial value.
+function carried(element, section, property, initial) {
+  for (var el = element; el && el !== section; el = el.parentElement) {
+    var value = getComputedStyle(el).getPropertyValue(property);
+    if (value !== initial) return value;
+  }
+  return initial;
+}
+var failures = [], checks = 0, agreement = {};
 documents.forEach(function (doc) {
   var section = document.getElementById(doc.id);
   var got = words(shownText(section)).join(' '), want = words(doc.text).join(' ');
@@ -140,7 +158,25 @@ documents.forEach(function (doc) {
     var element = around(section, e.words);
     if (!element) { failures.push(doc.id + ': "' + e.words + '" not found'); return; }
     var style = getComputedStyle(element), ok, seen;
-    if (e.check === 'href') {
+    var block = element.closest('p,h1,h2,h3,h4,h5,h6,li');
+    if (e.check.indexOf('block:') === 0) {
+      var property = e.check.substring(6), inPoints = /-pt$/.test(property);
+      if (inPoints) property = property.substring(0, property.length - 3);
+      seen = block ? getComputedStyle(block).getPropertyValue(property) : '(no block)';
+      ok = inPoints ? near(points(seen), parseFloat(e.value)) : seen === e.value;
+    } else if (e.check === 'font-size-pt') {
+      seen = style.fontSize;
+      ok = near(points(seen), parseFloat(e.value));
+    } else if (e.check === 'font-family-first') {
+      seen = style.fontFamily.split(',')[0].replace(/^["']|["']$/g, '').trim();
+      ok = seen === e.value;
+    } else if (e.check === 'background-color') {
+      seen = carried(element, section, 'background-color', 'rgba(0, 0, 0, 0)');
+      ok = seen === e.value;
+    } else if (e.check === 'text-decoration-style') {
+      seen = carried(element, section, 'text-decoration-style', 'solid');
+      ok = seen === e.value;
+    } else if (e.check === 'href') {
       var link = element.closest('a');
       seen = link ? link.getAttribute('href') : '(no link)';
       ok = seen === e.value;
@@ -155,19 +191,28 @@ documents.forEach(function (doc) {
       seen = style.getPropertyValue(e.check);
       ok = seen === e.value;
     }
-    if (!ok) failures.push(doc.id + ': "' + e.words + '" ' + e.check + ' is ' + seen + ', not ' + e.value);
+    var kind = (doc.styled ? 'styled ' : '') + e.check;
+    agreement[kind] = agreement[kind] || [0, 0];
+    agreement[kind][1]++;
+    if (ok) agreement[kind][0]++;
+    if (!ok) failures.push(doc.name + ': "' + e.words + '" ' + e.check + ' is ' + seen + ', not ' + e.value);
   });
 });
 var result = document.getElementById('result');
-result.textContent = (failures.length === 0 ? 'PASS ' : 'FAIL ') + checks + ' checks\n' + failures.join('\n');
+var agreed = Object.keys(agreement).sort().map(function (kind) {
+  return '  ' + kind + ': ' + agreement[kind][0] + '/' + agreement[kind][1];
+});
+result.textContent = (failures.length === 0 ? 'PASS ' : 'FAIL ') + checks + ' checks\n' + failures.join('\n') +
+  (failures.length ? '\n' : '') + 'agreement by check:\n' + agreed.join('\n');
 )";
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--html") {
-        std::cout << Html(ReadFile(argv[2])) << "\n";
+    if (argc >= 3 && std::string(argv[1]) == "--html") {
+        const bool styled = argc == 4 && std::string(argv[2]) == "--styled";
+        std::cout << Html(ReadFile(argv[argc - 1]), styled) << "\n";
         return 0;
     }
     if (argc < 4) {
@@ -175,20 +220,27 @@ int main(int argc, char **argv)
         return 2;
     }
     std::ostringstream page;
+    // The page's own look of tables is for the structure-only renderings.
     page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>rtf_to_html</title>\n"
             "<style>body{font-family:sans-serif;max-width:50em;margin:1em auto;padding:0 1em}section{border-top:1px "
             "solid #999;"
-            "margin-top:1em}td{border:1px solid #bbb;padding:0 .4em}table{border-collapse:collapse}"
+            "margin-top:1em}section.plain td{border:1px solid #bbb;padding:0 .4em}table{border-collapse:collapse}"
             "#result{white-space:pre-wrap}</style></head><body>\n<pre id=\"result\">NOT RUN</pre>\n";
     std::ostringstream documents;
     const std::string expectations = ReadFile(argv[2]);
+    bool styled = false;
     for (int i = 3; i < argc; ++i) {
+        if (std::string(argv[i]) == "--styled") {
+            styled = true;
+            continue;
+        }
         const std::string rtf = ReadFile(argv[i]);
-        const std::string name = BaseName(argv[i]);
+        const std::string name = (styled ? "styled:" : "") + BaseName(argv[i]);
         const std::string id = "doc" + std::to_string(i - 2);
-        page << "<section id=\"" << id << "\">\n" << Html(rtf) << "\n</section>\n";
-        documents << "{id:" << Js(id) << ",name:" << Js(name) << ",text:" << Js(Text(WithoutListNumbers(rtf)))
-                  << ",expect:[";
+        page << "<section id=\"" << id << "\" class=\"" << (styled ? "styled" : "plain") << "\">\n"
+             << Html(rtf, styled) << "\n</section>\n";
+        documents << "{id:" << Js(id) << ",name:" << Js(name) << ",styled:" << (styled ? "true" : "false")
+                  << ",text:" << Js(Text(WithoutListNumbers(rtf))) << ",expect:[";
         std::istringstream lines(expectations);
         std::string line;
         while (std::getline(lines, line)) {

@@ -16,15 +16,21 @@ inline char *AllocateWithMalloc(void *, std::size_t length)
     return static_cast<char *>(std::malloc(length == 0 ? 1 : length));
 }
 
-inline std::string Render(std::string_view document, RtfInputForm form = RtfInputForm::kText)
+inline std::string Render(std::string_view document, RtfInputForm form = RtfInputForm::kText, bool styled = false)
 {
     RtfReaderOptions options;
     options.input = form;
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    const RtfToHtmlResult result =
+        RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options, styled);
     EXPECT_EQ(result.status, RtfReaderStatus::kOk);
     std::string html(result.html, result.length);
     std::free(result.html);
     EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
-    EXPECT_EQ(html_validator::Validate(html), "") << html;
+    EXPECT_EQ(html_validator::Validate(html, styled), "") << html;
     return html;
+}
+
+inline std::string RenderStyled(std::string_view document)
+{
+    return Render(document, RtfInputForm::kText, true);
 }

@@ -326,4 +326,38 @@ TEST(RtfInfoInterrupts, WritingManyLinksAsksTheCheck)
     EXPECT_FALSE(stopped.ended);
 }
 
+// A reading's limits keep the start of a long text, to the end of the
+// character there, and the first links; a field instruction is read whole,
+// since its target may follow a long switch.
+TEST(RtfInfoLimits, KeepTheStartOfTextsAndTheFirstLinks)
+{
+    const std::string document = R"({\rtf1{\info{\title )" + std::string(10, 'x') +
+                                 R"(\u233?\u233?}{\author ab}})"
+                                 R"({\field{\*\fldinst HYPERLINK \\o ")" +
+                                 std::string(100, 't') +
+                                 R"(" "aaaa"}}{\field{\*\fldinst HYPERLINK "bbbb"}})"
+                                 R"({\field{\*\fldinst HYPERLINK "cccc"}}})";
+    struct Case {
+        RtfInfoLimits limits;
+        std::string title;
+        std::vector<std::string> links;
+        bool left_out;
+    };
+    const std::vector<Case> cases = {
+        {{}, std::string(10, 'x') + "\u00e9\u00e9", {"aaaa", "bbbb", "cccc"}, false},
+        {{11, 2, SIZE_MAX}, std::string(10, 'x') + "\u00e9", {"aaaa", "bbbb"}, true},
+        {{12, SIZE_MAX, 10}, std::string(10, 'x') + "\u00e9", {"aaaa", "bbbb"}, true},
+        {{0, 0, SIZE_MAX}, "", {}, true},
+    };
+    for (const Case &c : cases) {
+        RtfInfo info;
+        ASSERT_EQ(ReadRtfInfo(document.data(), document.size(), {}, {nullptr, nullptr}, info, c.limits),
+                  RtfReaderStatus::kOk);
+        EXPECT_EQ(info.title, c.title) << c.limits.text_bytes;
+        EXPECT_EQ(info.author, c.limits.text_bytes >= 2 ? "ab" : "") << c.limits.text_bytes;
+        EXPECT_EQ(info.hyperlinks, c.links) << c.limits.links;
+        EXPECT_EQ(info.hyperlinks_left_out, c.left_out) << c.limits.links;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,225 @@
+// The styled rendering: what each property of a document's look becomes,
+// the stylesheet's layers, and hostile tables and numbers, whose CSS must
+// keep to the validator's grammar (Render checks every result with it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "rtf_to_html_test_support.h"
+
+namespace {
+
+struct Case {
+    const char *name;
+    const char *rtf;
+    std::string html;
+};
+
+// The wrapper of a document that sets no defaults, and a paragraph with no
+// spacing of its own.
+const std::string kDiv = "<div style=\"font-size:12pt\">";
+const std::string kP = "<p style=\"margin-top:0pt;margin-bottom:0pt\">";
+
+std::string InDiv(const std::string &html)
+{
+    return kDiv + html + "</div>";
+}
+
+class StyledTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StyledTable, Renders)
+{
+    const Case &c = GetParam();
+    EXPECT_EQ(RenderStyled(c.rtf), c.html) << c.rtf;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
+const Case kCharacters[] = {
+    {"ColorsAndBackgrounds",
+     R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf1 red {\cf2 blue}{\highlight2 back}{\chcbpat1\cf0 b}\cf0 auto})",
+     InDiv(kP + "<span style=\"color:#ff0000\">red </span><span style=\"color:#0000ff\">blue</span>"
+                "<span style=\"color:#ff0000;background-color:#0000ff\">back</span>"
+                "<span style=\"background-color:#ff0000\">b</span>auto</p>")},
+    {"SizesInPoints", R"({\rtf1\fs24 same\fs23 half\fs-5 ignored\fs0 too\fs99999999999 capped})",
+     InDiv(kP + "same<span style=\"font-size:11.5pt\">halfignoredtoo</span><span "
+                "style=\"font-size:1638pt\">capped</span></p>")},
+    // Only names of letters, digits, spaces and hyphens are written; the
+    // generic family stays when the name is refused.
+    {"FontNamesSanitized",
+     R"({\rtf1\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Ari\'e9l;}{\f2\fmodern x";background:url(a);}{\f3\fnil\u1046? Z;}{\f4\fscript 'q';}{\f5\fdecor  Old-Style 2 ;}{\f6\fnil Sym\{bol;}})"
+     R"(\f1 a\f2 b\f3 c\f4 d\f5 e\f6 f\f0 g\f99 h})",
+     "<div style=\"font-family:&#39;Times New Roman&#39;,serif;font-size:12pt\">" + kP +
+         "<span style=\"font-family:sans-serif\">a</span><span style=\"font-family:monospace\">b</span>c"
+         "<span style=\"font-family:cursive\">d</span><span style=\"font-family:&#39;Old-Style "
+         "2&#39;,fantasy\">e</span>"
+         "fgh</p></div>"},
+    {"CapitalsAndUnderlines", R"({\rtf1 {\caps c}{\scaps s}{\uldb d}{\ulwave w}{\ul u}{\uld t}{\uldb\ulnone n}})",
+     InDiv(kP + "<span style=\"text-transform:uppercase\">c</span><span style=\"font-variant:small-caps\">s</span>"
+                "<span style=\"text-decoration-line:underline;text-decoration-style:double\">d</span>"
+                "<span style=\"text-decoration-line:underline;text-decoration-style:wavy\">w</span><u>u</u>"
+                "<span style=\"text-decoration-line:underline;text-decoration-style:dotted\">t</span>n</p>")},
+    // A right-to-left run takes the associated weight, slant, size and font;
+    // a left-to-right one its own; \dbch text the East Asian font.
+    {"AssociatedProperties",
+     R"({\rtf1{\fonttbl{\f0 A;}{\f1 B;}{\f2 C;}}\f0\rtlch\ab\afs28\af1 arabic\ltrch latin {\rtlch\ai0\i plain}{\rtlch\ab0\b x}\loch\f0\dbch\af2 y\loch z})",
+     InDiv(kP +
+           "<span style=\"font-size:14pt;font-family:&#39;B&#39;\"><b>arabic</b></span>"
+           "<span style=\"font-family:&#39;A&#39;\">latin </span>"
+           "<span style=\"font-size:14pt;font-family:&#39;B&#39;\"><b>plain</b>x</span>"
+           "<span style=\"font-family:&#39;C&#39;\">y</span><span style=\"font-family:&#39;A&#39;\">z</span></p>")},
+    {"RightToLeftWithoutAssociatedPropertiesKeepsItsOwn", R"({\rtf1\rtlch\b\fs28 bold})",
+     InDiv(kP + "<span style=\"font-size:14pt\"><b>bold</b></span></p>")},
+    {"PlainResetsTheLook", R"({\rtf1{\colortbl;\red1\green2\blue3;}\cf1\fs30\caps a\plain b})",
+     InDiv(kP + "<span style=\"color:#010203;font-size:15pt;text-transform:uppercase\">a</span>b</p>")},
+};
+INSTANTIATE_TEST_SUITE_P(Characters, StyledTable, ::testing::ValuesIn(kCharacters), CaseName);
+
+const Case kParagraphs[] = {
+    {"IndentsAndSpacing", R"({\rtf1\pard\li720\fi-360\sb120\sa240 x\par\pard\ri1440\qc y\par})",
+     InDiv("<p style=\"margin-top:6pt;margin-bottom:12pt;margin-left:36pt;text-indent:-18pt\">x</p>"
+           "<p style=\"text-align:center;margin-top:0pt;margin-bottom:0pt;margin-right:72pt\">y</p>")},
+    {"LineSpacing", R"({\rtf1\pard\sl360\slmult1 m\par\pard\sl-240 e\par\pard\sl300\slmult0 a\par})",
+     InDiv("<p style=\"margin-top:0pt;margin-bottom:0pt;line-height:1.5\">m</p>"
+           "<p style=\"margin-top:0pt;margin-bottom:0pt;line-height:12pt\">e</p>"
+           "<p style=\"margin-top:0pt;margin-bottom:0pt;line-height:15pt\">a</p>")},
+    {"AutoSpacing", R"({\rtf1\pard\sbauto1\sb100\saauto1\sa100 x\par})",
+     InDiv("<p style=\"margin-top:14pt;margin-bottom:14pt\">x</p>")},
+    // \lin and \rin are on the side lines begin: the right in a right-to-left paragraph.
+    {"RightToLeftParagraphs", R"({\rtf1\pard\rtlpar\lin720 r\par\pard\ltrpar\lin720\rin360 l\par})",
+     InDiv("<p style=\"margin-top:0pt;margin-bottom:0pt;margin-right:36pt\" dir=\"rtl\">r</p>"
+           "<p style=\"margin-top:0pt;margin-bottom:0pt;margin-left:36pt;margin-right:18pt\">l</p>")},
+    {"HugeAndNegativeLengths", R"({\rtf1\pard\li-99999999999\ri99999999\sb-40\fi2147483648\sl-2147483648 h\par})",
+     InDiv("<p style=\"margin-top:0pt;margin-bottom:0pt;margin-left:-1584pt;margin-right:1584pt;text-indent:1584pt;"
+           "line-height:1584pt\">h</p>")},
+    {"ParagraphShading", R"({\rtf1{\colortbl;\red255\green255\blue0;}\pard\cbpat1 s\par})",
+     InDiv("<p style=\"margin-top:0pt;margin-bottom:0pt;background-color:#ffff00\">s</p>")},
+};
+INSTANTIATE_TEST_SUITE_P(Paragraphs, StyledTable, ::testing::ValuesIn(kParagraphs), CaseName);
+
+const Case kStylesheet[] = {
+    // A paragraph style's character look lies under the text's own and ends
+    // with the paragraph; \sbasedon chains add up; a character style is the
+    // text's own; a chain that loops ends. Style 0's size is the wrapper's.
+    {"Styles",
+     R"({\rtf1{\colortbl;\red0\green0\blue255;\red255\green0\blue255;})"
+     R"({\stylesheet{\s0\fs22 Normal;}{\s1\sbasedon0\b\cf1\fs32\sb240\sa120 heading 1;}{\s2\sbasedon1\i\fs28 heading 2;})"
+     R"({\*\cs10\additive\cf2\ul Strong;}{\s3\sbasedon4 Loop A;}{\s4\sbasedon3\fs40 Loop B;}})"
+     R"(\pard\s1 Title {\cf0 plain}\par\pard\s2 Sub\par\pard body {\cs10 strong} text\par\pard\s3 loop\par})",
+     "<div style=\"font-size:11pt\"><h1 style=\"font-size:11pt;font-weight:normal;margin-top:12pt;margin-bottom:6pt\">"
+     "<span style=\"color:#0000ff;font-size:16pt\"><b>Title </b></span><span "
+     "style=\"font-size:16pt\"><b>plain</b></span></h1>"
+     "<h2 style=\"font-size:11pt;font-weight:normal;margin-top:12pt;margin-bottom:6pt\">"
+     "<span style=\"color:#0000ff;font-size:14pt\"><b><i>Sub</i></b></span></h2>" +
+         kP + "body <span style=\"color:#ff00ff\"><u>strong</u></span> text</p>" + kP +
+         "<span style=\"font-size:20pt\">loop</span></p></div>"},
+    {"DocumentDefaults",
+     R"({\rtf1{\*\defchp\fs20\f1}{\*\defpap\sa200\sl276\slmult1}{\fonttbl{\f0\froman Times;}{\f1\fswiss Calibri;}}\f1 one\par\pard two\par})",
+     "<div style=\"font-family:&#39;Calibri&#39;,sans-serif;font-size:10pt\">"
+     "<p style=\"margin-top:0pt;margin-bottom:10pt;line-height:1.15\">one</p>"
+     "<p style=\"margin-top:0pt;margin-bottom:10pt;line-height:1.15\">two</p></div>"},
+};
+INSTANTIATE_TEST_SUITE_P(Stylesheet, StyledTable, ::testing::ValuesIn(kStylesheet), CaseName);
+
+const Case kHostile[] = {
+    // Components out of range are clamped; an entry without any is the
+    // automatic colour; an index past the table is no colour.
+    {"ColorTable", R"({\rtf1{\colortbl;\red999\green-5\blue300;;\green16;}\cf1 a\cf2 b\cf3 c\cf4 d\cf-1 e\cf99999 f})",
+     InDiv(kP + "<span style=\"color:#ff00ff\">a</span>b<span style=\"color:#001000\">c</span>def</p>")},
+    {"MarkupInTheTables",
+     R"({\rtf1{\fonttbl{\f0 a</span><script>;}{\f1 x'y;}}{\colortbl;\red1\green1\blue1 "><b>;}\f0 one\f1\cf1 two})",
+     InDiv(kP + "one<span style=\"color:#010101\">two</span></p>")},
+    {"PlainTextIsTheSame", "plain <text>\nline", "<p>plain &lt;text&gt;<br>line</p>"},
+};
+INSTANTIATE_TEST_SUITE_P(Hostile, StyledTable, ::testing::ValuesIn(kHostile), CaseName);
+
+// Tables of the largest sizes allowed, and a stylesheet whose styles are
+// all based on one another, stay bounded and valid.
+TEST(RtfToHtmlStyled, LargeTablesAndLongChainsStayValid)
+{
+    std::string rtf = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 6000; ++i)
+        rtf += "{\\f" + std::to_string(i) + "\\fswiss Font " + std::to_string(i) + ";}";
+    rtf += "}{\\colortbl;";
+    for (int i = 0; i < 40000; ++i)
+        rtf += "\\red" + std::to_string(i % 256) + "\\green9\\blue9;";
+    rtf += "}{\\stylesheet";
+    for (int i = 1; i < 5000; ++i)
+        rtf += "{\\s" + std::to_string(i) + "\\sbasedon" + std::to_string(i - 1) + "\\fs" +
+               std::to_string(10 + i % 30) + " s;}";
+    rtf += "}";
+    for (int i = 0; i < 200; ++i)
+        rtf += "\\pard\\s" + std::to_string(i * 25) + "\\f" + std::to_string(i * 30) + "\\cf" +
+               std::to_string(i * 200) + " x\\par";
+    rtf += "}";
+    const std::string html = RenderStyled(rtf);
+    EXPECT_NE(html.find("font-family:&#39;Font 30&#39;,sans-serif"), std::string::npos);
+    EXPECT_NE(html.find("color:#c70909"), std::string::npos);  // entry 200, the 200th after the automatic one
+}
+
+// The text of a rendering, without its markup.
+std::string TextOf(const std::string &html)
+{
+    return std::regex_replace(html, std::regex("<[^>]*>"), "");
+}
+
+// On every document of the fixtures the styled rendering holds the same
+// text as the plain one and passes the styled grammar.
+TEST(RtfToHtmlStyled, SameTextAsThePlainRenderingOnEveryFixture)
+{
+    int documents = 0;
+    for (const char *folder : {RTF_HTML_FIXTURES, RTF_HTML_FIXTURES "/../../../text/tests/fixtures",
+                               RTF_HTML_FIXTURES "/../../../../examples/documents"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".rtf")
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::ostringstream contents;
+            contents << file.rdbuf();
+            const std::string rtf = contents.str();
+            EXPECT_EQ(TextOf(RenderStyled(rtf)), TextOf(Render(rtf))) << entry.path();
+            ++documents;
+        }
+    }
+    EXPECT_GT(documents, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The styled rendering shows an uncompressed bitmap as a PNG at its goal
+// size; the plain rendering, and the styled one for a bitmap it cannot
+// convert, show none.
+TEST(RtfToHtmlStyled, BitmapsAsPng)
+{
+    // 2 x 2 pixels of 24 bits, and the same bitmap run-length compressed.
+    const std::string header = "28000000020000000200000001001800";
+    const std::string rows = "ff0000ffffff00000000ff00ff000000";
+    const std::string dib = "{\\rtf1{\\pict\\dibitmap0\\picwgoal300\\pichgoal300 " + header +
+                            "000000001000000000000000000000000000000000000000" + rows + "}}";
+    const std::string compressed =
+        "{\\rtf1{\\pict\\dibitmap0 " + header + "010000001000000000000000000000000000000000000000" + rows + "}}";
+    const std::string styled = RenderStyled(dib);
+    const std::string png_base64 = "data:image/png;base64,iVBORw0KGgo";  // the PNG signature
+    EXPECT_NE(styled.find("<img src=\"" + png_base64), std::string::npos) << styled;
+    EXPECT_NE(styled.find("width=\"20\" height=\"20\""), std::string::npos) << styled;
+    EXPECT_EQ(Render(dib).find("<img"), std::string::npos);
+    // The same bits as \bin data, which the renderer reads from the input.
+    std::string bin = "{\\rtf1{\\pict\\dibitmap0\\bin56 ";
+    for (std::size_t i = 0; i < 112; i += 2)
+        bin += static_cast<char>(
+            std::stoi((header + "000000001000000000000000000000000000000000000000" + rows).substr(i, 2), nullptr, 16));
+    bin += "}}";
+    EXPECT_NE(RenderStyled(bin).find("<img src=\"" + png_base64), std::string::npos);
+    EXPECT_EQ(RenderStyled(compressed).find("<img"), std::string::npos);
+}
+
+}  // namespace
