@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "hex_digits.h"
@@ -112,6 +113,27 @@ void Overlay(ParagraphLook &target, const ParagraphLook &source, std::uint32_t s
         target.shading = source.shading;
     if (set & kParagraphDirection)
         target.right_to_left = source.right_to_left;
+}
+
+// The family a font table's family word names, or none for other words.
+std::optional<FontFamily> FamilyOf(FormatWord word)
+{
+    switch (word) {
+    case FormatWord::kFamilySerif:
+        return FontFamily::kSerif;
+    case FormatWord::kFamilySansSerif:
+        return FontFamily::kSansSerif;
+    case FormatWord::kFamilyMonospace:
+        return FontFamily::kMonospace;
+    case FormatWord::kFamilyCursive:
+        return FontFamily::kCursive;
+    case FormatWord::kFamilyFantasy:
+        return FontFamily::kFantasy;
+    case FormatWord::kFamilyNone:
+        return FontFamily::kNone;
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -1049,8 +1071,10 @@ rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t param
     case FormatWord::kRed:
     case FormatWord::kGreen:
     case FormatWord::kBlue:
-        if (capture == Capture::kColorTable)
-            color_parts_[static_cast<int>(word) - static_cast<int>(FormatWord::kRed)] = Clamped(parameter, 0, 255);
+        if (capture == Capture::kColorTable) {
+            const int part = word == FormatWord::kRed ? 0 : word == FormatWord::kGreen ? 1 : 2;
+            color_parts_[part] = Clamped(parameter, 0, 255);
+        }
         break;
     default:
         break;  // the font families, read in the font table only
@@ -1091,10 +1115,8 @@ void HtmlOutput::FontTableWord(std::string_view name, std::uint64_t packed, std:
         defining_family_ = FontFamily::kNone;
         font_name_.clear();
         font_name_refused_ = false;
-    } else if (word >= FormatWord::kFamilySerif && word <= FormatWord::kFamilyNone) {
-        static constexpr FontFamily kFamilies[] = {FontFamily::kSerif,   FontFamily::kSansSerif, FontFamily::kMonospace,
-                                                   FontFamily::kCursive, FontFamily::kFantasy,   FontFamily::kNone};
-        defining_family_ = kFamilies[static_cast<int>(word) - static_cast<int>(FormatWord::kFamilySerif)];
+    } else if (const std::optional<FontFamily> family = FamilyOf(word)) {
+        defining_family_ = *family;
     }
 }
 
