@@ -163,4 +163,25 @@ for entry in "${picture_cases[@]}"; do
     || { echo "FAIL: rtf_pictures $name peaked above $tenths/10 n + 8 MB" >&2; status=1; }
 done
 
+# raster_to_png's own share: the backend's peak with the call less its
+# peak building the same WKB in a fresh backend. The call holds the pixels
+# copied out of the WKB and the PNG, whose buffer has room for the most
+# deflate can make but touches only what it writes: noise compresses to
+# about its own size, 2n and a few rows.
+# A megabyte of noise repeated: deflate looks back 32 KB only.
+wkb="wkb_header(true, 1, 8192, 8192) || '\\x0400'::bytea || (SELECT decode(repeat(string_agg(md5(i::text), ''), 64), 'hex') FROM generate_series(1, 65536) AS i)"
+png_peak() {
+  run_sql -f "$(dirname "${BASH_SOURCE[0]}")/wkb_functions.sql" -c "SELECT backend_status_kb('VmHWM')" \
+          -c "SELECT octet_length($1)" -c "SELECT backend_status_kb('VmHWM')" | grep -E '^[0-9]+$'
+}
+mapfile -t building < <(png_peak "$wkb")
+mapfile -t drawing < <(png_peak "raster_to_png($wkb)")
+bytes=$(( 8192 * 8192 + 63 ))
+peak_kb=$(( drawing[2] - drawing[0] - (building[2] - building[0]) ))
+printf '\n%-12s %-40s %10.1f %10.1f %10.2f %10.1f\n' raster_to_png "8BUI noise, 8192 x 8192 (PNG MB)" \
+  "$(bc -l <<<"$bytes / 1048576")" "$(bc -l <<<"$peak_kb / 1024")" "$(bc -l <<<"$peak_kb * 1024 / $bytes")" \
+  "$(bc -l <<<"${drawing[1]:-0} / 1048576")"
+[[ ${drawing[1]:-0} -gt 0 ]] || { echo "FAIL: raster_to_png drew nothing" >&2; status=1; }
+(( peak_kb * 1024 < 2 * bytes + slack_kb * 1024 )) || { echo "FAIL: raster_to_png took above 2n + 8 MB" >&2; status=1; }
+
 exit "$status"

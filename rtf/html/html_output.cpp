@@ -1,10 +1,13 @@
 #include "html_output.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "hex_digits.h"
 #include "html_link.h"
+#include "picture_bitmap.h"
 #include "reader.h"
 #include "utf8.h"
 
@@ -111,6 +114,27 @@ void Overlay(ParagraphLook &target, const ParagraphLook &source, std::uint32_t s
         target.shading = source.shading;
     if (set & kParagraphDirection)
         target.right_to_left = source.right_to_left;
+}
+
+// The family a font table's family word names, or none for other words.
+std::optional<FontFamily> FamilyOf(FormatWord word)
+{
+    switch (word) {
+    case FormatWord::kFamilySerif:
+        return FontFamily::kSerif;
+    case FormatWord::kFamilySansSerif:
+        return FontFamily::kSansSerif;
+    case FormatWord::kFamilyMonospace:
+        return FontFamily::kMonospace;
+    case FormatWord::kFamilyCursive:
+        return FontFamily::kCursive;
+    case FormatWord::kFamilyFantasy:
+        return FontFamily::kFantasy;
+    case FormatWord::kFamilyNone:
+        return FontFamily::kNone;
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -452,18 +476,57 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
     }
 }
 
+// PNG and JPEG pictures are shown as they are, and in the styled rendering
+// bitmaps converted to PNG.
+bool HtmlOutput::Shown(rtf_picture::PictureKind kind) const
+{
+    switch (kind) {
+    case rtf_picture::PictureKind::kPng:
+    case rtf_picture::PictureKind::kJpeg:
+        return true;
+    case rtf_picture::PictureKind::kDib:
+    case rtf_picture::PictureKind::kBmp:
+        return styled_;
+    default:
+        return false;
+    }
+}
+
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if ((kind == rtf_picture::PictureKind::kPng || kind == rtf_picture::PictureKind::kJpeg) &&
-        state_.capture == Capture::kText) {
-        if (!synced_)
-            Sync();
+    if (Shown(kind) && state_.capture == Capture::kText) {
         const bool in_input = picture_in_input_ != nullptr;
-        writer_.Picture(rtf_picture::PictureMediaType(kind), in_input ? picture_in_input_ : picture_.Data().data(),
-                        in_input ? picture_in_input_length_ : picture_.Data().size(), picture_.CssWidth(),
-                        picture_.CssHeight());
+        const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
+        std::size_t length = in_input ? picture_in_input_length_ : picture_.Data().size();
+        const char *media_type = rtf_picture::PictureMediaType(kind);
+        std::vector<unsigned char> converted;
+        if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
+            // The conversion counts its rows as the writer's work, so that
+            // the writer's stop check ends a long one.
+            const RtfReaderInterruptCheck poll{
+                [](void *writer) { return static_cast<HtmlWriter *>(writer)->PollWork(std::size_t{1} << 20); },
+                &writer_};
+            switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), poll, &converted)) {
+            case rtf_picture::BitmapStatus::kConverted:
+                data = converted.data();
+                length = converted.size();
+                media_type = "image/png";
+                break;
+            case rtf_picture::BitmapStatus::kOutOfMemory:
+                throw std::bad_alloc();
+            case rtf_picture::BitmapStatus::kNotSimple:
+            case rtf_picture::BitmapStatus::kInterrupted:
+                media_type = nullptr;
+                break;
+            }
+        }
+        if (media_type != nullptr) {
+            if (!synced_)
+                Sync();
+            writer_.Picture(media_type, data, length, picture_.CssWidth(), picture_.CssHeight());
+        }
     }
     picture_.Begin();
     picture_in_input_ = nullptr;
@@ -890,14 +953,13 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     return WordOutcome::kHandled;
 }
 
-// The kind and size of a picture. Only PNG and JPEG are shown: the data of
-// any other kind would be read only to be dropped.
+// The kind and size of a picture. The data of a kind not shown would be
+// read only to be dropped.
 rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std::int64_t parameter)
 {
     picture_.Word(word, parameter);
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if (kind != rtf_picture::PictureKind::kUnknown && kind != rtf_picture::PictureKind::kPng &&
-        kind != rtf_picture::PictureKind::kJpeg)
+    if (kind != rtf_picture::PictureKind::kUnknown && !Shown(kind))
         return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }
@@ -1125,8 +1187,10 @@ rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t param
     case FormatWord::kRed:
     case FormatWord::kGreen:
     case FormatWord::kBlue:
-        if (capture == Capture::kColorTable)
-            color_parts_[static_cast<int>(word) - static_cast<int>(FormatWord::kRed)] = Clamped(parameter, 0, 255);
+        if (capture == Capture::kColorTable) {
+            const int part = word == FormatWord::kRed ? 0 : word == FormatWord::kGreen ? 1 : 2;
+            color_parts_[part] = Clamped(parameter, 0, 255);
+        }
         break;
     default:
         break;  // the font families, read in the font table only
@@ -1167,10 +1231,8 @@ void HtmlOutput::FontTableWord(std::string_view name, std::uint64_t packed, std:
         defining_family_ = FontFamily::kNone;
         font_name_.clear();
         font_name_refused_ = false;
-    } else if (word >= FormatWord::kFamilySerif && word <= FormatWord::kFamilyNone) {
-        static constexpr FontFamily kFamilies[] = {FontFamily::kSerif,   FontFamily::kSansSerif, FontFamily::kMonospace,
-                                                   FontFamily::kCursive, FontFamily::kFantasy,   FontFamily::kNone};
-        defining_family_ = kFamilies[static_cast<int>(word) - static_cast<int>(FormatWord::kFamilySerif)];
+    } else if (const std::optional<FontFamily> family = FamilyOf(word)) {
+        defining_family_ = *family;
     }
 }
 

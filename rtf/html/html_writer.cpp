@@ -6,6 +6,7 @@
 #include "html_base64.h"
 #include "html_escape.h"
 #include "html_look.h"
+#include "table_grid.h"
 
 namespace rtf_html {
 
@@ -664,7 +665,7 @@ public:
     };
 
     CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
-        : edges_(edges), cells_(writer.definitions_[table.level].cells.data()), html_(table.cell.html.data()),
+        : grid_(edges), cells_(writer.definitions_[table.level].cells.data()), html_(table.cell.html.data()),
           sizes_(table.cell_sizes.data())
     {}
 
@@ -673,9 +674,7 @@ public:
     {
         row_left_ = row.cells;
         index_ = 0;
-        column_ = 0;
-        have_left_ = false;
-        left_ = 0;
+        grid_.StartRow();
         definition_ = cells_ + row.definition.begin;
         definition_size_ = row.definition.size;
     }
@@ -698,43 +697,29 @@ public:
             const std::size_t c = index_++;
             if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
-            cell->span = 1;
-            cell->merge = 0;
+            GridColumns::Placement placement{};
             cell->index = c;
             if (c < definition_size_) {
                 cell->merge = definition_[c].merge;
-                const std::int32_t right = definition_[c].right_edge;
-                const auto right_index =
-                    static_cast<std::size_t>(std::lower_bound(edges_.begin(), edges_.end(), right) - edges_.begin());
-                if (!have_left_ || left_ < right) {
-                    const std::size_t left_index =
-                        have_left_ ? static_cast<std::size_t>(std::upper_bound(edges_.begin(), edges_.end(), left_) -
-                                                              edges_.begin())
-                                   : 0;
-                    column_ = left_index;
-                    cell->span =
-                        static_cast<std::uint32_t>(right_index >= left_index ? right_index - left_index + 1 : 1);
-                }
-                left_ = right;
-                have_left_ = true;
+                placement = grid_.Defined(definition_[c].right_edge);
+            } else {
+                cell->merge = 0;
+                placement = grid_.Undefined();
             }
-            cell->column = column_;
-            column_ += cell->span;
+            cell->column = placement.column;
+            cell->span = placement.span;
             return true;
         }
     }
 
 private:
-    const std::vector<std::int32_t> &edges_;
+    GridColumns grid_;
     const CellDefinitionEntry *cells_;
     const char *html_;
     const char *sizes_;
     std::uint32_t id_ = 0;
     std::uint32_t row_left_ = 0;
     std::size_t index_ = 0;
-    std::size_t column_ = 0;
-    bool have_left_ = false;
-    std::int32_t left_ = 0;
     const CellDefinitionEntry *definition_ = nullptr;
     std::size_t definition_size_ = 0;
 };

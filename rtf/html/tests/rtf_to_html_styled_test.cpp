@@ -241,3 +241,34 @@ TEST(RtfToHtmlStyled, SameTextAsThePlainRenderingOnEveryFixture)
 }
 
 }  // namespace
+
+namespace {
+
+// The styled rendering shows an uncompressed bitmap as a PNG at its goal
+// size; the plain rendering, and the styled one for a bitmap it cannot
+// convert, show none.
+TEST(RtfToHtmlStyled, BitmapsAsPng)
+{
+    // 2 x 2 pixels of 24 bits, and the same bitmap run-length compressed.
+    const std::string header = "28000000020000000200000001001800";
+    const std::string rows = "ff0000ffffff00000000ff00ff000000";
+    const std::string dib = "{\\rtf1{\\pict\\dibitmap0\\picwgoal300\\pichgoal300 " + header +
+                            "000000001000000000000000000000000000000000000000" + rows + "}}";
+    const std::string compressed =
+        "{\\rtf1{\\pict\\dibitmap0 " + header + "010000001000000000000000000000000000000000000000" + rows + "}}";
+    const std::string styled = RenderStyled(dib);
+    const std::string png_base64 = "data:image/png;base64,iVBORw0KGgo";  // the PNG signature
+    EXPECT_NE(styled.find("<img src=\"" + png_base64), std::string::npos) << styled;
+    EXPECT_NE(styled.find("width=\"20\" height=\"20\""), std::string::npos) << styled;
+    EXPECT_EQ(Render(dib).find("<img"), std::string::npos);
+    // The same bits as \bin data, which the renderer reads from the input.
+    std::string bin = "{\\rtf1{\\pict\\dibitmap0\\bin56 ";
+    for (std::size_t i = 0; i < 112; i += 2)
+        bin += static_cast<char>(
+            std::stoi((header + "000000001000000000000000000000000000000000000000" + rows).substr(i, 2), nullptr, 16));
+    bin += "}}";
+    EXPECT_NE(RenderStyled(bin).find("<img src=\"" + png_base64), std::string::npos);
+    EXPECT_EQ(RenderStyled(compressed).find("<img"), std::string::npos);
+}
+
+}  // namespace
