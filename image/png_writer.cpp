@@ -283,11 +283,15 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
     }
     writer->stream_open = true;
 
-    // The chunks before the image data, and room for the IDAT length and type.
+    // Room for the chunks and for the most deflate can make of the rows, so
+    // that the output seldom grows: the pages of a large allocation that
+    // compression never reaches are never touched, while growing would copy
+    // the PNG and hold it twice.
+    const std::size_t chunks = header_room + 128 + 3 * std::size_t{format.palette_entries};
     const std::size_t raw = (n + 1) * format.height;
-    const std::size_t first = header_room + 128 + 3 * std::size_t{format.palette_entries} +
-                              (raw / 8 < (std::size_t{1} << 20) ? raw / 8 : std::size_t{1} << 20);
-    if (header_room + 128 + 3 * std::size_t{format.palette_entries} > limit) {
+    const std::size_t most = deflateBound(&writer->stream, raw);
+    const std::size_t first = most < SIZE_MAX - chunks ? chunks + most : SIZE_MAX;
+    if (chunks > limit) {
         PngAbandon(writer);
         *status = PngStatus::kTooLarge;
         return nullptr;

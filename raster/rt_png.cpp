@@ -171,8 +171,8 @@ void PutSample(std::uint8_t *row, std::size_t index, unsigned depth, std::uint16
     }
 }
 
-// The samples, transparency marks and the sample that marks a pixel
-// transparent in a tRNS image: one allocation of working space for a row.
+// One band's samples of a row and the row's transparency marks, in one
+// allocation.
 struct RowSpace {
     std::uint16_t *samples;
     std::uint8_t *transparent;

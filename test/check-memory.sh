@@ -58,23 +58,27 @@ done
 # - rtf_to_html: the HTML being written and the result, each at most 16
 #   bytes per input byte + 4 KiB: 2n + 2 (16n + 4 KiB). The measured peak is
 #   printed against the output too (about twice the output is expected).
-# function | name | unit repeated | count | bound in n
+# The styled rendering (arguments ", true") has the same bounds: its CSS is
+# part of the HTML, and what it keeps of tables and styles is bounded.
+# function | name | unit repeated | count | bound in n | further arguments
 extractor_cases=(
-  "rtf_to_text|deepest nesting first|{{{{}}}}|12500000|5"
-  "rtf_to_text|accented text and marks|caf\\''e9 \\b x\\b0 |6000000|5"
-  "rtf_info|deepest nesting first|{{{{}}}}|12500000|7"
-  "rtf_info|control words and fields|\\b x\\b0 {\\field{\\*\\fldinst PAGE}}|2500000|7"
-  "rtf_to_html|a mark change per character|{\\b x}{\\i y}|8000000|34"
-  "rtf_to_html|nested groups, a mark change in each|{{{\\b x}{\\i y}}}|6000000|34"
+  "rtf_to_text|deepest nesting first|{{{{}}}}|12500000|5|"
+  "rtf_to_text|accented text and marks|caf\\''e9 \\b x\\b0 |6000000|5|"
+  "rtf_info|deepest nesting first|{{{{}}}}|12500000|7|"
+  "rtf_info|control words and fields|\\b x\\b0 {\\field{\\*\\fldinst PAGE}}|2500000|7|"
+  "rtf_to_html|a mark change per character|{\\b x}{\\i y}|8000000|34|"
+  "rtf_to_html|nested groups, a mark change in each|{{{\\b x}{\\i y}}}|6000000|34|"
+  "rtf_to_html|styled, a look change per character|{\\fs30\\caps x}{\\ulwave y}|3000000|34|, true"
+  "rtf_to_html|styled, a paragraph look per character|\\pard\\li720\\sb60 x\\par |3000000|34|, true"
 )
 printf '\n%-12s %-36s %10s %10s %10s %12s\n' function case "input MB" "peak MB" "peak/n" "output MB"
 for entry in "${extractor_cases[@]}"; do
-  IFS='|' read -r function name unit count factor <<<"$entry"
+  IFS='|' read -r function name unit count factor arguments <<<"$entry"
   document="'{\\rtf1 ' || repeat('$unit', $count + (random() > 2)::int)"
   output=$(run_sql -c "SELECT $function('{\\rtf1 x}') IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
-                   -c "SELECT $function($document) IS NOT NULL" \
+                   -c "SELECT $function($document$arguments) IS NOT NULL" \
                    -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(repeat('$unit', $count)) + 7" \
-                   -c "SELECT octet_length($function($document)::text)")
+                   -c "SELECT octet_length($function($document$arguments)::text)")
   mapfile -t values <<<"$output"
   before=${values[1]} result=${values[2]} after=${values[3]} bytes=${values[4]} output_bytes=${values[5]}
   peak_kb=$(( after - before ))
@@ -84,6 +88,51 @@ for entry in "${extractor_cases[@]}"; do
   (( peak_kb * 1024 < factor * bytes + slack_kb * 1024 )) \
     || { echo "FAIL: $function $name peaked above ${factor}n + 8 MB" >&2; status=1; }
 done
+
+# rtf_to_html on the shapes that grow its own structures: a table's cells
+# and rows (one row that never ends, rows of a table that never ends,
+# nested and deeply nested cells, merges), footnotes, links and pictures,
+# each of about 60 MB. The document is stored first, so that the measured
+# call holds it once (detoasted), in a backend of its own. The promise: the
+# document, the HTML being written and the result, about twice the output;
+# the bound is n + 2.5 × output + n/2 (what the writer keeps of a table that
+# writes little, such as rows that only continue a merge) + 8 MB.
+# name | before the repeated unit | unit | count | after it
+html_cases=(
+  "a row of cells that never ends|\\trowd\\cellx100\\pard\\intbl |abc\\cell |6700000|}"
+  "closed rows of a table that never ends||\\trowd\\cellx100\\pard\\intbl abc\\cell\\row |1500000|"
+  "nested cells (\\itap2)|\\pard\\intbl\\itap2 |abc\\nestcell |4600000|}"
+  "cells sixteen tables deep|\\pard\\intbl\\itap16 |abc\\nestcell |4600000|}"
+  "small nested tables in one cell||\\pard\\intbl\\itap2 x\\nestcell\\nestrow\\pard\\intbl\\itap1 y\\cell |1100000|"
+  "empty cells past the row's definition|\\trowd\\cellx100\\pard\\intbl |\\cell |10000000|}"
+  "rows continuing a vertical merge, filled|\\trowd\\clvmgf\\cellx100\\pard\\intbl a\\cell\\row\\trowd\\clvmrg\\cellx100 |\\pard\\intbl b\\cell\\row |2800000|}"
+  "a row of horizontally merged cells|\\trowd\\clmgf\\cellx100\\pard\\intbl a\\cell |\\clmrg\\cellx100 x\\cell |2600000|\\row}"
+  "footnotes||x{\\footnote y}|4300000|"
+  "hyperlinks||{\\field{\\*\\fldinst HYPERLINK \"http://e.org/a\"}{\\fldrslt x}}|1100000|"
+  "field words in one group||\\field |8000000|"
+  "a picture in hex|{\\pict\\pngblip |89504e47|7500000|}}"
+  "a picture in one \\bin run|{\\pict\\jpegblip\\bin60000000 |x|60000000|}}"
+  "small pictures||{\\pict\\pngblip 89504e47}|2600000|"
+)
+printf '\n%-44s %10s %10s %10s %8s %12s\n' "rtf_to_html case" "input MB" "output MB" "peak MB" "peak/n" "(peak-n)/out"
+for entry in "${html_cases[@]}"; do
+  IFS='|' read -r name prefix unit count suffix <<<"$entry"
+  psql -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS html_memory_document" \
+       -c "CREATE TABLE html_memory_document AS SELECT '{\\rtf1 $prefix' || repeat('$unit', $count) || '$suffix' AS document"
+  output=$(run_sql -c "SELECT rtf_to_html('{\\rtf1 x}') IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
+                   -c "SELECT octet_length(rtf_to_html(document)) FROM html_memory_document" \
+                   -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(document) FROM html_memory_document")
+  mapfile -t values <<<"$output"
+  before=${values[1]} output_bytes=${values[2]} after=${values[3]} bytes=${values[4]}
+  [[ $output_bytes =~ ^[0-9]+$ ]] || { echo "FAIL: rtf_to_html $name gave '$output_bytes'" >&2; status=1; continue; }
+  peak=$(( (after - before) * 1024 ))
+  printf '%-44s %10.1f %10.1f %10.1f %8.2f %12.2f\n' "$name" "$(bc -l <<<"$bytes / 1048576")" \
+    "$(bc -l <<<"$output_bytes / 1048576")" "$(bc -l <<<"$peak / 1048576")" "$(bc -l <<<"$peak / $bytes")" \
+    "$(bc -l <<<"($peak - $bytes) / ($output_bytes + 1)")"
+  (( 2 * peak < 3 * bytes + 5 * output_bytes + 2 * slack_kb * 1024 )) \
+    || { echo "FAIL: rtf_to_html $name peaked above n + 2.5 x output + n/2 + 8 MB" >&2; status=1; }
+done
+psql -c "DROP TABLE html_memory_document"
 
 # rtf_pictures holds the document twice (as above), one picture's data (in
 # a vector up to twice as large as the data), the data as a value and the
@@ -113,5 +162,26 @@ for entry in "${picture_cases[@]}"; do
   (( peak_kb * 1024 * 10 < tenths * bytes + slack_kb * 1024 * 10 )) \
     || { echo "FAIL: rtf_pictures $name peaked above $tenths/10 n + 8 MB" >&2; status=1; }
 done
+
+# raster_to_png's own share: the backend's peak with the call less its
+# peak building the same WKB in a fresh backend. The call holds the pixels
+# copied out of the WKB and the PNG, whose buffer has room for the most
+# deflate can make but touches only what it writes: noise compresses to
+# about its own size, 2n and a few rows.
+# A megabyte of noise repeated: deflate looks back 32 KB only.
+wkb="wkb_header(true, 1, 8192, 8192) || '\\x0400'::bytea || (SELECT decode(repeat(string_agg(md5(i::text), ''), 64), 'hex') FROM generate_series(1, 65536) AS i)"
+png_peak() {
+  run_sql -f "$(dirname "${BASH_SOURCE[0]}")/wkb_functions.sql" -c "SELECT backend_status_kb('VmHWM')" \
+          -c "SELECT octet_length($1)" -c "SELECT backend_status_kb('VmHWM')" | grep -E '^[0-9]+$'
+}
+mapfile -t building < <(png_peak "$wkb")
+mapfile -t drawing < <(png_peak "raster_to_png($wkb)")
+bytes=$(( 8192 * 8192 + 63 ))
+peak_kb=$(( drawing[2] - drawing[0] - (building[2] - building[0]) ))
+printf '\n%-12s %-40s %10.1f %10.1f %10.2f %10.1f\n' raster_to_png "8BUI noise, 8192 x 8192 (PNG MB)" \
+  "$(bc -l <<<"$bytes / 1048576")" "$(bc -l <<<"$peak_kb / 1024")" "$(bc -l <<<"$peak_kb * 1024 / $bytes")" \
+  "$(bc -l <<<"${drawing[1]:-0} / 1048576")"
+[[ ${drawing[1]:-0} -gt 0 ]] || { echo "FAIL: raster_to_png drew nothing" >&2; status=1; }
+(( peak_kb * 1024 < 2 * bytes + slack_kb * 1024 )) || { echo "FAIL: raster_to_png took above 2n + 8 MB" >&2; status=1; }
 
 exit "$status"

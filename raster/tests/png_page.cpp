@@ -1,15 +1,16 @@
 // Writes a page that has the browser decode the PNG of every case of
-// png_cases.h: a script makes a data: URL of each PNG, draws it on a canvas,
-// reads it back with getImageData and compares every pixel with the RGBA
-// the case's samples stand for, then writes its findings into the page
-// (read back with --dump-dom).
+// png_cases.h, drawn from each of the raster's three forms: a script makes a data: URL of each PNG, draws it on a
+// canvas, reads it back with getImageData and compares every pixel with the RGBA the case's samples stand for, then
+// writes its findings into the page (read back with --dump-dom).
 //   png_page PAGE.html IGNORED
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 
+#include "owned_raster.h"
 #include "png_cases.h"
 #include "rt_inspect.h"
 #include "rt_png.h"
@@ -107,18 +108,30 @@ int main(int argc, char **argv)
     page << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>raster_to_png</title></head><body>\n"
          << "<pre id=\"result\"></pre>\n<script>\nconst cases = [\n";
     for (const PngCase &c : PngCases()) {
-        const Bytes wkb = RasterWkb(WKB_LITTLE_ENDIAN, c.bands);
-        const rt_raster_inspected inspected = rt_raster_inspect(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
-        if (inspected.raster == nullptr)
+        // Each raster as WKB in both byte orders and in the serialized form.
+        const Bytes big = RasterWkb(WKB_BIG_ENDIAN, c.bands);
+        OwnedRaster read = read_wkb(big);
+        if (read == nullptr)
             return 3;
-        std::size_t length = 0;
-        std::uint8_t *png = rt_raster_to_png(*inspected.raster, nullptr, 0, RT_PNG_LEVEL, 0, SIZE_MAX, &length);
-        rt_raster_destroy_with_bands(inspected.raster, inspected.raster->numBands);
-        if (png == nullptr)
-            return 3;
-        page << "  {name: '" << c.name << "', width: 3, height: 2, depth: " << c.depth << ", png: '" << Hex(png, length)
-             << "', rgba: [" << ExpectedRgba(c) << "]},\n";
-        server_free(png);
+        const Bytes serialized = serialize(read.get());
+        const std::pair<const char *, Bytes> forms[] = {
+            {"little-endian WKB", RasterWkb(WKB_LITTLE_ENDIAN, c.bands)},
+            {"big-endian WKB", big},
+            {"serialized", Bytes(serialized.begin() + 4, serialized.end())}};
+        for (const auto &[form, bytes] : forms) {
+            const rt_raster_inspected inspected =
+                rt_raster_inspect(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            if (inspected.raster == nullptr)
+                return 3;
+            OwnedRaster raster(inspected.raster);
+            std::size_t length = 0;
+            std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, RT_PNG_LEVEL, 0, SIZE_MAX, &length);
+            if (png == nullptr)
+                return 3;
+            page << "  {name: '" << c.name << " (" << form << ")', width: 3, height: 2, depth: " << c.depth
+                 << ", png: '" << Hex(png, length) << "', rgba: [" << ExpectedRgba(c) << "]},\n";
+            server_free(png);
+        }
     }
     page << "];\n</script>\n" << kScript << "</body></html>\n";
     return page ? 0 : 1;

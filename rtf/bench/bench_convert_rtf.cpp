@@ -165,9 +165,9 @@ void PrintRatios(const BenchmarkRates &rates)
                     rate / countRate, textRate / 1e6, rate / textRate, htmlRate / 1e6, textRate / htmlRate,
                     textRate / styledRate, infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
     }
-    // The real documents as one mix: the time of rendering them all over
-    // the time of extracting their text.
-    double textSeconds = 0, htmlSeconds = 0, styledSeconds = 0;
+    // The real documents as one mix: the time of rendering them all, and of
+    // taking their pictures out, over the time of extracting their text.
+    double textSeconds = 0, htmlSeconds = 0, styledSeconds = 0, picturesSeconds = 0;
     for (const auto &[name, rate] : rates) {
         if (name.rfind("RtfToText/real/", 0) != 0)
             continue;
@@ -175,11 +175,12 @@ void PrintRatios(const BenchmarkRates &rates)
         textSeconds += 1 / rate;
         htmlSeconds += 1 / rateOf("RtfToHtml/" + document);
         styledSeconds += 1 / rateOf("RtfToHtmlStyled/" + document);
+        picturesSeconds += 1 / rateOf("RtfPictures/" + document);
     }
     if (textSeconds > 0)
-        std::printf(
-            "\nreal-document mix (time per byte, summed over the documents): html/text %.2f, styled/text %.2f\n",
-            htmlSeconds / textSeconds, styledSeconds / textSeconds);
+        std::printf("\nreal-document mix (time per byte, summed over the documents): html/text %.2f, styled/text %.2f, "
+                    "pictures/text %.2f\n",
+                    htmlSeconds / textSeconds, styledSeconds / textSeconds, picturesSeconds / textSeconds);
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
     for (const auto &[name, rate] : rates) {

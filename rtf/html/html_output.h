@@ -23,7 +23,7 @@ namespace rtf_html {
 class HtmlOutput {
 public:
     // `styled` adds the document's look (html_look.h) to the structure.
-    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) {}
+    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) { writer_.SetStyled(styled); }
 
     // The reader's side.
     bool Cut() const noexcept { return writer_.Full(); }
@@ -70,6 +70,7 @@ private:
         kColorTable,
         kDefaultCharacter,
         kDefaultParagraph,
+        kLevelText,
         kIgnore
     };
     enum Numbering : std::uint8_t { kNoNumbering, kBulletNumbering, kBodyNumbering };
@@ -112,6 +113,16 @@ private:
         unsigned marks = 0;  // the inline marks a style sets (marks_set) on or off
         unsigned marks_set = 0;
     };
+    // What the styled rendering keeps of a list level: its marker, first
+    // number and left indent (twips).
+    struct LevelLook {
+        ListMarker marker = ListMarker::kDefault;
+        std::int32_t start = 1;
+        std::int32_t indent = INT32_MIN;
+    };
+    struct ListLook {
+        LevelLook levels[kMaxListDepth];
+    };
     struct StyleDefinition {
         Looks own;
         Looks resolved;  // with what its \sbasedon chain gives
@@ -148,6 +159,8 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
+    void AppendPictureData(const unsigned char *data, std::size_t length);
+    bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
     void ParagraphDefaults();
     rtf_text::WordOutcome Destination(FormatWord word);
@@ -164,6 +177,8 @@ private:
     const Looks &ResolvedStyle(StyleDefinition &style, int depth);
     void ApplyStyle(std::int32_t number, bool paragraph);
     void TakeNormalStyleAsDefaults();
+    void EndLevelText();
+    const LevelLook *LevelLookOf(std::int32_t list, int level) const;
     void SyncLooks(const BlockFormat &block);
     const Looks *ParagraphStyle();
     unsigned EffectiveMarks(const RunLook &run, unsigned marks) const;
@@ -185,6 +200,10 @@ private:
     bool in_footnote_ = false;
     rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
+    // A picture's data while it is one \bin run: where that lies in the
+    // input, which outlives the rendering, so that it is never copied.
+    const unsigned char *picture_in_input_ = nullptr;
+    std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
     // The stylesheet: the heading level of each style number (0: none).
@@ -209,6 +228,18 @@ private:
     DocumentTables tables_;
     ParagraphLook default_paragraph_;
     std::unordered_map<std::int32_t, StyleDefinition> styles_;
+    // The row definition being read: its cell's look, which border the
+    // border words describe (-1: none), and the row's gap, left edge and
+    // whether it is a header row.
+    CellLook defining_cell_;
+    int defining_border_ = -1;
+    std::int32_t row_gap_ = 0;
+    std::int32_t row_left_ = 0;
+    bool header_row_ = false;
+    std::string cell_css_;
+    std::unordered_map<std::int32_t, ListLook> list_looks_;  // by \listid
+    ListLook defining_list_look_;
+    std::string level_text_;
     const Looks *paragraph_style_ = nullptr;  // the resolved style of paragraph_style_number_
     std::int32_t paragraph_style_number_ = -1;
     std::int32_t defining_look_style_ = -1;
@@ -229,9 +260,11 @@ private:
     RunCss run_css_[kRunCssKept];
     std::size_t run_css_count_ = 0;
     std::size_t run_css_next_ = 0;
+    std::size_t run_css_last_ = 0;
     ParagraphLook synced_paragraph_;
-    bool synced_heading_ = false;
+    ParagraphKind synced_kind_ = ParagraphKind::kParagraph;
     std::string block_css_;
+    std::string document_css_;
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the

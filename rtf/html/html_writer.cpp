@@ -5,6 +5,8 @@
 
 #include "html_base64.h"
 #include "html_escape.h"
+#include "html_look.h"
+#include "table_grid.h"
 
 namespace rtf_html {
 
@@ -24,9 +26,41 @@ constexpr std::size_t kStructureReserve = kMaxTableDepth * 80 + kMaxListDepth * 
 constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4294967295\"></td>";
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
+// The styled rendering's: a table's own CSS, colgroup and thead, a grid
+// column, a style attribute around a cell's CSS; the longest cell CSS kept
+// and the most cell looks kept. An open table owes the style of the cell
+// that closing it at the end may add.
+constexpr std::size_t kStyledTableTags = 160;
+constexpr std::size_t kMaxCellLook = 256;
+constexpr std::size_t kColumnTags = sizeof "<col style=\"width:1584.05pt\">";
+constexpr std::size_t kStyleAttribute = sizeof " style=\"\"";
+constexpr std::size_t kMaxCellLooks = 1 << 16;
 constexpr std::size_t kDocumentTags = sizeof "<div style=\"\"></div>";
 constexpr std::size_t kFootnoteTags =
     2 * sizeof "<sup><a href=\"#fn4294967295\" id=\"fnref4294967295\">4294967295</a></sup>";
+
+// How much copying, encoding or table walking goes between two stop checks.
+constexpr std::size_t kWorkSlice = 1 << 20;
+
+void AppendVarint(HtmlBuffer &out, std::size_t value)
+{
+    char *p = out.Room(10);
+    for (; value >= 0x80; value >>= 7)
+        *p++ = static_cast<char>(value | 0x80);
+    *p++ = static_cast<char>(value);
+    out.Commit(p);
+}
+
+std::size_t ReadVarint(const char **cursor)
+{
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*(*cursor)++);
+        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+}
 
 }  // namespace
 
@@ -34,9 +68,32 @@ constexpr std::size_t kFootnoteTags =
 constexpr std::size_t kFinishReserve = kMaxTableDepth * (kCellTags + kRowTags);
 
 HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected)
-    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0), definitions_(kMaxTableDepth, -1)
+    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0)
 {
     root_.html.reserve(std::min(expected, limit));
+}
+
+bool HtmlWriter::PollWork(std::size_t amount)
+{
+    work_ += amount;
+    if (work_ < kWorkSlice || interrupted_)
+        return interrupted_;
+    work_ = 0;
+    if (stop_ != nullptr && stop_(stop_context_)) {
+        interrupted_ = true;
+        full_ = true;
+    }
+    return interrupted_;
+}
+
+void HtmlWriter::CopyPolled(HtmlBuffer &out, const char *data, std::size_t length)
+{
+    while (length > 0 && !PollWork(std::min(length, kWorkSlice))) {
+        const std::size_t piece = std::min(length, kWorkSlice);
+        out.append(data, piece);
+        data += piece;
+        length -= piece;
+    }
 }
 
 void HtmlWriter::SetTableDepth(int depth) noexcept
@@ -50,10 +107,16 @@ void HtmlWriter::SetTableDepth(int depth) noexcept
 
 std::int32_t HtmlWriter::AddLink(std::string_view href)
 {
-    std::string escaped(EscapedRoom(href.size()), '\0');
-    escaped.resize(static_cast<std::size_t>(EscapeTo(escaped.data(), href.data(), href.size()) - escaped.data()));
-    links_.push_back(std::move(escaped));
-    return static_cast<std::int32_t>(links_.size() - 1);
+    link_text_.Commit(EscapeTo(link_text_.Room(EscapedRoom(href.size())), href.data(), href.size()));
+    link_ends_.push_back(link_text_.size());
+    return static_cast<std::int32_t>(link_ends_.size() - 1);
+}
+
+std::string_view HtmlWriter::Href(std::int32_t link) const
+{
+    const auto index = static_cast<std::size_t>(link);
+    const std::size_t begin = index == 0 ? 0 : link_ends_[index - 1];
+    return link_text_.view().substr(begin, link_ends_[index] - begin);
 }
 
 HtmlWriter::Container &HtmlWriter::Current()
@@ -103,8 +166,9 @@ void HtmlWriter::OpenDocument()
     used_ += html.size() - before + 6;
 }
 
-// The attributes of a block: its alignment and CSS, and its direction.
-std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
+// The attributes of a block: its alignment and CSS, a styled list item's
+// margin (twips), and its direction.
+std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html, std::int32_t list_margin) const
 {
     const std::size_t before = html.size();
     const int align = static_cast<int>(block_format_.align);
@@ -117,6 +181,11 @@ std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
             html += ';';
         }
         html.append(block_style_);
+        if (list_margin != 0) {
+            scratch_.assign(";margin-left:");
+            AppendPoints(scratch_, list_margin);
+            html.append(scratch_);
+        }
         html += '"';
     }
     if (block_format_.right_to_left)
@@ -149,8 +218,9 @@ void HtmlWriter::OpenTables(int depth)
         CloseLists(parent, 0);
         if (!tables_.empty())
             tables_.back().cell_has_content = true;  // the nested table is its content
-        used_ += kTableTags;
+        used_ += kTableTags + (styled_ ? kStyledTableTags + kMaxCellLook + kStyleAttribute : 0);
         tables_.emplace_back();
+        tables_.back().level = static_cast<int>(tables_.size()) - 1;
     }
 }
 
@@ -162,9 +232,18 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
         CloseInline(table.cell);
         if (table.cell_has_content)
             FinishCell(table);
-        if (!table.cells.empty())
+        if (table.row_cells > 0)
             FinishRow(table, static_cast<int>(tables_.size()) + 1);
         WriteTable(table, Current().html);
+        // No row refers to the definitions before the current one any more;
+        // they go once they are most of the store.
+        DefinitionStore &store = definitions_[table.level];
+        if (store.current.begin > store.cells.size() / 2) {
+            store.cells.erase(store.cells.begin(),
+                              store.cells.begin() + static_cast<std::ptrdiff_t>(store.current.begin));
+            store.current.begin = 0;
+            store.last_taken = Definition{};
+        }
     }
 }
 
@@ -195,20 +274,49 @@ void HtmlWriter::OpenBlock(Container &container)
             top.item_open = false;
         }
     }
+    // A styled list's items are indented as the document says, from the
+    // item of the list around them; levels the document skips, and items
+    // without an indent of their own, by half an inch a level.
+    constexpr std::int32_t kLevelIndent = 720;
+    const std::int32_t indent = format.indent != INT32_MIN ? format.indent : depth * kLevelIndent;
     while (container.list_depth < depth) {
         if (container.list_depth > 0 && !container.lists[container.list_depth - 1].item_open) {
             Emit(container, "<li>", 5);
             container.lists[container.list_depth - 1].item_open = true;
         }
-        Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
-        container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
+        OpenList(container, container.list_depth + 1 == depth ? indent : (container.list_depth + 1) * kLevelIndent);
     }
+    const std::int32_t outer = depth > 1 ? container.lists[depth - 2].indent : 0;
     container.html.append("<li");
-    const std::size_t attributes = AppendBlockAttributes(container.html);
+    const std::size_t attributes = AppendBlockAttributes(container.html, styled_ ? indent - outer : 0);
     container.html += '>';
     used_ += 3 + attributes + 1 + 5;
     container.lists[depth - 1].item_open = true;
     container.block = Block::kListItem;
+}
+
+void HtmlWriter::OpenList(Container &container, std::int32_t indent)
+{
+    const BlockFormat &format = block_format_;
+    if (!styled_) {
+        Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
+    } else {
+        static constexpr std::string_view kMarkers[] = {
+            "", "decimal", "upper-roman", "lower-roman", "upper-alpha", "lower-alpha", "disc", "circle", "square"};
+        std::string open = format.ordered ? "<ol" : "<ul";
+        open += " style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt";
+        const std::string_view marker = kMarkers[static_cast<int>(format.marker)];
+        if (!marker.empty()) {
+            open += ";list-style-type:";
+            open += marker;
+        }
+        open += '"';
+        if (format.ordered && format.start != 1)
+            open += " start=\"" + std::to_string(format.start) + "\"";
+        open += '>';
+        Emit(container, open, 5);
+    }
+    container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false, indent};
 }
 
 void HtmlWriter::CloseBlock(Container &container)
@@ -271,7 +379,7 @@ void HtmlWriter::SyncInline(Container &container)
         }
     }
     if (link_ >= 0 && open_link_ != link_) {
-        const std::string &href = links_[static_cast<std::size_t>(link_)];
+        const std::string_view href = Href(link_);
         Emit(container, "<a href=\"", 0);
         Emit(container, href, 0);
         Emit(container, "\">", 4);
@@ -311,10 +419,18 @@ void HtmlWriter::CloseInline(Container &container)
 
 std::size_t HtmlWriter::ContentReserve(std::size_t content) const
 {
-    const std::size_t href = link_ >= 0 ? links_[static_cast<std::size_t>(link_)].size() + 16 : 0;
+    const std::size_t href = link_ >= 0 ? Href(link_).size() + 16 : 0;
     const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
                                (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
-    return kStructureReserve + href + styles + content;
+    // A styled list writes its look on each level, an item its margin.
+    std::size_t looks = 0;
+    if (styled_) {
+        const auto open_tables = static_cast<int>(tables_.size());
+        const std::size_t new_tables =
+            table_depth_ > open_tables ? static_cast<std::size_t>(table_depth_ - open_tables) : 0;
+        looks = new_tables * (kStyledTableTags + kMaxCellLook + kStyleAttribute) + block_format_.list_depth * 112 + 32;
+    }
+    return kStructureReserve + href + styles + looks + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
@@ -344,9 +460,10 @@ void HtmlWriter::LineBreak()
     Emit(Current(), "<br>", 0);
 }
 
-void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height)
+void HtmlWriter::Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width,
+                         int height)
 {
-    if (data.empty() || !Charge(ContentReserve(Base64Length(data.size()) + mime_type.size() + 96)))
+    if (length == 0 || !Charge(ContentReserve(Base64Length(length) + mime_type.size() + 96)))
         return;
     BeginContent();
     HtmlBuffer &html = Current().html;
@@ -354,7 +471,11 @@ void HtmlWriter::Picture(std::string_view mime_type, const std::vector<unsigned 
     html.append("<img src=\"data:");
     html.append(mime_type);
     html.append(";base64,");
-    AppendBase64(html, data.data(), data.size());
+    // Whole groups of three bytes a slice at a time, so that only the last
+    // slice is padded.
+    constexpr std::size_t kSlice = kWorkSlice / 4 * 3;
+    for (std::size_t done = 0; done < length && !PollWork(kSlice); done += kSlice)
+        AppendBase64(html, data + done, std::min(kSlice, length - done));
     html.append("\" alt=\"\"");
     if (width > 0)
         html.append(" width=\"" + std::to_string(width) + "\"");
@@ -374,25 +495,45 @@ void HtmlWriter::ParagraphEnd()
 
 void HtmlWriter::RowDefinition(int depth)
 {
-    const int level = std::clamp(depth, 1, kMaxTableDepth);
-    definitions_[static_cast<std::size_t>(level - 1)] = static_cast<std::int32_t>(all_definitions_.size());
-    all_definitions_.emplace_back();
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.current = Definition{store.cells.size(), 0};
 }
 
-void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge)
+void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge, const CellStyle &style)
 {
-    const int level = std::clamp(depth, 1, kMaxTableDepth);
-    std::int32_t &index = definitions_[static_cast<std::size_t>(level - 1)];
-    if (index < 0)
-        RowDefinition(level);
-    all_definitions_[static_cast<std::size_t>(index)].push_back(
-        CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    CellDefinitionEntry entry{right_edge, static_cast<std::uint8_t>(merge & 0x0F)};
+    if (styled_) {
+        // Its grid column may be written as a <col>.
+        if (!Charge(kColumnTags))
+            return;
+        used_ += kColumnTags;
+        entry.row_left = style.row_left;
+        if (style.header)
+            entry.merge |= kHeaderRow;
+        if (!style.css.empty() && style.css == cell_looks_[last_cell_look_]) {
+            entry.look = last_cell_look_;  // a row's cells mostly share their look
+        } else if (!style.css.empty()) {
+            const auto found = cell_look_index_.find(std::string(style.css));
+            if (found != cell_look_index_.end()) {
+                entry.look = found->second;
+            } else if (cell_looks_.size() < kMaxCellLooks && style.css.size() <= kMaxCellLook) {
+                entry.look = static_cast<std::uint32_t>(cell_looks_.size());
+                cell_looks_.emplace_back(style.css);
+                cell_look_index_.emplace(style.css, entry.look);
+                longest_cell_look_ = std::max(longest_cell_look_, style.css.size());
+            }
+            last_cell_look_ = entry.look;
+        }
+    }
+    store.cells.push_back(entry);
+    ++store.current.size;
 }
 
 void HtmlWriter::CellEnd(int depth)
 {
     synced_ = false;
-    if (in_footnote_ || !Charge(ContentReserve(kCellTags)))
+    if (in_footnote_ || !Charge(ContentReserve(kCellTags + CellLookRoom())))
         return;
     OpenDocument();
     OpenTables(std::clamp(depth, 1, kMaxTableDepth));
@@ -410,11 +551,11 @@ void HtmlWriter::RowEnd(int depth)
     CloseTablesDeeperThan(level);
     Table &table = tables_.back();
     if (table.cell_has_content) {
-        if (!Charge(kCellTags))
+        if (!Charge(kCellTags + CellLookRoom()))
             return;
         FinishCell(table);
     }
-    if (!table.cells.empty())
+    if (table.row_cells > 0)
         FinishRow(table, level);
 }
 
@@ -423,122 +564,402 @@ void HtmlWriter::FinishCell(Table &table)
     CloseInline(table.cell);
     CloseBlock(table.cell);
     CloseLists(table.cell, 0);
-    table.cells.push_back(Cell{std::move(table.cell.html)});
-    table.cell = Container{};
     table.cell_has_content = false;
-    used_ += kCellTags;
+    if (table.cell_count == UINT32_MAX) {
+        full_ = true;  // no table gets this far within the output limit but a contrived one
+        return;
+    }
+    const std::size_t end = table.cell.html.size();
+    AppendVarint(table.cell_sizes, end - table.cell_start);
+    table.cell_start = end;
+    ++table.cell_count;
+    ++table.row_cells;
+    used_ += kCellTags + CellLookRoom();
 }
 
 void HtmlWriter::FinishRow(Table &table, int depth)
 {
-    table.rows.push_back(Row{std::move(table.cells), definitions_[static_cast<std::size_t>(depth - 1)]});
-    table.cells.clear();
+    // A row takes the definition it ends with. A row that repeats the
+    // previous row's definition after a \trowd of its own takes that one,
+    // and the repeated cells are dropped from the store.
+    DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    Definition &current = store.current;
+    const Definition &last = store.last_taken;
+    if (current.size != 0 && current.size == last.size && current.begin == last.begin + last.size &&
+        std::equal(store.cells.begin() + static_cast<std::ptrdiff_t>(last.begin),
+                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin),
+                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin))) {
+        store.cells.resize(current.begin);
+        current = last;
+    }
+    store.last_taken = current;
+    AppendVarint(table.rows, table.row_cells);
+    AppendVarint(table.rows, current.begin);
+    AppendVarint(table.rows, current.size);
+    ++table.row_count;
+    table.row_cells = 0;
     used_ += kRowTags;
 }
 
+// Reads a table's rows back in order.
+class HtmlWriter::RowReader {
+public:
+    explicit RowReader(const Table &table) : cursor_(table.rows.data()), left_(table.row_count) {}
+    bool Next(Row *row)
+    {
+        if (left_ == 0)
+            return false;
+        --left_;
+        row->cells = static_cast<std::uint32_t>(ReadVarint(&cursor_));
+        row->definition.begin = ReadVarint(&cursor_);
+        row->definition.size = ReadVarint(&cursor_);
+        return true;
+    }
+
+private:
+    const char *cursor_;
+    std::size_t left_;
+};
+
 std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
-    // The grid: every right edge that a row of the table defines.
+    // The grid: every right edge that a row of the table defines, kept
+    // sorted and unique whenever it doubles.
+    const std::vector<CellDefinitionEntry> &cells = definitions_[table.level].cells;
     std::vector<std::int32_t> edges;
-    for (const Row &row : table.rows) {
-        if (row.definition < 0)
+    std::size_t unique = 0;
+    auto compact = [&] {
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        unique = edges.size();
+    };
+    Definition previous;
+    Row row;
+    for (RowReader rows(table); rows.Next(&row);) {
+        if (row.definition == previous)
             continue;
-        for (const CellDefinitionEntry &cell : all_definitions_[static_cast<std::size_t>(row.definition)])
-            edges.push_back(cell.right_edge);
+        previous = row.definition;
+        for (std::size_t k = row.definition.begin; k < row.definition.begin + row.definition.size; ++k) {
+            edges.push_back(cells[k].right_edge);
+            if (edges.size() > 2 * unique + 1024)
+                compact();
+        }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    compact();
     return edges;
 }
 
-// Each row's cells as they are written: a horizontally merged cell joins
-// the one before it, a vertically merged one the cell above, and a cell
-// spans the grid columns its edges take.
-std::vector<std::vector<HtmlWriter::PlacedCell>> HtmlWriter::PlaceCells(Table &table) const
-{
-    const std::vector<std::int32_t> edges = GridEdges(table);
-    std::vector<std::vector<PlacedCell>> placed(table.rows.size());
-    // The cell that a vertical merge continues, by grid column: row and index.
-    std::vector<std::pair<std::size_t, std::size_t>> merge_start;
-    constexpr std::size_t kNone = SIZE_MAX;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        Row &row = table.rows[r];
-        static const std::vector<CellDefinitionEntry> kNoDefinition;
-        const std::vector<CellDefinitionEntry> &definition =
-            row.definition < 0 ? kNoDefinition : all_definitions_[static_cast<std::size_t>(row.definition)];
-        std::size_t column = 0;
-        bool have_left = false;
-        std::int32_t left = 0;
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            // An empty cell past those the row defines (LibreOffice ends a row
-            // that holds a nested table with one) is no cell of the table.
-            if (!definition.empty() && c >= definition.size() && row.cells[c].html.empty())
+// Walks a table's finished cells in order, a row at a time, with where each
+// cell's HTML lies and the grid columns its definition gives it: a cell
+// spans the columns between the right edge of the cell before it and its own.
+class HtmlWriter::CellWalk {
+public:
+    struct Cell {
+        std::uint32_t id;  // the cell's place in the table
+        const char *html;
+        std::size_t length;
+        std::size_t column;
+        std::uint32_t span;
+        std::uint8_t merge;
+        std::size_t index;  // in its row's definition
+    };
+
+    CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
+        : grid_(edges), cells_(writer.definitions_[table.level].cells.data()), html_(table.cell.html.data()),
+          sizes_(table.cell_sizes.data())
+    {}
+
+    // Starts a row: its first cell comes next.
+    void StartRow(const Row &row)
+    {
+        row_left_ = row.cells;
+        index_ = 0;
+        grid_.StartRow();
+        definition_ = cells_ + row.definition.begin;
+        definition_size_ = row.definition.size;
+    }
+    std::uint32_t NextId() const noexcept { return id_; }
+
+    // The row's next cell, or false at its end. An empty cell past those the
+    // row defines (LibreOffice ends a row that holds a nested table with
+    // one) is no cell of the table and is passed over.
+    bool Next(Cell *cell)
+    {
+        for (;;) {
+            if (row_left_ == 0)
+                return false;
+            --row_left_;
+            const std::size_t length = ReadVarint(&sizes_);
+            cell->id = id_++;
+            cell->html = html_;
+            cell->length = length;
+            html_ += length;
+            const std::size_t c = index_++;
+            if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
-            std::uint32_t span = 1;
-            std::uint8_t merge = 0;
-            if (c < definition.size()) {
-                merge = definition[c].merge;
-                const std::int32_t right = definition[c].right_edge;
-                const auto right_index =
-                    static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), right) - edges.begin());
-                if (!have_left || left < right) {
-                    const std::size_t left_index =
-                        have_left ? static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), left) -
-                                                             edges.begin())
-                                  : 0;
-                    column = left_index;
-                    span = static_cast<std::uint32_t>(right_index >= left_index ? right_index - left_index + 1 : 1);
-                }
-                left = right;
-                have_left = true;
+            GridColumns::Placement placement{};
+            cell->index = c;
+            if (c < definition_size_) {
+                cell->merge = definition_[c].merge;
+                placement = grid_.Defined(definition_[c].right_edge);
+            } else {
+                cell->merge = 0;
+                placement = grid_.Undefined();
             }
-            HtmlBuffer &html = row.cells[c].html;
-            if ((merge & kMergeContinue) != 0 && !placed[r].empty()) {
-                placed[r].back().colspan += span;
-                placed[r].back().html->append(html);
-                column += span;
-                continue;
-            }
-            if (merge_start.size() < column + span)
-                merge_start.resize(column + span, {kNone, kNone});
-            if ((merge & kVerticalContinue) != 0 && merge_start[column].first != kNone) {
-                PlacedCell &start = placed[merge_start[column].first][merge_start[column].second];
-                ++start.rowspan;
-                start.html->append(html);
-                column += span;
-                continue;
-            }
-            for (std::size_t k = column; k < column + span; ++k) {
-                merge_start[k] =
-                    (merge & kVerticalFirst) != 0 ? std::make_pair(r, placed[r].size()) : std::make_pair(kNone, kNone);
-            }
-            placed[r].push_back(PlacedCell{&html, span, 1});
-            column += span;
+            cell->column = placement.column;
+            cell->span = placement.span;
+            return true;
         }
     }
 
-    return placed;
+private:
+    GridColumns grid_;
+    const CellDefinitionEntry *cells_;
+    const char *html_;
+    const char *sizes_;
+    std::uint32_t id_ = 0;
+    std::uint32_t row_left_ = 0;
+    std::size_t index_ = 0;
+    const CellDefinitionEntry *definition_ = nullptr;
+    std::size_t definition_size_ = 0;
+};
+
+// What a table's vertical merges need from later rows: for each cell that
+// starts one, how many cells join it, and where the HTML of those that hold
+// any lies, by start and in the order they join.
+struct HtmlWriter::VerticalMerges {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Start {
+        std::uint32_t cell;
+        std::uint32_t joined = 0;
+        std::uint32_t fragments_end = 0;  // this start's fragments end here, the previous start's begin
+    };
+    struct Fragment {
+        const char *html;
+        std::size_t length;
+    };
+    std::vector<Start> starts;  // in the order of their cells
+    std::vector<Fragment> fragments;
+
+    // The start whose merge a cell in this grid column continues, or kNone.
+    std::vector<std::uint32_t> open;
+    std::uint32_t OpenAt(std::size_t column) const { return column < open.size() ? open[column] : kNone; }
+    // A cell placed over columns [column, column + span) ends the merges
+    // there, and starts `start` there if it starts one (else kNone).
+    void Place(const CellWalk::Cell &cell, std::uint32_t start)
+    {
+        if (open.size() < cell.column + cell.span)
+            open.resize(cell.column + cell.span, kNone);
+        std::fill(open.begin() + static_cast<std::ptrdiff_t>(cell.column),
+                  open.begin() + static_cast<std::ptrdiff_t>(cell.column + cell.span), start);
+    }
+
+    // Places the table's cells as they are written (see FindVerticalMerges),
+    // calling join(start, cell) for each cell of a later row than its start
+    // that joins a vertical merge. The first walk makes the starts and counts
+    // their joins. Returns false when the writer was stopped.
+    template <typename Join>
+    bool Walk(HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges, bool first, Join join)
+    {
+        open.clear();
+        std::uint32_t next_start = 0;
+        CellWalk walk(writer, table, edges);
+        CellWalk::Cell cell;
+        Row row;
+        for (RowReader rows(table); rows.Next(&row);) {
+            walk.StartRow(row);
+            const std::uint32_t row_first = walk.NextId();
+            bool placed = false;
+            while (walk.Next(&cell)) {
+                if (writer.PollWork(cell.length + 16))
+                    return false;
+                if ((cell.merge & kMergeContinue) != 0 && placed)
+                    continue;
+                const std::uint32_t joined = OpenAt(cell.column);
+                if ((cell.merge & kVerticalContinue) != 0 && joined != kNone) {
+                    if (first)
+                        ++starts[joined].joined;
+                    // One in the start's own row is written with the cells that join it there.
+                    if (starts[joined].cell < row_first)
+                        join(joined, cell);
+                    continue;
+                }
+                std::uint32_t start = kNone;
+                if ((cell.merge & kVerticalFirst) != 0) {
+                    start = next_start++;
+                    if (first)
+                        starts.push_back(Start{cell.id});
+                }
+                Place(cell, start);
+                placed = true;
+            }
+        }
+        open.clear();
+        return true;
+    }
+};
+
+// The placement the table is written with: a horizontally merged cell joins
+// the cell placed before it in its row, a vertically merged one the cell that
+// started the merge in its column; a joining cell's HTML goes into the cell
+// it joins. The vertical merges are found first, since their starts are
+// written before the rows that join them are reached: a walk counts each
+// start's fragments, a second one puts them in place.
+HtmlWriter::VerticalMerges HtmlWriter::FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges)
+{
+    VerticalMerges merges;
+    const bool walked = merges.Walk(*this, table, edges, true, [&](std::uint32_t start, const CellWalk::Cell &cell) {
+        if (cell.length > 0)
+            ++merges.starts[start].fragments_end;
+    });
+    if (!walked)
+        return merges;
+    std::uint32_t total = 0;
+    for (VerticalMerges::Start &start : merges.starts)
+        total += std::exchange(start.fragments_end, total);
+    if (total == 0)
+        return merges;
+    merges.fragments.resize(total);
+    merges.Walk(*this, table, edges, false, [&](std::uint32_t start, const CellWalk::Cell &cell) {
+        if (cell.length > 0)
+            merges.fragments[merges.starts[start].fragments_end++] = VerticalMerges::Fragment{cell.html, cell.length};
+    });
+    return merges;
 }
 
-void HtmlWriter::WriteTable(Table &table, HtmlBuffer &out)
+void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
 {
-    const std::vector<std::vector<PlacedCell>> placed = PlaceCells(table);
-    out.append("<table>");
-    for (const std::vector<PlacedCell> &row : placed) {
+    const std::vector<std::int32_t> edges = GridEdges(table);
+    VerticalMerges merges = FindVerticalMerges(table, edges);
+    if (interrupted_)
+        return;
+    merges.open.clear();
+    std::uint32_t next_start = 0;
+    std::size_t next_fragment = 0;
+
+    const std::vector<CellDefinitionEntry> &definitions = definitions_[table.level].cells;
+    bool in_header = false;
+    if (styled_) {
+        Row first;
+        RowReader(table).Next(&first);
+        WriteStyledTableStart(first.definition.size != 0 ? &definitions[first.definition.begin] : nullptr, edges, out);
+    } else {
+        out.append("<table>");
+    }
+    CellWalk walk(*this, table, edges);
+    CellWalk::Cell cell;
+    CellWalk::Cell joining;
+    Row row;
+    bool body_started = false;
+    for (RowReader rows(table); rows.Next(&row);) {
+        // Header rows at the table's start are its <thead>.
+        const bool header = styled_ && !body_started && row.definition.size != 0 &&
+                            (definitions[row.definition.begin].merge & kHeaderRow) != 0;
+        if (header && !in_header)
+            out.append("<thead>");
+        if (!header && in_header)
+            out.append("</thead>");
+        in_header = header;
+        body_started = body_started || !header;
         out.append("<tr>");
-        for (const PlacedCell &cell : row) {
-            out.append("<td");
-            if (cell.colspan > 1)
-                out.append(" colspan=\"" + std::to_string(cell.colspan) + "\"");
-            if (cell.rowspan > 1)
-                out.append(" rowspan=\"" + std::to_string(cell.rowspan) + "\"");
+        walk.StartRow(row);
+        bool placed = false;
+        while (walk.Next(&cell)) {
+            if (PollWork(cell.length + 16))
+                return;
+            if ((cell.merge & kMergeContinue) != 0 && placed)
+                continue;
+            if ((cell.merge & kVerticalContinue) != 0 && merges.OpenAt(cell.column) != VerticalMerges::kNone)
+                continue;
+            const std::uint32_t start = (cell.merge & kVerticalFirst) != 0 ? next_start++ : VerticalMerges::kNone;
+            merges.Place(cell, start);
+            placed = true;
+            // The cells of this row that join this one, found by walking on.
+            auto joins = [&](CellWalk ahead, auto each) {
+                while (ahead.Next(&joining)) {
+                    if ((joining.merge & kMergeContinue) != 0) {
+                        each(joining);
+                        continue;
+                    }
+                    const std::uint32_t open = merges.OpenAt(joining.column);
+                    if ((joining.merge & kVerticalContinue) == 0 || open == VerticalMerges::kNone)
+                        break;
+                    if (open == start)
+                        each(joining);
+                }
+            };
+            std::uint64_t colspan = cell.span;
+            joins(walk, [&](const CellWalk::Cell &joined) {
+                if ((joined.merge & kMergeContinue) != 0)
+                    colspan += joined.span;
+            });
+            const std::uint64_t rowspan = 1 + (start == VerticalMerges::kNone ? 0 : merges.starts[start].joined);
+            out.append(header ? "<th" : "<td");
+            // The cell's CSS is that of its definition.
+            const std::size_t index = cell.index;
+            if (styled_ && index < row.definition.size) {
+                const std::string &look = cell_looks_[definitions[row.definition.begin + index].look];
+                if (!look.empty()) {
+                    out.append(" style=\"");
+                    out.append(look);
+                    out += '"';
+                }
+            }
+            if (colspan > 1)
+                out.append(" colspan=\"" + std::to_string(std::min<std::uint64_t>(colspan, UINT32_MAX)) + "\"");
+            if (rowspan > 1)
+                out.append(" rowspan=\"" + std::to_string(std::min<std::uint64_t>(rowspan, UINT32_MAX)) + "\"");
             out += '>';
-            out.append(*cell.html);
-            out.append("</td>");
+            CopyPolled(out, cell.html, cell.length);
+            joins(walk, [&](const CellWalk::Cell &joined) { CopyPolled(out, joined.html, joined.length); });
+            if (start != VerticalMerges::kNone) {
+                for (; next_fragment < merges.starts[start].fragments_end; ++next_fragment) {
+                    const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
+                    CopyPolled(out, fragment.html, fragment.length);
+                }
+            }
+            out.append(header ? "</th>" : "</td>");
         }
         out.append("</tr>");
     }
+    if (in_header)
+        out.append("</thead>");
     out.append("</table>");
+}
+
+// A styled table's start: collapsed borders, and its grid columns as wide
+// as the row definitions' edges make them, from the first row's left edge.
+void HtmlWriter::WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
+                                       HtmlBuffer &out)
+{
+    const std::int32_t left = first != nullptr ? first->row_left : 0;
+    std::string css = "border-collapse:collapse";
+    std::string columns;
+    std::int64_t total = 0;
+    if (!edges.empty() && edges.front() > left) {
+        css += ";table-layout:fixed";
+        columns = "<colgroup>";
+        std::int64_t previous = left;
+        for (const std::int32_t edge : edges) {
+            const std::int64_t width = std::max<std::int64_t>(edge - previous, 1);
+            columns += "<col style=\"width:";
+            AppendPoints(columns, width);
+            columns += "\">";
+            total += width;
+            previous = edge;
+        }
+        columns += "</colgroup>";
+        css += ";width:";
+        AppendPoints(css, total);
+    }
+    if (left != 0) {
+        css += ";margin-left:";
+        AppendPoints(css, left);
+    }
+    out.append("<table style=\"");
+    out.append(css);
+    out.append("\">");
+    out.append(columns);
 }
 
 void HtmlWriter::FootnoteStart()
@@ -555,11 +976,11 @@ void HtmlWriter::FootnoteStart()
     CloseInline(container);
     if (container.block == Block::kNone)
         OpenBlock(container);
-    const std::string number = std::to_string(footnotes_.size() + 1);
+    const std::string number = std::to_string(footnote_count_ + 1);
     Emit(container, "<sup><a href=\"#fn" + number + "\" id=\"fnref" + number + "\">" + number + "</a></sup>",
          kFootnoteTags / 2);
     in_footnote_ = true;
-    footnote_ = Container{};
+    footnote_.html.append("<li id=\"fn" + number + "\">");
 }
 
 void HtmlWriter::FootnoteEnd()
@@ -570,8 +991,8 @@ void HtmlWriter::FootnoteEnd()
     CloseInline(footnote_);
     CloseBlock(footnote_);
     CloseLists(footnote_, 0);
-    footnotes_.push_back(std::move(footnote_.html));
-    footnote_ = Container{};
+    footnote_.html.append("</li>");
+    ++footnote_count_;
     in_footnote_ = false;
 }
 
@@ -584,13 +1005,10 @@ HtmlBuffer HtmlWriter::Finish()
     CloseInline(root_);
     CloseBlock(root_);
     CloseLists(root_, 0);
-    if (!footnotes_.empty()) {
+    if (footnote_count_ > 0) {
         root_.html.append("<ol>");
-        for (std::size_t index = 0; index < footnotes_.size(); ++index) {
-            root_.html.append("<li id=\"fn" + std::to_string(index + 1) + "\">");
-            root_.html.append(footnotes_[index]);
-            root_.html.append("</li>");
-        }
+        CopyPolled(root_.html, footnote_.html.data(), footnote_.html.size());
+        footnote_.html = HtmlBuffer{};
         root_.html.append("</ol>");
     }
     if (document_open_)

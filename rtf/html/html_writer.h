@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "html_buffer.h"
@@ -32,6 +33,28 @@ enum class Align : std::uint8_t { kLeft, kCenter, kRight, kJustify };
 inline constexpr int kMaxListDepth = 9;
 inline constexpr int kMaxTableDepth = 16;
 
+// The marker of a styled list's items; kDefault writes none.
+enum class ListMarker : std::uint8_t {
+    kDefault,
+    kDecimal,
+    kUpperRoman,
+    kLowerRoman,
+    kUpperAlpha,
+    kLowerAlpha,
+    kDisc,
+    kCircle,
+    kSquare
+};
+
+// What the styled rendering says of a defined cell: its CSS (html_look.h,
+// as it stands in an attribute), its row's left edge (twips) and whether
+// its row is a header row.
+struct CellStyle {
+    std::string_view css;
+    std::int32_t row_left = 0;
+    bool header = false;
+};
+
 // How the next block that receives content is opened.
 struct BlockFormat {
     Align align = Align::kLeft;
@@ -40,6 +63,11 @@ struct BlockFormat {
     bool ordered = false;         // a numbered list rather than bullets
     std::int32_t list = 0;        // which list; another list at the same depth starts anew
     bool right_to_left = false;   // written as dir="rtl"
+    // Of a styled list item: its list's marker and first number, and its
+    // left indent in twips (INT32_MIN: the writer's own).
+    ListMarker marker = ListMarker::kDefault;
+    std::int32_t start = 1;
+    std::int32_t indent = INT32_MIN;
     bool operator==(const BlockFormat &) const = default;
 };
 
@@ -59,6 +87,24 @@ public:
     HtmlWriter(std::size_t limit, std::size_t expected);
 
     bool Full() const noexcept { return full_; }
+
+    // Lists of the styled rendering carry their look: markers, numbers and
+    // indents in place of the browser's.
+    void SetStyled(bool styled) noexcept { styled_ = styled; }
+
+    // Asked between slices of the writer's own long loops (writing out a
+    // table, encoding a picture, copying); once it returns true the writer
+    // stops, Full() and Interrupted() turn true and the output is no longer
+    // whole. It must return normally.
+    void SetStopCheck(bool (*stop)(void *context), void *context) noexcept
+    {
+        stop_ = stop;
+        stop_context_ = context;
+    }
+    bool Interrupted() const noexcept { return interrupted_; }
+    // Counts `amount` bytes of work and asks the stop check once per slice
+    // of work; returns whether the writer was stopped.
+    bool PollWork(std::size_t amount);
 
     // State for the content that follows.
     void SetBlockFormat(const BlockFormat &format) noexcept
@@ -113,13 +159,13 @@ public:
     // its end may be read.
     void Text(const char *utf8, std::size_t length, bool padded = false);
     void LineBreak();
-    void Picture(std::string_view mime_type, const std::vector<unsigned char> &data, int width, int height);
+    void Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width, int height);
     void ParagraphEnd();
 
     // Tables: \trowd, each \cellx with the merge flags read before it, \cell
     // or \nestcell, \row or \nestrow.
     void RowDefinition(int depth);
-    void CellDefinition(int depth, std::int32_t right_edge, unsigned merge);
+    void CellDefinition(int depth, std::int32_t right_edge, unsigned merge, const CellStyle &style = {});
     void CellEnd(int depth);
     void RowEnd(int depth);
 
@@ -135,6 +181,7 @@ private:
         bool ordered;
         std::int32_t list;
         bool item_open;
+        std::int32_t indent = 0;  // of its items, in twips (styled lists)
     };
     // The block open in a container; a list item's text is in the <li>.
     enum class Block : std::uint8_t { kNone, kParagraph, kHeading, kListItem };
@@ -148,29 +195,54 @@ private:
     };
     struct CellDefinitionEntry {
         std::int32_t right_edge;
-        std::uint8_t merge;
+        std::uint8_t merge;      // CellMerge, and kHeaderRow
+        std::uint32_t look = 0;  // index into cell_looks_ (styled)
+        std::int32_t row_left = 0;
+        bool operator==(const CellDefinitionEntry &) const = default;
     };
-    struct Cell {
-        HtmlBuffer html;
+    static constexpr std::uint8_t kHeaderRow = 1 << 4;
+    // A row definition: cells [begin, begin + size) of its depth's store.
+    struct Definition {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        bool operator==(const Definition &) const = default;
     };
     struct Row {
-        std::vector<Cell> cells;
-        std::int32_t definition;  // index into all_definitions_, or -1
+        std::uint32_t cells;
+        Definition definition;
     };
+    // A table being read. Its finished cells' HTML lies end to end in
+    // cell.html, the cell being read after them; a cell is kept as its bytes
+    // and its length (a varint in cell_sizes), a row as its cell count and
+    // its definition (varints in rows). The layout, which later rows can
+    // still change (the grid, vertical merges), is worked out when the table
+    // is written.
     struct Table {
-        std::vector<Row> rows;
-        std::vector<Cell> cells;  // of the row being read
-        Container cell;           // the cell being read
+        Container cell;
+        std::size_t cell_start = 0;  // where the cell being read begins in cell.html
+        HtmlBuffer cell_sizes;
+        std::uint32_t cell_count = 0;
+        std::uint32_t row_cells = 0;  // finished cells of the row being read
+        HtmlBuffer rows;
+        std::size_t row_count = 0;
+        int level = 0;  // its depth less one: which definition store its rows use
         bool cell_has_content = false;
     };
+    class RowReader;
+    class CellWalk;
+    struct VerticalMerges;
 
     Container &Current();
     bool Charge(std::size_t bytes);
     std::size_t ContentReserve(std::size_t content) const;
+    // What a finished cell's style attribute may take.
+    std::size_t CellLookRoom() const noexcept { return styled_ ? longest_cell_look_ + sizeof " style=\"\"" : 0; }
+    std::string_view Href(std::int32_t link) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
     void OpenDocument();
-    std::size_t AppendBlockAttributes(HtmlBuffer &html) const;
+    std::size_t AppendBlockAttributes(HtmlBuffer &html, std::int32_t list_margin = 0) const;
+    void OpenList(Container &container, std::int32_t indent);
     void OpenTables(int depth);
     void CloseTablesDeeperThan(int depth);
     void OpenBlock(Container &container);
@@ -180,14 +252,12 @@ private:
     void CloseInline(Container &container);
     void FinishCell(Table &table);
     void FinishRow(Table &table, int depth);
-    struct PlacedCell {
-        HtmlBuffer *html;
-        std::uint32_t colspan;
-        std::uint32_t rowspan;
-    };
     std::vector<std::int32_t> GridEdges(const Table &table) const;
-    std::vector<std::vector<PlacedCell>> PlaceCells(Table &table) const;
-    void WriteTable(Table &table, HtmlBuffer &out);
+    VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
+    void WriteTable(const Table &table, HtmlBuffer &out);
+    void WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
+                               HtmlBuffer &out);
+    void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
     std::size_t used_ = 0;
@@ -213,22 +283,44 @@ private:
     bool span_open_ = false;
     std::uint32_t open_span_version_ = 0;  // the inline style's version that the open span has
 
+    bool styled_ = false;
     std::string inline_style_;
     std::uint32_t inline_style_version_ = 0;
     std::string block_style_;
     std::string document_style_;
     bool document_open_ = false;
+    // The distinct CSS of the defined cells; the first is none.
+    std::vector<std::string> cell_looks_{std::string()};
+    std::unordered_map<std::string, std::uint32_t> cell_look_index_;
+    std::size_t longest_cell_look_ = 0;
+    std::uint32_t last_cell_look_ = 0;
+    mutable std::string scratch_;  // for CSS written a piece at a time
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
-    // Row definitions, and the latest one of each table depth (or -1).
-    std::vector<std::vector<CellDefinitionEntry>> all_definitions_;
-    std::vector<std::int32_t> definitions_;
-    std::vector<std::string> links_;  // escaped href values
+    // For each table depth, the cells that \cellx defined, only ever
+    // appended to: the current definition (since \trowd) is at the end, and
+    // the definitions that rows of the open table took before it, which
+    // later words no longer change, lie before it.
+    struct DefinitionStore {
+        std::vector<CellDefinitionEntry> cells;
+        Definition current;
+        Definition last_taken;  // the one the latest row took
+    };
+    DefinitionStore definitions_[kMaxTableDepth];
+    // The escaped href values, end to end: link i ends at link_ends_[i].
+    HtmlBuffer link_text_;
+    std::vector<std::size_t> link_ends_;
 
+    // The footnotes' items, written as the end list's <li> elements are.
     bool in_footnote_ = false;
     Container footnote_;
-    std::vector<HtmlBuffer> footnotes_;
+    std::uint32_t footnote_count_ = 0;
+
+    bool (*stop_)(void *context) = nullptr;
+    void *stop_context_ = nullptr;
+    std::size_t work_ = 0;
+    bool interrupted_ = false;
 };
 
 }  // namespace rtf_html

@@ -1,5 +1,6 @@
 #include "rtf_to_html.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -88,21 +89,30 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfResult
         HtmlBuffer html;
         {
             HtmlWriter writer(RtfToHtmlLimit(length), length + length / 4);
+            writer.SetStopCheck(options.interrupt.is_pending, options.interrupt.context);
             bool interrupted = false;
             if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
                 interrupted = !RenderRtf(document, end, writer, options, styled);
             } else {
                 interrupted = !RenderPlainText(begin, end, writer, options.interrupt);
             }
-            if (interrupted)
+            if (interrupted || writer.Interrupted())
                 return RtfToHtmlResult{RtfReaderStatus::kInterrupted, nullptr, 0};
             html = writer.Finish();
+            if (writer.Interrupted())
+                return RtfToHtmlResult{RtfReaderStatus::kInterrupted, nullptr, 0};
         }
         char *result = result_room.allocate(result_room.context, html.size());
         if (result == nullptr)
             return RtfToHtmlResult{RtfReaderStatus::kNoResultRoom, nullptr, 0};
-        if (!html.empty())
-            std::memcpy(result, html.data(), html.size());
+        // A copy of up to a gigabyte: asked about interrupts between slices.
+        constexpr std::size_t kSlice = 1 << 22;
+        const RtfReaderInterruptCheck &check = options.interrupt;
+        for (std::size_t done = 0; done < html.size(); done += kSlice) {
+            if (done > 0 && check.is_pending != nullptr && check.is_pending(check.context))
+                return RtfToHtmlResult{RtfReaderStatus::kInterrupted, nullptr, 0};
+            std::memcpy(result + done, html.data() + done, std::min(kSlice, html.size() - done));
+        }
         return RtfToHtmlResult{RtfReaderStatus::kOk, result, html.size()};
     } catch (const std::bad_alloc &) {
         return RtfToHtmlResult{RtfReaderStatus::kOutOfMemory, nullptr, 0};

@@ -52,28 +52,28 @@ bool FitsRows(Layout *layout, std::size_t data_length)
     return (data_length - layout->bits_offset) / layout->stride >= layout->height;
 }
 
-bool ReadDib(const std::vector<unsigned char> &data, Layout *layout)
+bool ReadDib(const unsigned char *data, std::size_t length, Layout *layout)
 {
-    if (data.size() < 12)
+    if (length < 12)
         return false;
-    const std::uint32_t header = Little32(data.data());
+    const std::uint32_t header = Little32(data);
     std::int64_t width = 0, height = 0;
     unsigned planes = 0, entry_size = 4;
     std::uint32_t colours_used = 0;
     if (header == 12) {
-        width = Little16(data.data() + 4);
-        height = Little16(data.data() + 6);
-        planes = Little16(data.data() + 8);
-        layout->bits = Little16(data.data() + 10);
+        width = Little16(data + 4);
+        height = Little16(data + 6);
+        planes = Little16(data + 8);
+        layout->bits = Little16(data + 10);
         entry_size = 3;
-    } else if (header >= 40 && header <= data.size()) {
-        width = static_cast<std::int32_t>(Little32(data.data() + 4));
-        height = static_cast<std::int32_t>(Little32(data.data() + 8));
-        planes = Little16(data.data() + 12);
-        layout->bits = Little16(data.data() + 14);
-        if (Little32(data.data() + 16) != kBiRgb)
+    } else if (header >= 40 && header <= length) {
+        width = static_cast<std::int32_t>(Little32(data + 4));
+        height = static_cast<std::int32_t>(Little32(data + 8));
+        planes = Little16(data + 12);
+        layout->bits = Little16(data + 14);
+        if (Little32(data + 16) != kBiRgb)
             return false;
-        colours_used = Little32(data.data() + 32);
+        colours_used = Little32(data + 32);
     } else {
         return false;
     }
@@ -107,11 +107,11 @@ bool ReadDib(const std::vector<unsigned char> &data, Layout *layout)
     if (colours_used > 256 && layout->pixels != Pixels::kIndexed)
         return false;
     const std::size_t table = std::size_t{colours_used} * entry_size;
-    if (data.size() - header < table)
+    if (length - header < table)
         return false;
     if (layout->pixels == Pixels::kIndexed) {
         for (std::size_t i = 0; i < colours_used; ++i) {
-            const unsigned char *entry = data.data() + header + i * entry_size;
+            const unsigned char *entry = data + header + i * entry_size;
             layout->palette[3 * i] = entry[2];
             layout->palette[3 * i + 1] = entry[1];
             layout->palette[3 * i + 2] = entry[0];
@@ -119,10 +119,10 @@ bool ReadDib(const std::vector<unsigned char> &data, Layout *layout)
     }
     layout->bits_offset = header + table;
     layout->stride = (std::size_t{layout->width} * layout->bits + 31) / 32 * 4;
-    return FitsRows(layout, data.size());
+    return FitsRows(layout, length);
 }
 
-bool ReadDdb(const std::vector<unsigned char> &data, const BitmapGeometry &geometry, Layout *layout)
+bool ReadDdb(std::size_t length, const BitmapGeometry &geometry, Layout *layout)
 {
     if (geometry.planes != 1 || geometry.width <= 0 || geometry.height <= 0 || geometry.width > 0x7FFFFFFF ||
         geometry.height > 0x7FFFFFFF || geometry.width_bytes <= 0 || geometry.width_bytes > 0x7FFFFFFF)
@@ -146,7 +146,7 @@ bool ReadDdb(const std::vector<unsigned char> &data, const BitmapGeometry &geome
     layout->bottom_up = false;
     layout->stride = static_cast<std::size_t>(geometry.width_bytes);
     layout->bits_offset = 0;
-    return FitsRows(layout, data.size());
+    return FitsRows(layout, length);
 }
 
 void PngRowOf(const Layout &layout, const unsigned char *in, std::uint8_t *out, std::size_t out_bytes)
@@ -186,12 +186,13 @@ void PngRowOf(const Layout &layout, const unsigned char *in, std::uint8_t *out, 
 
 }  // namespace
 
-BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &data, const BitmapGeometry &geometry,
-                         const RtfReaderInterruptCheck &interrupt, std::vector<unsigned char> *png)
+BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_t length,
+                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt,
+                         std::vector<unsigned char> *png)
 {
     auto layout = std::make_unique<Layout>();
-    const bool readable = kind == PictureKind::kDib   ? ReadDib(data, layout.get())
-                          : kind == PictureKind::kBmp ? ReadDdb(data, geometry, layout.get())
+    const bool readable = kind == PictureKind::kDib   ? ReadDib(data, length, layout.get())
+                          : kind == PictureKind::kBmp ? ReadDdb(length, geometry, layout.get())
                                                       : false;
     if (!readable)
         return BitmapStatus::kNotSimple;
@@ -222,7 +223,7 @@ BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &dat
         }
         since_check += layout->stride + row_bytes;
         const std::uint32_t source_row = layout->bottom_up ? layout->height - 1 - y : y;
-        PngRowOf(*layout, data.data() + layout->bits_offset + std::size_t{source_row} * layout->stride, PngRow(writer),
+        PngRowOf(*layout, data + layout->bits_offset + std::size_t{source_row} * layout->stride, PngRow(writer),
                  row_bytes);
         status = PngWriteRow(writer);
     }
@@ -230,12 +231,12 @@ BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &dat
         PngAbandon(writer);
         return status == PngStatus::kOutOfMemory ? BitmapStatus::kOutOfMemory : BitmapStatus::kNotSimple;
     }
-    std::size_t length = 0;
-    std::uint8_t *bytes = PngFinish(writer, &length, &status);
+    std::size_t png_length = 0;
+    std::uint8_t *bytes = PngFinish(writer, &png_length, &status);
     if (bytes == nullptr)
         return status == PngStatus::kOutOfMemory ? BitmapStatus::kOutOfMemory : BitmapStatus::kNotSimple;
     const std::unique_ptr<std::uint8_t, decltype(&std::free)> owned(bytes, std::free);
-    png->assign(bytes, bytes + length);
+    png->assign(bytes, bytes + png_length);
     return BitmapStatus::kConverted;
 }
 

@@ -5,6 +5,7 @@
 // plane of 1 bit (black and white), 24 or 32 bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +21,10 @@ enum class BitmapStatus : std::uint8_t {
     kInterrupted,  // the interrupt check answered true
 };
 
-// Converts a kDib or kBmp picture's data into *png (replaced), asking the
-// interrupt check between slices of rows.
-BitmapStatus BitmapToPng(PictureKind kind, const std::vector<unsigned char> &data, const BitmapGeometry &geometry,
-                         const RtfReaderInterruptCheck &interrupt, std::vector<unsigned char> *png);
+// Converts a kDib or kBmp picture's `length` bytes of data into *png
+// (replaced), asking the interrupt check between slices of rows.
+BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_t length,
+                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt,
+                         std::vector<unsigned char> *png);
 
 }  // namespace rtf_picture

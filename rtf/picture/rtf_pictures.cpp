@@ -93,7 +93,8 @@ private:
         RtfPicture found{++count_, kind, PictureMediaType(kind), picture_.CssWidth(), picture_.CssHeight(), nullptr, 0};
         const std::vector<unsigned char> *data = &picture_.Data();
         if (kind == PictureKind::kDib || kind == PictureKind::kBmp) {
-            switch (BitmapToPng(kind, picture_.Data(), picture_.Geometry(), interrupt_, &converted_)) {
+            switch (BitmapToPng(kind, picture_.Data().data(), picture_.Data().size(), picture_.Geometry(), interrupt_,
+                                &converted_)) {
             case BitmapStatus::kConverted:
                 found.media_type = "image/png";
                 data = &converted_;

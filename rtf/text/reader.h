@@ -171,42 +171,28 @@ private:
             } else if (byte_class == kIgnoredByte) {
                 ++p;
                 continue;
-            } else {
-                std::size_t sequence = 0;
-                if (byte_class == kHighByte) {
-                    if (raw_utf8 < 0)
-                        raw_utf8 = RawUtf8IsText() ? 1 : 0;
-                    if (raw_utf8 != 0)
-                        sequence = Utf8SequenceLength(p, end);
-                }
+            } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
+                const int high = HexDigitValue(p[2]);
+                const int low = HexDigitValue(p[3]);
+                if ((high | low) <= 0)
+                    break;  // not two hex digits, or the zero byte
+                if (!TakeCodePageByte<4>(static_cast<unsigned char>(high << 4 | low), decoder, p, end, out))
+                    break;
+                --left;
+            } else if (byte_class == kHighByte) {
+                if (raw_utf8 < 0)
+                    raw_utf8 = RawUtf8IsText() ? 1 : 0;
+                const std::size_t sequence = raw_utf8 != 0 ? Utf8SequenceLength(p, end) : 0;
                 if (sequence != 0) {
                     CopyBytes(out, reinterpret_cast<const char *>(p), sequence);
                     out += sequence;
                     p += sequence;
-                } else {
-                    // A byte of the code page, raw or escaped.
-                    const CodePageByte code = byte_class == kHighByte    ? CodePageByte{*p, 1}
-                                              : byte_class == kBackslash ? EscapedByteAt(p, end)
-                                                                         : CodePageByte{0, 0};
-                    if (code.length == 0)
-                        break;
-                    if (decoder == nullptr)
-                        decoder = &CurrentDecoder();
-                    const ByteMapping &mapping = decoder->Map(code.byte);
-                    if (mapping.kind == ByteMapping::kCharacter) {
-                        std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
-                        out += mapping.length;
-                        p += code.length;
-                    } else {
-                        const Pair pair = PairAfterLead(*decoder, mapping, code.byte, p + code.length, end);
-                        if (pair.mapping == nullptr)
-                            break;
-                        std::memcpy(out, pair.mapping->utf8, 4);
-                        out += pair.mapping->length;
-                        p += code.length + pair.trail_length;
-                    }
+                } else if (!TakeCodePageByte<1>(*p, decoder, p, end, out)) {
+                    break;
                 }
                 --left;
+            } else {
+                break;
             }
             if (left == 0)
                 break;
@@ -234,6 +220,33 @@ private:
         if ((high | low) <= 0)
             return {0, 0};  // not two hex digits, or the zero byte
         return {static_cast<unsigned char>(high << 4 | low), 4};
+    }
+
+    // Writes at out the character of a code-page byte, read from the
+    // kInputLength bytes at p (raw or escaped), and moves both on; false, moving
+    // nothing, for a lead byte whose pair the fast loop leaves to the general
+    // reader. Inlined into each of the fast loop's arms, so that p and out
+    // stay in registers and the length is a constant.
+    template <std::size_t kInputLength>
+    [[gnu::always_inline]] bool TakeCodePageByte(unsigned char byte, const CodePageDecoder *&decoder,
+                                                 const unsigned char *&p, const unsigned char *end, char *&out)
+    {
+        if (decoder == nullptr)
+            decoder = &CurrentDecoder();
+        const ByteMapping &mapping = decoder->Map(byte);
+        if (mapping.kind == ByteMapping::kCharacter) {
+            std::memcpy(out, mapping.utf8, sizeof mapping.utf8);
+            out += mapping.length;
+            p += kInputLength;
+            return true;
+        }
+        const Pair pair = PairAfterLead(*decoder, mapping, byte, p + kInputLength, end);
+        if (pair.mapping == nullptr)
+            return false;
+        std::memcpy(out, pair.mapping->utf8, 4);
+        out += pair.mapping->length;
+        p += kInputLength + pair.trail_length;
+        return true;
     }
 
     // A lead byte with the trail byte that follows it at p, as the general

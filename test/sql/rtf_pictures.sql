@@ -31,6 +31,12 @@ SELECT kind, media_type, width_px, height_px, substr(data, 1, 8) = '\x89504e470d
            = (SELECT array_agg(p) FROM rtf_pictures(body) AS p) AS same_from_bytea
 FROM doc, rtf_pictures(body);
 
+-- rtf_to_html shows the same bitmap as a PNG in its styled form only.
+SELECT styled, position('<img src="data:image/png;base64,iVBORw0KGgo' IN rtf_to_html(body, styled)) > 0 AS shows_png
+FROM (SELECT '{\rtf1{\pict\dibitmap0\picwgoal30\pichgoal30 '
+             '280000000200000002000000010018000000000010000000130b0000130b00000000000000000000'
+             'ff0000ffffff00000000ff00ff000000}}'::text) AS doc(body), (VALUES (false), (true)) AS s(styled);
+
 -- Not RTF, or no pictures: no rows.
 SELECT count(*) AS plain FROM rtf_pictures('just {\pict\pngblip 01} text');
 SELECT count(*) AS none FROM rtf_pictures(convert_to('{\rtf1 no pictures}', 'UTF8'));

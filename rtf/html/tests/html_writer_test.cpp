@@ -1,8 +1,10 @@
 // The writer's tree model on its own: inline marks that change across
 // content, blocks, lists, tables with merges, footnotes and the size limit.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
+#include <vector>
 
 #include "html_validator.h"
 #include "html_writer.h"
@@ -163,9 +165,82 @@ TEST(HtmlWriter, FootnotesBecomeLinkedReferencesAndAnEndList)
 TEST(HtmlWriter, PicturesAsDataUrls)
 {
     HtmlWriter writer(1 << 20, 0);
-    writer.Picture("image/png", {0x89, 'P', 'N', 'G'}, 96, 48);
+    const unsigned char png[] = {0x89, 'P', 'N', 'G'};
+    writer.Picture("image/png", png, sizeof png, 96, 48);
     EXPECT_EQ(Valid(writer.Finish()),
               "<p><img src=\"data:image/png;base64,iVBORw==\" alt=\"\" width=\"96\" height=\"48\"></p>");
+}
+
+// The heap in use, mapped blocks included.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Small cells of one row, small rows and small footnotes are kept in about
+// the room of their HTML, not in a buffer or a vector apiece.
+TEST(HtmlWriter, KeepsManySmallCellsRowsAndFootnotesCompactly)
+{
+    enum Shape { kCellsOfOneRow, kRows, kFootnotes };
+    for (const Shape shape : {kCellsOfOneRow, kRows, kFootnotes}) {
+        const std::size_t before = HeapInUse();
+        HtmlWriter writer(1 << 30, 0);
+        writer.SetTableDepth(shape == kFootnotes ? 0 : 1);
+        for (int i = 0; i < 200000; ++i) {
+            writer.Text("abc", 3);
+            if (shape == kFootnotes) {
+                writer.FootnoteStart();
+                writer.Text("y", 1);
+                writer.FootnoteEnd();
+            } else {
+                writer.CellEnd(1);
+                if (shape == kRows)
+                    writer.RowEnd(1);
+            }
+        }
+        const std::size_t held = HeapInUse() - before;
+        const HtmlBuffer html = writer.Finish();
+        EXPECT_LT(held, html.size() * 5 / 2) << "shape " << shape;
+    }
+}
+
+// Writing out a table and encoding a picture ask the stop check as they
+// go, and stop when it says so.
+TEST(HtmlWriter, AsksTheStopCheckWhileWritingATableOrAPicture)
+{
+    struct Count {
+        int asked = 0;
+        int stop_at = -1;
+    };
+    auto check = [](void *context) {
+        auto *count = static_cast<Count *>(context);
+        return ++count->asked == count->stop_at;
+    };
+    const std::vector<unsigned char> picture(8 << 20, 'x');
+    for (const bool table : {true, false}) {
+        for (const bool stop : {false, true}) {
+            HtmlWriter writer(1 << 30, 0);
+            Count count;
+            writer.SetStopCheck(check, &count);
+            if (table) {
+                writer.SetTableDepth(1);
+                for (int i = 0; i < 300000; ++i) {
+                    writer.Text("abcdefgh", 8);
+                    writer.CellEnd(1);
+                }
+            }
+            count.stop_at = stop ? count.asked + 1 : -1;
+            const int asked_before = count.asked;
+            if (!table)
+                writer.Picture("image/png", picture.data(), picture.size(), 0, 0);
+            const HtmlBuffer html = writer.Finish();
+            EXPECT_EQ(writer.Interrupted(), stop);
+            if (!stop) {
+                EXPECT_GE(static_cast<std::size_t>(count.asked - asked_before), html.size() / (2 << 20)) << table;
+            }
+        }
+    }
 }
 
 TEST(HtmlWriter, StopsAtItsLimitAndStaysWellFormed)

@@ -76,6 +76,9 @@ const Case kLinks[] = {
     {"OtherFieldsGiveTheirResult", R"({\rtf1{\field{\*\fldinst PAGE}{\fldrslt 3}}})", "<p>3</p>"},
     {"UnclosedGroupInsideALink", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt {\b a)",
      "<p><a href=\"http://x.y\"><b>a</b></a></p>"},
+    // A second \field in a group starts its field afresh, and the field
+    // ends with the group: a result after it is no field's.
+    {"FieldEndsWithItsGroup", R"({\rtf1{\field{\*\fldinst HYPERLINK "http://a.org/"}\field}{\fldrslt x}})", "<p>x</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(Links, RenderTable, ::testing::ValuesIn(kLinks), CaseName());
 
@@ -152,6 +155,25 @@ const Case kTables[] = {
      "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td><td><p>c</p></td></tr></table>"},
     {"UnendedRowAtTheEnd", R"({\rtf1\trowd\cellx1000\pard\intbl a\cell b})",
      "<table><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
+    {"VerticalMergeTakesTheTextOfLaterRows",
+     R"({\rtf1\trowd\clvmgf\cellx1000\cellx2000\pard\intbl a\cell b\cell\row)"
+     R"(\trowd\clvmrg\cellx1000\cellx2000\pard\intbl c\cell d\cell\row\trowd\clvmrg\cellx1000\cellx2000\pard\intbl\cell f\cell\row})",
+     "<table><tr><td rowspan=\"3\"><p>a</p><p>c</p></td><td><p>b</p></td></tr><tr><td><p>d</p></td></tr>"
+     "<tr><td><p>f</p></td></tr></table>"},
+    {"LaterRowWidensTheGrid",
+     R"({\rtf1\trowd\cellx2000\pard\intbl w\cell\row\trowd\cellx1000\cellx2000\pard\intbl a\cell b\cell\row})",
+     "<table><tr><td colspan=\"2\"><p>w</p></td></tr><tr><td><p>a</p></td><td><p>b</p></td></tr></table>"},
+    {"MergedAcrossBesideAMergeDown",
+     R"({\rtf1\trowd\clvmgf\cellx1000\cellx2000\cellx3000\pard\intbl a\cell b\cell c\cell\row)"
+     R"(\trowd\clvmrg\cellx1000\clmgf\cellx2000\clmrg\cellx3000\pard\intbl x\cell d\cell e\cell\row})",
+     "<table><tr><td rowspan=\"2\"><p>a</p><p>x</p></td><td><p>b</p></td><td><p>c</p></td></tr>"
+     "<tr><td colspan=\"2\"><p>d</p><p>e</p></td></tr></table>"},
+    // A \cellx after \row without \trowd defines a cell of the next row, not
+    // of the row that ended: the first row's empty second cell is past its
+    // one defined cell.
+    {"CellDefinedAfterARowBelongsToTheNext",
+     R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\cell\row\cellx2000\pard\intbl b\cell c\cell\row})",
+     "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td><td><p>c</p></td></tr></table>"},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName());
 
@@ -214,6 +236,30 @@ TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
     EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
     EXPECT_GT(never, 3);
     std::free(whole.html);
+}
+
+// A picture that is one \bin run takes the reader no time, its encoding
+// most of the call's: the check is asked while it is encoded, and a stop
+// asked for then ends the call.
+TEST(RtfToHtml, AsksTheInterruptCheckWhileAPictureIsEncoded)
+{
+    constexpr std::size_t kBytes = 8 << 20;
+    const std::string document =
+        "{\\rtf1{\\pict\\jpegblip\\bin" + std::to_string(kBytes) + " " + std::string(kBytes, 'x') + "}}";
+    int asked = 0;
+    auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
+    RtfReaderOptions options;
+    options.interrupt = {never_stop, &asked};
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
+    EXPECT_GE(static_cast<std::size_t>(asked), whole.length / (2 << 20));
+    std::free(whole.html);
+    int stop_asked = 0;
+    auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
+    options.interrupt = {stop_on_third, &stop_asked};
+    const RtfToHtmlResult stopped = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(stopped.status, RtfReaderStatus::kInterrupted);
+    EXPECT_EQ(stop_asked, 3);
 }
 
 TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)

@@ -339,6 +339,40 @@ TEST(RtfPictures, TheSinkAndTheInterruptCheckStopTheReading)
     EXPECT_EQ(asked, 3);
 }
 
+TEST(RtfPictures, TheInterruptCheckStopsABitmapsConversion)
+{
+    // A 24-bit bitmap of 1024 x 1024 as \bin data, which the reader passes
+    // at once: its conversion asks last, and answering true there stops it.
+    std::string document = "{\\rtf1{\\pict\\dibitmap0\\bin" + std::to_string(40 + 3 * 1024 * 1024) + " ";
+    const Bytes header = Dib(1024, 1024, 24, {}, {});
+    document.append(header.begin(), header.end());
+    document.append(3 * 1024 * 1024, '\x40');
+    document += "}}";
+    struct Count {
+        int calls = 0;
+        int stop_at = 0;
+    } count;
+    RtfReaderOptions options;
+    options.interrupt = {[](void *raw) {
+                             auto *c = static_cast<Count *>(raw);
+                             return ++c->calls == c->stop_at;
+                         },
+                         &count};
+    std::vector<int> lengths;
+    const RtfPictureSink sink{[](void *raw, const RtfPicture &picture) {
+                                  static_cast<std::vector<int> *>(raw)->push_back(static_cast<int>(picture.length));
+                                  return true;
+                              },
+                              &lengths};
+    ASSERT_EQ(RtfPictures(document.data(), document.size(), sink, options), RtfReaderStatus::kOk);
+    ASSERT_EQ(lengths.size(), 1u);
+    ASSERT_GT(count.calls, 1);
+    count = Count{0, count.calls};
+    lengths.clear();
+    EXPECT_EQ(RtfPictures(document.data(), document.size(), sink, options), RtfReaderStatus::kInterrupted);
+    EXPECT_TRUE(lengths.empty());
+}
+
 TEST(RtfPictures, RawBytesOfEitherForm)
 {
     // \bin data is the document's bytes whatever the form says of its text.
