@@ -51,6 +51,8 @@ add_case "rtf_to_text accented text" "'{\\rtf1\\ansi ' || repeat(repeat('caf\\''
   "SELECT count(rtf_to_text(v, 0)) FROM cancel_input"
 add_case "rtf_to_html marks and text" "'{\\rtf1 ' || repeat('{\\b x} y ', 24 * 1024 * 1024)" \
   "SELECT count(rtf_to_html(v)) FROM cancel_input"
+add_case "rtf_to_html styled, sizes and text" "'{\\rtf1 ' || repeat('{\\fs30 x} y ', 8 * 1024 * 1024)" \
+  "SELECT count(rtf_to_html(v, true)) FROM cancel_input"
 add_case "rtf_to_html a picture of 400 MB in \\bin" "'{\\rtf1{\\pict\\jpegblip\\bin400000000 ' || repeat('x', 400000000) || '}}'" \
   "SELECT count(rtf_to_html(v)) FROM cancel_input"
 add_case "make_raster big-endian 64BF" "$wkb_64bf" "SELECT count(make_raster(v)) FROM cancel_input"
