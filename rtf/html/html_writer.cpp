@@ -511,15 +511,15 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
         entry.row_left = style.row_left;
         if (style.header)
             entry.merge |= kHeaderRow;
-        if (!style.css.empty() && style.css == cell_looks_[last_cell_look_]) {
+        if (!style.css.empty() && last_cell_look_ != 0 && style.css == cell_looks_[last_cell_look_ - 1]) {
             entry.look = last_cell_look_;  // a row's cells mostly share their look
         } else if (!style.css.empty()) {
             const auto found = cell_look_index_.find(std::string(style.css));
             if (found != cell_look_index_.end()) {
                 entry.look = found->second;
             } else if (cell_looks_.size() < kMaxCellLooks && style.css.size() <= kMaxCellLook) {
-                entry.look = static_cast<std::uint32_t>(cell_looks_.size());
                 cell_looks_.emplace_back(style.css);
+                entry.look = static_cast<std::uint32_t>(cell_looks_.size());
                 cell_look_index_.emplace(style.css, entry.look);
                 longest_cell_look_ = std::max(longest_cell_look_, style.css.size());
             }
@@ -898,8 +898,8 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
             // The cell's CSS is that of its definition.
             const std::size_t index = cell.index;
             if (styled_ && index < row.definition.size) {
-                const std::string &look = cell_looks_[definitions[row.definition.begin + index].look];
-                if (!look.empty()) {
+                if (const std::uint32_t look_index = definitions[row.definition.begin + index].look; look_index != 0) {
+                    const std::string &look = cell_looks_[look_index - 1];
                     out.append(" style=\"");
                     out.append(look);
                     out += '"';

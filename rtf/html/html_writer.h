@@ -196,7 +196,7 @@ private:
     struct CellDefinitionEntry {
         std::int32_t right_edge;
         std::uint8_t merge;      // CellMerge, and kHeaderRow
-        std::uint32_t look = 0;  // index into cell_looks_ (styled)
+        std::uint32_t look = 0;  // 1 + its index in cell_looks_; 0: none
         std::int32_t row_left = 0;
         bool operator==(const CellDefinitionEntry &) const = default;
     };
@@ -289,8 +289,8 @@ private:
     std::string block_style_;
     std::string document_style_;
     bool document_open_ = false;
-    // The distinct CSS of the defined cells; the first is none.
-    std::vector<std::string> cell_looks_{std::string()};
+    // The distinct CSS of the defined cells.
+    std::vector<std::string> cell_looks_;
     std::unordered_map<std::string, std::uint32_t> cell_look_index_;
     std::size_t longest_cell_look_ = 0;
     std::uint32_t last_cell_look_ = 0;
