@@ -221,9 +221,10 @@ run_case() {
   [[ $base != miss ]] || { case_fault "$name" "the baseline scan could not be cancelled"; return; }
 
   # Five statement timeouts in one backend, at 5/6 down to 1/6 of the
-  # query's run. What a call frees, the allocator may keep for reuse until a
-  # later call's frees give it back; the last and shortest call leaves
-  # little kept, so the backend's memory after it shows what was lost.
+  # query's run. What a call frees, the allocator may keep for reuse (the
+  # first and longest call leaves the most kept), but a later call reuses it:
+  # memory lost by each cancelled call shows as growth from the first cancel
+  # to the last, while what the allocator keeps does not add up.
   local timeouts=() rss=() cancelled=0 timeout_ms kind value wall cpu late allowed
   local -A late_at=() pace_at=()
   for sixth in 5 4 3 2 1; do
@@ -255,7 +256,7 @@ run_case() {
   # timeouts may then find the query done, but most must not.
   (( cancelled >= 3 )) || case_fault "$name" "expected at least 3 of 5 statement timeouts, got $cancelled"
   echo "backend memory: ${rss[0]} kB before the calls, ${rss[1]} kB after the first cancel, ${rss[-1]} kB after the last"
-  (( rss[-1] < rss[0] + 64 * 1024 )) || case_fault "$name" "the cancelled calls left memory behind"
+  (( rss[-1] < rss[1] + 64 * 1024 )) || case_fault "$name" "the cancelled calls left memory behind"
 
   # pg_cancel_backend from another session, halfway through the query; a
   # query that ended first is cancelled earlier.
