@@ -58,12 +58,23 @@ skip() {
 }
 
 # ctest_stage LOG CTEST_ARGS...: ctest with its output shown and kept; the
-# detail is the number of tests. A label without tests is a failure.
+# detail is the number of tests, and of those skipped, whose reasons it
+# prints. A label without tests is a failure.
 ctest_stage() {
   local log="$logs/$1" status=0
   shift
   ctest --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log" || status=$?
   detail="$(sed -n -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2 tests, \1 failed/p' "$log" | tail -n 1)"
+  local skipped
+  skipped=$(grep -c ' (Skipped)$' "$log" || true)
+  if (( skipped > 0 )); then
+    detail+=", $skipped skipped"
+    # ctest shows no output of a skipped test: the reasons, from its record
+    # of the run (CTEST_ARGS start with --test-dir DIR).
+    echo "why tests were skipped:"
+    awk '!/SKIPPED|skipped:|^testbed:   / { keep = 0 } /SKIPPED|skipped:/ { keep = 1 } keep && !seen[$0]++ { print "  " $0 }' \
+      "$2/Testing/Temporary/LastTest.log"
+  fi
   return "$status"
 }
 

@@ -11,12 +11,17 @@
 # would be one call that serves none. So the timed statement is the
 # function, and little else.
 #
-# "Soon" is measured against a baseline taken in the same run: a built-in
-# scan (LIKE) over the same stored input, cancelled the same way at the same
-# point of its run, which is what the machine's load adds to any cancel
-# (signal delivery, scheduling, the error's way back). A call must end
-# within a second plus three baselines; a reading above that is taken again,
-# with a new baseline, before it counts as a fault. Every time is read from
+# "Soon" is a second of the function's own work plus the machine's delay in
+# delivering a cancel, both taken from the same run. The machine's pace is
+# the call's wall-clock time over the CPU time its backend had meanwhile (1
+# on an idle machine, 3 where it shares a core with two busy processes; at
+# most 4 is granted): a stretch of work between two checks for interrupts
+# takes that much longer. The delay is a baseline: a built-in scan (LIKE)
+# over the same stored input, cancelled the same way at the same point of
+# its run (signal delivery, scheduling, the error's way back). A call must
+# end within a second times the pace plus three baselines; a reading above
+# that is taken again, with a new baseline, before it counts as a fault.
+# Every time is read from
 # the server's clock: a latency is the time from a point the server reads
 # before the cancel reaches the call (the statement's start plus its
 # timeout, or the moment before pg_cancel_backend) to one it reads after
@@ -27,7 +32,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/active_query.sh"
 psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 status=0
-readonly promise_ms=1000 baseline_multiple=3
+readonly promise_ms=1000 baseline_multiple=3 max_pace=4
 
 # add_case NAME INPUT QUERY: INPUT is an expression, stored as v of the
 # table cancel_input; QUERY, the timed query over cancel_input, yields one
@@ -51,6 +56,8 @@ add_case "rtf_to_text accented text" "'{\\rtf1\\ansi ' || repeat(repeat('caf\\''
   "SELECT count(rtf_to_text(v, 0)) FROM cancel_input"
 add_case "rtf_to_html marks and text" "'{\\rtf1 ' || repeat('{\\b x} y ', 24 * 1024 * 1024)" \
   "SELECT count(rtf_to_html(v)) FROM cancel_input"
+add_case "rtf_to_html styled, sizes and text" "'{\\rtf1 ' || repeat('{\\fs30 x} y ', 8 * 1024 * 1024)" \
+  "SELECT count(rtf_to_html(v, true)) FROM cancel_input"
 add_case "rtf_to_html a picture of 400 MB in \\bin" "'{\\rtf1{\\pict\\jpegblip\\bin400000000 ' || repeat('x', 400000000) || '}}'" \
   "SELECT count(rtf_to_html(v)) FROM cancel_input"
 add_case "make_raster big-endian 64BF" "$wkb_64bf" "SELECT count(make_raster(v)) FROM cancel_input"
@@ -67,6 +74,9 @@ add_case "raster_to_png three 8BUI bands" \
   "SELECT count(raster_to_png(v)) FROM cancel_input"
 
 psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
+     -c "CREATE OR REPLACE FUNCTION backend_cpu_ms(pid int DEFAULT pg_backend_pid()) RETURNS bigint LANGUAGE sql AS
+         \$\$ SELECT (split_part(s, ' ', 12)::bigint + split_part(s, ' ', 13)::bigint) * 1000 / $(getconf CLK_TCK)
+             FROM (SELECT substring(pg_read_file('/proc/' || pid || '/stat') FROM '\) (.*)') AS s) AS stat \$\$" \
      -c "CREATE OR REPLACE FUNCTION backend_heap_kb() RETURNS bigint LANGUAGE sql AS
          \$\$ SELECT substring(pg_read_file('/proc/self/status') FROM 'RssAnon:\s*(\d+)')::bigint \$\$" \
      -f "$here/wkb_functions.sql" >/dev/null
@@ -99,9 +109,10 @@ run_ms() {
 
 # cancel_ms QUERY DELAY_MS: runs QUERY in a session of its own, has another
 # session call pg_cancel_backend DELAY_MS after the statement's start, and
-# prints the ms from just before the cancel to the end of the call; prints
-# "miss" when the call was not cancelled (it ended before the cancel, or
-# the cancel reached the next statement).
+# prints the ms from just before the cancel to the end of the call and the
+# machine's pace until the cancel; prints "miss" when the call was not
+# cancelled (it ended before the cancel, or the cancel reached the next
+# statement).
 cancel_ms() {
   local query=$1 delay_ms=$2 tag="cancel-$RANDOM$RANDOM"
   local script=$scratch/worker.sql output=$scratch/worker.out worker pid cancelled_at
@@ -114,14 +125,18 @@ cancel_ms() {
     echo miss
     return
   fi
-  cancelled_at=$(psql -At -c "SELECT pg_sleep(greatest(0, $delay_ms / 1000.0 - extract(epoch FROM clock_timestamp() - query_start)))
-                                FROM pg_stat_activity WHERE pid = $pid" \
-                          -c "SELECT $server_ms, pg_cancel_backend($pid)" | sed -n 's/|.*//p')
+  local cancelled_at ran_ms cpu_ms
+  IFS='|' read -r cancelled_at ran_ms cpu_ms _ < <(
+    psql -At -c "SELECT pg_sleep(greatest(0, $delay_ms / 1000.0 - extract(epoch FROM clock_timestamp() - query_start)))
+                 FROM pg_stat_activity WHERE pid = $pid" \
+             -c "SELECT $server_ms, floor(extract(epoch FROM clock_timestamp() - query_start) * 1000)::bigint,
+                        backend_cpu_ms(pid), pg_cancel_backend(pid) FROM pg_stat_activity WHERE pid = $pid" | grep '|' ||
+    echo "|||")
   wait "$worker" || true
   local ended state
   read -r _ ended state < <(grep '^ended ' "$output" || echo "- - -")
-  if [[ $state == 57014 ]] && grep -q "canceling statement due to user request" "$output"; then
-    echo $(( ended - cancelled_at ))
+  if [[ $state == 57014 && -n $cancelled_at ]] && grep -q "canceling statement due to user request" "$output"; then
+    echo "$(( ended - cancelled_at )) $(pace "$ran_ms" "$cpu_ms")"
   else
     echo miss
   fi
@@ -136,16 +151,25 @@ baseline_ms() {
     reading=$(cancel_ms "SELECT count(*) FROM generate_series(1, 1000) AS g, cancel_input WHERE v LIKE $pattern" "$delay_ms")
     [[ $reading == miss ]] || break
   done
-  echo "$reading"
+  echo "${reading%% *}"
 }
 
-allowed_ms() { echo $(( promise_ms + baseline_multiple * $1 )); }
+# pace WALL_MS CPU_MS: the machine's pace over a run, between 1 and max_pace.
+pace() {
+  awk -v wall="$1" -v cpu="$2" -v most="$max_pace" \
+    'BEGIN { p = cpu > 0 ? wall / cpu : most; printf "%.2f", p < 1 ? 1 : (p > most ? most : p) }'
+}
+# allowed_ms BASELINE_MS PACE
+allowed_ms() {
+  awk -v base="$1" -v pace="$2" -v promise="$promise_ms" -v multiple="$baseline_multiple" \
+    'BEGIN { printf "%d", promise * pace + multiple * base }'
+}
 ratio() { awk -v late="$1" -v base="$2" 'BEGIN { printf "%.1f", late / (base > 0 ? base : 1) }'; }
 
 # timeout_readings QUERY TIMEOUT_MS...: one session, one statement timeout
 # per TIMEOUT_MS, the backend's resident memory before and after; prints
-# "rss KB", then per timeout that cancelled the call "late TIMEOUT_MS MS",
-# then "rss KB".
+# "rss KB", then per timeout that cancelled the call "late TIMEOUT_MS MS
+# WALL_MS CPU_MS" and "rss KB" after it.
 timeout_readings() {
   local query=$1
   shift
@@ -153,29 +177,30 @@ timeout_readings() {
     echo "SELECT 'rss ' || backend_heap_kb();"
     for timeout_ms in "$@"; do
       echo "SET statement_timeout = $timeout_ms;"
-      echo "SELECT 'started ' || $server_ms;"
+      echo "SELECT 'started ' || $server_ms || ' ' || backend_cpu_ms();"
       echo "$query;"
-      echo "SELECT 'ended ' || $server_ms || ' ' || :'SQLSTATE' || ' $timeout_ms';"
+      echo "SELECT 'ended ' || $server_ms || ' ' || :'SQLSTATE' || ' $timeout_ms ' || backend_cpu_ms();"
+      echo "RESET statement_timeout;"
+      echo "SELECT 'rss ' || backend_heap_kb();"
     done
-    echo "RESET statement_timeout;"
-    echo "SELECT 'rss ' || backend_heap_kb();"
   } >"$scratch/timeouts.sql"
   "$PSQL" -X -At -f "$scratch/timeouts.sql" 2>/dev/null | awk '
     /^rss / { print }
-    /^started / { started = $2 }
-    /^ended / && $3 == "57014" { print "late " $4 " " ($2 - started - $4) }'
+    /^started / { started = $2; cpu = $3 }
+    /^ended / && $3 == "57014" { print "late " $4 " " ($2 - started - $4) " " ($2 - started) " " ($5 - cpu) }'
 }
 
-# check_reading NAME WHAT LATE BASELINE: prints the reading; returns 1 when
-# it is over the bound.
+# check_reading NAME WHAT LATE BASELINE PACE: prints the reading; returns 1
+# when it is over the bound.
 check_reading() {
-  local name=$1 what=$2 late=$3 base=$4
-  echo "$what: ended ${late} ms after it (baseline ${base} ms, ratio $(ratio "$late" "$base"))"
+  local name=$1 what=$2 late=$3 base=$4 pace=$5
+  allowed=$(allowed_ms "$base" "$pace")
+  echo "$what: ended ${late} ms after it (baseline ${base} ms, ratio $(ratio "$late" "$base"); pace $pace, allowed ${allowed} ms)"
   if (( late < 0 )); then
     case_fault "$name" "$what: a negative latency, ${late} ms: the clock readings are wrong"
     return 0
   fi
-  (( late <= $(allowed_ms "$base") ))
+  (( late <= allowed ))
 }
 
 run_case() {
@@ -195,16 +220,20 @@ run_case() {
        "the whole query takes ${full_ms} ms; the baseline (a LIKE scan cancelled after ${half_ms} ms) ${base} ms"
   [[ $base != miss ]] || { case_fault "$name" "the baseline scan could not be cancelled"; return; }
 
-  # Five statement timeouts in one backend, at 1/6 to 5/6 of the query's run.
-  local timeouts=() rss=() cancelled=0 timeout_ms kind value late
-  local -A late_at=()
-  for sixth in 1 2 3 4 5; do
+  # Five statement timeouts in one backend, at 5/6 down to 1/6 of the
+  # query's run. What a call frees, the allocator may keep for reuse (the
+  # first and longest call leaves the most kept), but a later call reuses it:
+  # memory lost by each cancelled call shows as growth from the first cancel
+  # to the last, while what the allocator keeps does not add up.
+  local timeouts=() rss=() cancelled=0 timeout_ms kind value wall cpu late allowed
+  local -A late_at=() pace_at=()
+  for sixth in 5 4 3 2 1; do
     timeouts+=($(( full_ms * sixth / 6 )))
   done
-  while read -r kind timeout_ms value; do
+  while read -r kind timeout_ms value wall cpu; do
     case $kind in
       rss) rss+=("$timeout_ms") ;;
-      late) late_at[$timeout_ms]=$value ;;
+      late) late_at[$timeout_ms]=$value pace_at[$timeout_ms]=$(pace "$wall" "$cpu") ;;
     esac
   done < <(timeout_readings "$query" "${timeouts[@]}")
   for timeout_ms in "${timeouts[@]}"; do
@@ -214,35 +243,34 @@ run_case() {
       continue
     fi
     cancelled=$((cancelled + 1))
-    check_reading "$name" "$what" "${late_at[$timeout_ms]}" "$base" && continue
+    check_reading "$name" "$what" "${late_at[$timeout_ms]}" "$base" "${pace_at[$timeout_ms]}" && continue
     # Once more, against a new baseline.
     base=$(baseline_ms "$half_ms")
-    local reading
-    reading=$(timeout_readings "$query" "$timeout_ms" | sed -n 's/^late [0-9]* //p')
-    if [[ -z $reading || $base == miss ]]; then
+    if [[ $base == miss ]] || ! read -r _ _ value wall cpu < <(timeout_readings "$query" "$timeout_ms" | grep '^late '); then
       echo "$what, again: the query ended first"
-    elif ! check_reading "$name" "$what, again" "$reading" "$base"; then
-      case_fault "$name" "the query outlived its timeout by ${reading} ms, over $(allowed_ms "$base") ms"
+    elif ! check_reading "$name" "$what, again" "$value" "$base" "$(pace "$wall" "$cpu")"; then
+      case_fault "$name" "the query outlived its timeout by ${value} ms, over ${allowed} ms"
     fi
   done
   # A run of this machine can be quicker than the one measured: the latest
   # timeouts may then find the query done, but most must not.
   (( cancelled >= 3 )) || case_fault "$name" "expected at least 3 of 5 statement timeouts, got $cancelled"
-  echo "backend memory: ${rss[0]} kB before, ${rss[1]} kB after the cancelled calls"
-  (( rss[1] < rss[0] + 64 * 1024 )) || case_fault "$name" "the cancelled calls left memory behind"
+  echo "backend memory: ${rss[0]} kB before the calls, ${rss[1]} kB after the first cancel, ${rss[-1]} kB after the last"
+  (( rss[-1] < rss[1] + 64 * 1024 )) || case_fault "$name" "the cancelled calls left memory behind"
 
   # pg_cancel_backend from another session, halfway through the query; a
   # query that ended first is cancelled earlier.
   late=""
-  local delay_ms=$half_ms
+  local delay_ms=$half_ms reading
   for attempt in 1 2 3; do
-    late=$(cancel_ms "$query" "$delay_ms")
+    reading=$(cancel_ms "$query" "$delay_ms")
+    late=${reading%% *}
     if [[ $late == miss ]]; then
       delay_ms=$(( delay_ms / 2 ))
       continue
     fi
-    check_reading "$name" "pg_cancel_backend after ${delay_ms} ms" "$late" "$base" && break
-    (( attempt < 3 )) || { case_fault "$name" "the query outlived the cancel by ${late} ms, over $(allowed_ms "$base") ms"; break; }
+    check_reading "$name" "pg_cancel_backend after ${delay_ms} ms" "$late" "$base" "${reading#* }" && break
+    (( attempt < 3 )) || { case_fault "$name" "the query outlived the cancel by ${late} ms, over ${allowed} ms"; break; }
     base=$(baseline_ms "$delay_ms")
     [[ $base != miss ]] || { case_fault "$name" "the baseline scan could not be cancelled"; break; }
   done

@@ -58,23 +58,27 @@ done
 # - rtf_to_html: the HTML being written and the result, each at most 16
 #   bytes per input byte + 4 KiB: 2n + 2 (16n + 4 KiB). The measured peak is
 #   printed against the output too (about twice the output is expected).
-# function | name | unit repeated | count | bound in n
+# The styled rendering (arguments ", true") has the same bounds: its CSS is
+# part of the HTML, and what it keeps of tables and styles is bounded.
+# function | name | unit repeated | count | bound in n | further arguments
 extractor_cases=(
-  "rtf_to_text|deepest nesting first|{{{{}}}}|12500000|5"
-  "rtf_to_text|accented text and marks|caf\\''e9 \\b x\\b0 |6000000|5"
-  "rtf_info|deepest nesting first|{{{{}}}}|12500000|7"
-  "rtf_info|control words and fields|\\b x\\b0 {\\field{\\*\\fldinst PAGE}}|2500000|7"
-  "rtf_to_html|a mark change per character|{\\b x}{\\i y}|8000000|34"
-  "rtf_to_html|nested groups, a mark change in each|{{{\\b x}{\\i y}}}|6000000|34"
+  "rtf_to_text|deepest nesting first|{{{{}}}}|12500000|5|"
+  "rtf_to_text|accented text and marks|caf\\''e9 \\b x\\b0 |6000000|5|"
+  "rtf_info|deepest nesting first|{{{{}}}}|12500000|7|"
+  "rtf_info|control words and fields|\\b x\\b0 {\\field{\\*\\fldinst PAGE}}|2500000|7|"
+  "rtf_to_html|a mark change per character|{\\b x}{\\i y}|8000000|34|"
+  "rtf_to_html|nested groups, a mark change in each|{{{\\b x}{\\i y}}}|6000000|34|"
+  "rtf_to_html|styled, a look change per character|{\\fs30\\caps x}{\\ulwave y}|3000000|34|, true"
+  "rtf_to_html|styled, a paragraph look per character|\\pard\\li720\\sb60 x\\par |3000000|34|, true"
 )
 printf '\n%-12s %-36s %10s %10s %10s %12s\n' function case "input MB" "peak MB" "peak/n" "output MB"
 for entry in "${extractor_cases[@]}"; do
-  IFS='|' read -r function name unit count factor <<<"$entry"
+  IFS='|' read -r function name unit count factor arguments <<<"$entry"
   document="'{\\rtf1 ' || repeat('$unit', $count + (random() > 2)::int)"
   output=$(run_sql -c "SELECT $function('{\\rtf1 x}') IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
-                   -c "SELECT $function($document) IS NOT NULL" \
+                   -c "SELECT $function($document$arguments) IS NOT NULL" \
                    -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(repeat('$unit', $count)) + 7" \
-                   -c "SELECT octet_length($function($document)::text)")
+                   -c "SELECT octet_length($function($document$arguments)::text)")
   mapfile -t values <<<"$output"
   before=${values[1]} result=${values[2]} after=${values[3]} bytes=${values[4]} output_bytes=${values[5]}
   peak_kb=$(( after - before ))

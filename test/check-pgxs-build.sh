@@ -156,6 +156,8 @@ if [[ -n $installcheck && $status -eq 0 ]]; then
     cd "$1" && make -f "$2/Makefile" USE_PGXS=1 PG_CONFIG="$3" installcheck bindir="$(dirname "$PSQL")"' _ \
     "$scratch/pgxs" "$source_dir" "$pg_config" >"$scratch/installcheck.log" 2>&1 || status=$?
   cat "$scratch/installcheck.log"
+  # The bed skips (77) when it cannot have its server, say offline; so does this test.
+  [[ $status -ne 77 ]] || { rm -rf "$scratch"; exit 77; }
   [[ $status -eq 0 ]] || { cat "$scratch/pgxs/regression.diffs" 2>/dev/null; fail "make installcheck failed"; }
 fi
 [[ $status -ne 0 ]] || rm -rf "$scratch"

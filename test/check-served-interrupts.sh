@@ -21,14 +21,21 @@ started=$(now_ms)
 psql -At -c "SELECT octet_length($document)" >/dev/null
 build_ms=$(( $(now_ms) - started ))
 echo "building the document takes ${build_ms} ms"
+# The styled rendering writes about four times as much HTML for it: a
+# quarter of the document keeps its result within a text value.
+styled_document="'{\\rtf1 ' || repeat('{\\b\\i x}\\par ', 6 * 1024 * 1024)"
+started=$(now_ms)
+psql -At -c "SELECT octet_length($styled_document)" >/dev/null
+styled_build_ms=$(( $(now_ms) - started ))
 
-# served_once FUNCTION QUERY: QUERY calls FUNCTION on the document. Returns
+# served_once FUNCTION QUERY [BUILD_MS]: QUERY calls FUNCTION on the document
+# (or on one whose building takes BUILD_MS). Returns
 # 0 when the requests were served during the call and it went on, 1 on a
 # fault, 2 when this run's timing tells nothing (the requests came after the
 # call, or the call was slow for want of the machine): the case is then
 # measured again.
 served_once() {
-  local function=$1 query=$2
+  local function=$1 query=$2 build_ms=${3:-$build_ms}
   local started expected full_ms
   started=$(now_ms)
   expected=$(psql -At -c "$query")
@@ -79,6 +86,7 @@ check_served() {
 }
 
 check_served rtf_to_html "SELECT md5(rtf_to_html($document))"
+check_served "rtf_to_html styled" "SELECT md5(rtf_to_html($styled_document, true))" "$styled_build_ms"
 check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
 check_served rtf_info "SELECT rtf_info($document)->>'complete'"
 check_served rtf_pictures "SELECT count(*) FROM rtf_pictures($document)"

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,7 +140,8 @@ void TakePictures(benchmark::State &state, const std::string &document)
 }
 
 // Each conversion's MB/s beside its baselines.
-void PrintRatios(const BenchmarkRates &rates)
+// `real_sizes` gives the size of each real document ("real/...").
+void PrintRatios(const BenchmarkRates &rates, const std::map<std::string, std::size_t> &real_sizes)
 {
     const auto rateOf = [&rates](const std::string &name) {
         const auto found = rates.find(name);
@@ -166,21 +168,24 @@ void PrintRatios(const BenchmarkRates &rates)
                     textRate / styledRate, infoRate / 1e6, textRate / infoRate, textRate / picturesRate);
     }
     // The real documents as one mix: the time of rendering them all, and of
-    // taking their pictures out, over the time of extracting their text.
-    double textSeconds = 0, htmlSeconds = 0, styledSeconds = 0, picturesSeconds = 0;
-    for (const auto &[name, rate] : rates) {
-        if (name.rfind("RtfToText/real/", 0) != 0)
-            continue;
-        const std::string document = name.substr(std::strlen("RtfToText/"));
-        textSeconds += 1 / rate;
-        htmlSeconds += 1 / rateOf("RtfToHtml/" + document);
-        styledSeconds += 1 / rateOf("RtfToHtmlStyled/" + document);
-        picturesSeconds += 1 / rateOf("RtfPictures/" + document);
+    // taking their pictures out, over the time of extracting their text;
+    // each document once, and each document's time per byte summed (which
+    // weighs the small ones as much as the large).
+    for (const bool per_byte : {false, true}) {
+        double textSeconds = 0, htmlSeconds = 0, styledSeconds = 0, picturesSeconds = 0;
+        for (const auto &[document, size] : real_sizes) {
+            const double bytes = per_byte ? 1.0 : static_cast<double>(size);
+            textSeconds += bytes / rateOf("RtfToText/" + document);
+            htmlSeconds += bytes / rateOf("RtfToHtml/" + document);
+            styledSeconds += bytes / rateOf("RtfToHtmlStyled/" + document);
+            picturesSeconds += bytes / rateOf("RtfPictures/" + document);
+        }
+        if (textSeconds > 0)
+            std::printf("%sreal-document mix (%s): html/text %.2f, styled/text %.2f, pictures/text %.2f\n",
+                        per_byte ? "" : "\n",
+                        per_byte ? "time per byte, summed over the documents" : "each document once",
+                        htmlSeconds / textSeconds, styledSeconds / textSeconds, picturesSeconds / textSeconds);
     }
-    if (textSeconds > 0)
-        std::printf("\nreal-document mix (time per byte, summed over the documents): html/text %.2f, styled/text %.2f, "
-                    "pictures/text %.2f\n",
-                    htmlSeconds / textSeconds, styledSeconds / textSeconds, picturesSeconds / textSeconds);
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");
     for (const auto &[name, rate] : rates) {
@@ -199,6 +204,7 @@ void PrintRatios(const BenchmarkRates &rates)
 int main(int argc, char **argv)
 {
     std::vector<BenchDocument> documents;
+    std::map<std::string, std::size_t> real_sizes;
     for (const Sizes &size : sizes) {
         for (BenchDocument &document : MakeBenchDocuments(size.bytes)) {
             documents.push_back({document.name + "/" + size.label, std::move(document.rtf)});
@@ -214,6 +220,7 @@ int main(int argc, char **argv)
         contents << file.rdbuf();
         const std::string name = path;
         documents.push_back({"real/" + name.substr(name.rfind('/') + 1), contents.str()});
+        real_sizes[documents.back().name] = documents.back().rtf.size();
     }
     for (const BenchDocument &document : documents) {
         benchmark::RegisterBenchmark(("Memcpy/" + document.name).c_str(), Memcpy, document.rtf);
@@ -233,5 +240,6 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(name.c_str(), Extract, std::move(document.rtf), input);
         }
     }
-    return RunBenchmarksWithRatios(&argc, argv, PrintRatios);
+    return RunBenchmarksWithRatios(&argc, argv,
+                                   [&real_sizes](const BenchmarkRates &rates) { PrintRatios(rates, real_sizes); });
 }

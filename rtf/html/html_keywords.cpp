@@ -133,6 +133,29 @@ constexpr Entry kLookEntries[] = {
     {"ltrpar", kLeftToRightParagraph},
     {"cbpat", kParagraphShading},
     {"sbasedon", kBasedOn},
+    {"levelstartat", kLevelStart},
+    {"trleft", kRowLeft},
+    {"trgaph", kRowGap},
+    {"trhdr", kHeaderRow},
+    {"clbrdrt", kCellBorderTop},
+    {"clbrdrl", kCellBorderLeft},
+    {"clbrdrb", kCellBorderBottom},
+    {"clbrdrr", kCellBorderRight},
+    {"brdrs", kBorderSingle},
+    {"brdrth", kBorderThick},
+    {"brdrsh", kBorderSingle},
+    {"brdrdb", kBorderDouble},
+    {"brdrdot", kBorderDotted},
+    {"brdrdash", kBorderDashed},
+    {"brdrnone", kBorderNone},
+    {"brdrnil", kBorderNone},
+    {"brdrw", kBorderWidth},
+    {"brdrcf", kBorderColor},
+    {"clcbpat", kCellShading},
+    {"clvertalt", kCellTop},
+    {"clvertalc", kCellMiddle},
+    {"clvertalb", kCellBottom},
+    {"leveltext", kLevelText},
     {"red", kRed},
     {"green", kGreen},
     {"blue", kBlue},
@@ -154,7 +177,7 @@ constexpr Entry kLookEntries[] = {
 // probe or two.
 constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kEntries) * 4 <= kSlotCount);
-constexpr std::size_t kLookSlotCount = 256;
+constexpr std::size_t kLookSlotCount = 512;
 static_assert(std::size(kLookEntries) * 4 <= kLookSlotCount);
 
 const auto kEntryName = [](const Entry &entry) { return entry.name; };

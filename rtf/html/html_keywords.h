@@ -92,6 +92,27 @@ enum class FormatWord : std::uint8_t {
     kLeftToRightParagraph,
     kParagraphShading,
     kBasedOn,
+    kLevelStart,
+    // table rows and cells,
+    kRowLeft,
+    kRowGap,
+    kHeaderRow,
+    kCellBorderTop,
+    kCellBorderLeft,
+    kCellBorderBottom,
+    kCellBorderRight,
+    kBorderSingle,
+    kBorderThick,
+    kBorderDouble,
+    kBorderDotted,
+    kBorderDashed,
+    kBorderNone,
+    kBorderWidth,
+    kBorderColor,
+    kCellShading,
+    kCellTop,
+    kCellMiddle,
+    kCellBottom,
     // the colour table and the font table's families.
     kRed,
     kGreen,
@@ -117,6 +138,7 @@ enum class FormatWord : std::uint8_t {
     kColorTable,  // the styled rendering's only, as are the two below
     kDefaultCharacter,
     kDefaultParagraph,
+    kLevelText,
     // Destinations whose text is dropped: list numbers, fallbacks.
     kDropped,
 };
@@ -209,6 +231,26 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLeftToRightParagraph:
     case FormatWord::kParagraphShading:
     case FormatWord::kBasedOn:
+    case FormatWord::kLevelStart:
+    case FormatWord::kRowLeft:
+    case FormatWord::kRowGap:
+    case FormatWord::kHeaderRow:
+    case FormatWord::kCellBorderTop:
+    case FormatWord::kCellBorderLeft:
+    case FormatWord::kCellBorderBottom:
+    case FormatWord::kCellBorderRight:
+    case FormatWord::kBorderSingle:
+    case FormatWord::kBorderThick:
+    case FormatWord::kBorderDouble:
+    case FormatWord::kBorderDotted:
+    case FormatWord::kBorderDashed:
+    case FormatWord::kBorderNone:
+    case FormatWord::kBorderWidth:
+    case FormatWord::kBorderColor:
+    case FormatWord::kCellShading:
+    case FormatWord::kCellTop:
+    case FormatWord::kCellMiddle:
+    case FormatWord::kCellBottom:
     case FormatWord::kRed:
     case FormatWord::kGreen:
     case FormatWord::kBlue:
@@ -233,6 +275,7 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kColorTable:
     case FormatWord::kDefaultCharacter:
     case FormatWord::kDefaultParagraph:
+    case FormatWord::kLevelText:
     case FormatWord::kDropped:
         return WordGroup::kDestination;
     }

@@ -153,9 +153,11 @@ void AppendRunCss(std::string &css, const RunLook &run, bool underlined, const D
     }
 }
 
-void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, bool heading, const DocumentTables &tables)
+void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, ParagraphKind kind,
+                        const DocumentTables &tables)
 {
-    if (heading) {
+    const bool list_item = kind == ParagraphKind::kListItem;
+    if (kind == ParagraphKind::kHeading) {
         AppendSize(css, tables.default_half_points);
         AppendProperty(css, "font-weight");
         css += "normal";
@@ -172,11 +174,11 @@ void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, bool h
     const std::int32_t right = paragraph.right != kUnsetIndent ? paragraph.right
                                : paragraph.right_to_left       ? begin_side
                                                                : end_side;
-    if (left != 0)
+    if (left != 0 && !list_item)
         AppendLengthProperty(css, "margin-left", left);
     if (right != 0)
         AppendLengthProperty(css, "margin-right", right);
-    if (paragraph.first_line != 0)
+    if (paragraph.first_line != 0 && !list_item)
         AppendLengthProperty(css, "text-indent", paragraph.first_line);
     if (paragraph.line != 0) {
         AppendProperty(css, "line-height");
@@ -191,6 +193,38 @@ void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, bool h
     if (const std::int32_t shading = ColorOf(tables, paragraph.shading); shading >= 0) {
         AppendProperty(css, "background-color");
         AppendColor(css, shading);
+    }
+}
+
+void AppendCellCss(std::string &css, const CellLook &cell, std::int32_t gap, const DocumentTables &tables)
+{
+    static constexpr std::string_view kSides[] = {"border-top", "border-right", "border-bottom", "border-left"};
+    static constexpr std::string_view kStyles[] = {"", "solid", "double", "dotted", "dashed"};
+    for (int side = 0; side < 4; ++side) {
+        const CellBorder &border = cell.borders[side];
+        if (border.style == BorderStyle::kNone)
+            continue;
+        AppendProperty(css, kSides[side]);
+        // A double line needs room for two lines and the space between.
+        const std::int64_t least = border.style == BorderStyle::kDouble ? 45 : 10;
+        AppendPoints(css, std::max<std::int64_t>(border.width, least));
+        css += ' ';
+        css += kStyles[static_cast<int>(border.style)];
+        css += ' ';
+        const std::int32_t color = ColorOf(tables, border.color);
+        AppendColor(css, color >= 0 ? color : 0);
+    }
+    if (const std::int32_t shading = ColorOf(tables, cell.shading); shading >= 0) {
+        AppendProperty(css, "background-color");
+        AppendColor(css, shading);
+    }
+    if (cell.align != VerticalAlign::kTop) {
+        AppendProperty(css, "vertical-align");
+        css += cell.align == VerticalAlign::kMiddle ? "middle" : "bottom";
+    }
+    if (gap > 0) {
+        AppendLengthProperty(css, "padding-left", gap);
+        AppendLengthProperty(css, "padding-right", gap);
     }
 }
 

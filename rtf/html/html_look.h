@@ -122,10 +122,33 @@ void AppendPoints(std::string &css, std::int64_t twips);
 // then in place of the <u> mark.
 void AppendRunCss(std::string &css, const RunLook &run, bool underlined, const DocumentTables &tables);
 
+enum class ParagraphKind : std::uint8_t { kParagraph, kHeading, kListItem };
+
 // The CSS of a paragraph (without text-align, which the structure writes).
 // A heading also gets the document's default size and a normal weight, so
-// that its look is the document's and not the browser's heading.
-void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, bool heading, const DocumentTables &tables);
+// that its look is the document's and not the browser's heading. A list
+// item's left and first-line indents are its list's (the writer's): its
+// marker hangs in the first-line indent.
+void AppendParagraphCss(std::string &css, const ParagraphLook &paragraph, ParagraphKind kind,
+                        const DocumentTables &tables);
+
+// A table cell's borders (top, right, bottom, left), shading and vertical
+// alignment, from its row definition.
+enum class BorderStyle : std::uint8_t { kNone, kSolid, kDouble, kDotted, kDashed };
+struct CellBorder {
+    BorderStyle style = BorderStyle::kNone;
+    std::int32_t width = 0;  // twips; 0: the thinnest line
+    std::int32_t color = 0;  // colour table index
+};
+enum class VerticalAlign : std::uint8_t { kTop, kMiddle, kBottom };
+struct CellLook {
+    CellBorder borders[4];
+    std::int32_t shading = 0;
+    VerticalAlign align = VerticalAlign::kTop;
+};
+
+// The CSS of a cell; `gap` (\trgaph, twips) is its padding on either side.
+void AppendCellCss(std::string &css, const CellLook &cell, std::int32_t gap, const DocumentTables &tables);
 
 // The wrapping element's CSS: the default font and size.
 void AppendDocumentCss(std::string &css, const DocumentTables &tables);

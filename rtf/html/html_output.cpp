@@ -25,6 +25,7 @@ constexpr std::int64_t kMaxColorIndex = 32767;
 constexpr std::size_t kMaxStyles = 4096;
 constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColors = 32768;
+constexpr std::size_t kMaxLists = 4096;
 constexpr int kMaxStyleChain = 16;
 constexpr std::int64_t kMaxLength = 1 << 20;  // twips; the CSS bounds them further
 constexpr std::size_t kMaxStyleName = 64;
@@ -170,6 +171,9 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
     case Capture::kColorTable:
         ColorTableText(text, length);
         break;
+    case Capture::kLevelText:
+        level_text_.append(text, std::min<std::size_t>(length, 16 - std::min<std::size_t>(level_text_.size(), 16)));
+        break;
     case Capture::kDefaultCharacter:
     case Capture::kDefaultParagraph:
     case Capture::kListTable:
@@ -257,6 +261,8 @@ void HtmlOutput::CloseGroup()
                 default_paragraph_ = looks_.paragraph;
             } else if (closing.capture == Capture::kStylesheet) {
                 TakeNormalStyleAsDefaults();
+            } else if (closing.capture == Capture::kLevelText) {
+                EndLevelText();
             }
         }
         looks_ = saved_looks_.back();
@@ -323,23 +329,29 @@ void HtmlOutput::Sync()
 // look changed.
 void HtmlOutput::SyncLooks(const BlockFormat &block)
 {
-    // The paragraph style's marks under the text's own.
+    // The paragraph style's marks and character look under the text's own.
     unsigned marks = state_.marks;
-    if (const Looks *style = ParagraphStyle())
-        marks |= style->marks & style->marks_set & ~looks_.marks_set;
-    const bool underlined = (marks & kUnderline) != 0;
-    const bool heading = block.heading != 0;
     RunLook run = looks_.run;
-    if (const Looks *style = ParagraphStyle())
+    if (const Looks *style = ParagraphStyle()) {
+        marks |= style->marks & style->marks_set & ~looks_.marks_set;
         Overlay(run, style->run, style->run_set & ~looks_.run_set);
+    }
+    const bool underlined = (marks & kUnderline) != 0;
+    const ParagraphKind kind = block.heading != 0      ? ParagraphKind::kHeading
+                               : block.list_depth != 0 ? ParagraphKind::kListItem
+                                                       : ParagraphKind::kParagraph;
     if (!looks_synced_) {
-        std::string document_css;
-        AppendDocumentCss(document_css, tables_);
-        writer_.SetDocumentStyle(document_css);
+        document_css_.clear();
+        AppendDocumentCss(document_css_, tables_);
+        writer_.SetDocumentStyle(document_css_);
         run_css_count_ = 0;
     }
-    // Documents go back and forth between a few looks: their CSS is kept.
+    // Documents go back and forth between a few looks: their CSS is kept,
+    // and the one used last is tried first.
     const RunCss *css = nullptr;
+    if (run_css_last_ < run_css_count_ && run_css_[run_css_last_].run == run &&
+        run_css_[run_css_last_].underlined == underlined)
+        css = &run_css_[run_css_last_];
     for (std::size_t i = 0; i < run_css_count_ && css == nullptr; ++i) {
         if (run_css_[i].run == run && run_css_[i].underlined == underlined)
             css = &run_css_[i];
@@ -354,11 +366,12 @@ void HtmlOutput::SyncLooks(const BlockFormat &block)
         AppendRunCss(slot.css, run, underlined, tables_);
         css = &slot;
     }
-    if (!looks_synced_ || !(looks_.paragraph == synced_paragraph_) || heading != synced_heading_) {
+    run_css_last_ = static_cast<std::size_t>(css - run_css_);
+    if (!looks_synced_ || !(looks_.paragraph == synced_paragraph_) || kind != synced_kind_) {
         synced_paragraph_ = looks_.paragraph;
-        synced_heading_ = heading;
+        synced_kind_ = kind;
         block_css_.clear();
-        AppendParagraphCss(block_css_, looks_.paragraph, heading, tables_);
+        AppendParagraphCss(block_css_, looks_.paragraph, kind, tables_);
     }
     looks_synced_ = true;
     writer_.SetInlineStyle(css->css);
@@ -409,10 +422,25 @@ BlockFormat HtmlOutput::CurrentBlock() const
         format.list_depth = static_cast<std::uint8_t>(state_.list_level + 1);
         format.ordered = (kinds.numbered & bit) != 0;
         format.list = state_.list;
+        if (styled_) {
+            if (const LevelLook *level = LevelLookOf(state_.list, state_.list_level)) {
+                format.marker = level->marker;
+                format.start = level->start;
+                format.indent = level->indent;
+            }
+        }
     } else if (state_.numbering != kNoNumbering) {
         format.list_depth = state_.numbering_level;
         format.ordered = state_.numbering == kBodyNumbering;
         format.list = -1;
+    }
+    // A list item's own indent is the paragraph's.
+    if (styled_ && format.list_depth != 0) {
+        const ParagraphLook &paragraph = looks_.paragraph;
+        if (paragraph.left != kUnsetIndent)
+            format.indent = paragraph.left;
+        else if (paragraph.leading != 0)
+            format.indent = paragraph.leading;
     }
     return format;
 }
@@ -613,6 +641,12 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kDefaultParagraph:
         state_.capture = Capture::kDefaultParagraph;
         looks_.paragraph = ParagraphLook{};
+        return WordOutcome::kReadDestination;
+    case FormatWord::kLevelText:
+        if (state_.capture != Capture::kListTable)
+            return WordOutcome::kSkipDestination;
+        state_.capture = Capture::kLevelText;
+        level_text_.clear();
         return WordOutcome::kReadDestination;
     default:
         return WordOutcome::kSkipDestination;  // kDropped
@@ -815,11 +849,22 @@ rtf_text::WordOutcome HtmlOutput::TableWord(FormatWord word, std::int64_t parame
     switch (word) {
     case FormatWord::kRowDefaults:
         pending_merge_ = 0;
+        defining_cell_ = CellLook{};
+        defining_border_ = -1;
+        row_gap_ = 0;
+        row_left_ = 0;
+        header_row_ = false;
         writer_.RowDefinition(std::max(TableDepth(), 1));
         break;
     case FormatWord::kCellRight:
-        writer_.CellDefinition(std::max(TableDepth(), 1), static_cast<std::int32_t>(parameter), pending_merge_);
+        cell_css_.clear();
+        if (styled_)
+            AppendCellCss(cell_css_, defining_cell_, row_gap_, tables_);
+        writer_.CellDefinition(std::max(TableDepth(), 1), static_cast<std::int32_t>(parameter), pending_merge_,
+                               CellStyle{cell_css_, row_left_, header_row_});
         pending_merge_ = 0;
+        defining_cell_ = CellLook{};
+        defining_border_ = -1;
         break;
     case FormatWord::kMergeFirst:
         pending_merge_ |= kMergeFirst;
@@ -860,11 +905,14 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
         defining_levels_ = LevelKinds{};
         defining_level_ = -1;
         defining_list_ = 0;
+        defining_list_look_ = ListLook{};
         break;
     case FormatWord::kListId:
         if (capture == Capture::kListTable) {
             defining_list_ = static_cast<std::int32_t>(parameter);
             level_kinds_[defining_list_] = defining_levels_;
+            if (styled_ && (list_looks_.size() < kMaxLists || list_looks_.contains(defining_list_)))
+                list_looks_[defining_list_] = defining_list_look_;
         } else if (capture == Capture::kListOverrides) {
             defining_override_list_ = static_cast<std::int32_t>(parameter);
         }
@@ -885,6 +933,13 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
             } else if (parameter != 23) {
                 defining_levels_.numbered |= bit;
             }
+            static constexpr ListMarker kNumberFormats[] = {ListMarker::kDecimal, ListMarker::kUpperRoman,
+                                                            ListMarker::kLowerRoman, ListMarker::kUpperAlpha,
+                                                            ListMarker::kLowerAlpha};
+            defining_list_look_.levels[defining_level_].marker = parameter >= 0 && parameter <= 4
+                                                                     ? kNumberFormats[parameter]
+                                                                 : parameter == 23 ? ListMarker::kDisc
+                                                                                   : ListMarker::kDefault;
             if (defining_list_ != 0)
                 level_kinds_[defining_list_] = defining_levels_;
         }
@@ -1011,6 +1066,67 @@ rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t param
     case FormatWord::kLeftIndent:
         paragraph.left = Clamped(parameter, -kMaxLength, kMaxLength);
         paragraph_set = kParagraphLeft;
+        if (capture == Capture::kListTable && defining_level_ >= 0 && defining_level_ < kMaxListDepth)
+            defining_list_look_.levels[defining_level_].indent = paragraph.left;
+        break;
+    case FormatWord::kRowLeft:
+        row_left_ = Clamped(parameter, -kMaxLength, kMaxLength);
+        break;
+    case FormatWord::kRowGap:
+        row_gap_ = Clamped(parameter, 0, kMaxLength);
+        break;
+    case FormatWord::kHeaderRow:
+        header_row_ = true;
+        break;
+    case FormatWord::kCellBorderTop:
+    case FormatWord::kCellBorderRight:
+    case FormatWord::kCellBorderBottom:
+    case FormatWord::kCellBorderLeft:
+        defining_border_ = word == FormatWord::kCellBorderTop      ? 0
+                           : word == FormatWord::kCellBorderRight  ? 1
+                           : word == FormatWord::kCellBorderBottom ? 2
+                                                                   : 3;
+        break;
+    case FormatWord::kBorderSingle:
+    case FormatWord::kBorderThick:
+    case FormatWord::kBorderDouble:
+    case FormatWord::kBorderDotted:
+    case FormatWord::kBorderDashed:
+    case FormatWord::kBorderNone:
+        if (defining_border_ >= 0) {
+            defining_cell_.borders[defining_border_].style = word == FormatWord::kBorderDouble   ? BorderStyle::kDouble
+                                                             : word == FormatWord::kBorderDotted ? BorderStyle::kDotted
+                                                             : word == FormatWord::kBorderDashed ? BorderStyle::kDashed
+                                                             : word == FormatWord::kBorderNone   ? BorderStyle::kNone
+                                                                                                 : BorderStyle::kSolid;
+            // A thick line is twice its width.
+            if (word == FormatWord::kBorderThick)
+                defining_cell_.borders[defining_border_].width *= 2;
+        }
+        break;
+    case FormatWord::kBorderWidth:
+        if (defining_border_ >= 0)
+            defining_cell_.borders[defining_border_].width = Clamped(parameter, 0, 255);
+        break;
+    case FormatWord::kBorderColor:
+        if (defining_border_ >= 0)
+            defining_cell_.borders[defining_border_].color = Clamped(parameter, 0, kMaxColorIndex);
+        break;
+    case FormatWord::kCellShading:
+        defining_cell_.shading = Clamped(parameter, 0, kMaxColorIndex);
+        break;
+    case FormatWord::kCellTop:
+        defining_cell_.align = VerticalAlign::kTop;
+        break;
+    case FormatWord::kCellMiddle:
+        defining_cell_.align = VerticalAlign::kMiddle;
+        break;
+    case FormatWord::kCellBottom:
+        defining_cell_.align = VerticalAlign::kBottom;
+        break;
+    case FormatWord::kLevelStart:
+        if (capture == Capture::kListTable && defining_level_ >= 0 && defining_level_ < kMaxListDepth)
+            defining_list_look_.levels[defining_level_].start = Clamped(parameter, 0, 1 << 30);
         break;
     case FormatWord::kRightIndent:
         paragraph.right = Clamped(parameter, -kMaxLength, kMaxLength);
@@ -1230,6 +1346,53 @@ const HtmlOutput::Looks *HtmlOutput::ParagraphStyle()
         paragraph_style_ = found == styles_.end() ? nullptr : &ResolvedStyle(found->second, 0);
     }
     return paragraph_style_;
+}
+
+// A bullet level's character, read from its \leveltext after the length
+// byte: the browser's disc, circle or square where it is one of those.
+void HtmlOutput::EndLevelText()
+{
+    if (defining_level_ < 0 || defining_level_ >= kMaxListDepth)
+        return;
+    LevelLook &level = defining_list_look_.levels[defining_level_];
+    if (level.marker != ListMarker::kDisc || level_text_.empty())
+        return;
+    const auto *p = reinterpret_cast<const unsigned char *>(level_text_.data());
+    const auto *end = p + level_text_.size();
+    const std::size_t length_byte = std::max<std::size_t>(rtf_common::Utf8SequenceLength(p, end), 1);
+    p += length_byte;
+    // The code point of the sequence at p (the escapes and \u of a level
+    // text give at most three bytes).
+    char32_t bullet = p < end ? *p : 0;
+    const std::size_t sequence = p < end ? rtf_common::Utf8SequenceLength(p, end) : 0;
+    if (sequence == 2)
+        bullet = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    else if (sequence == 3)
+        bullet = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    switch (bullet) {
+    case U'o':
+    case 0x25CB:
+    case 0x25E6:
+        level.marker = ListMarker::kCircle;
+        break;
+    case 0x25AA:
+    case 0x25A0:
+    case 0x00A7:  // Wingdings' square
+    case 0xF0A7:
+        level.marker = ListMarker::kSquare;
+        break;
+    default:
+        break;
+    }
+}
+
+const HtmlOutput::LevelLook *HtmlOutput::LevelLookOf(std::int32_t list, int level) const
+{
+    const auto override_entry = list_of_override_.find(list);
+    if (override_entry == list_of_override_.end())
+        return nullptr;
+    const auto look = list_looks_.find(override_entry->second);
+    return look == list_looks_.end() ? nullptr : &look->second.levels[level];
 }
 
 void HtmlOutput::Finish()

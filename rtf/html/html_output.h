@@ -23,7 +23,7 @@ namespace rtf_html {
 class HtmlOutput {
 public:
     // `styled` adds the document's look (html_look.h) to the structure.
-    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) {}
+    HtmlOutput(HtmlWriter &writer, bool styled) : writer_(writer), styled_(styled) { writer_.SetStyled(styled); }
 
     // The reader's side.
     bool Cut() const noexcept { return writer_.Full(); }
@@ -70,6 +70,7 @@ private:
         kColorTable,
         kDefaultCharacter,
         kDefaultParagraph,
+        kLevelText,
         kIgnore
     };
     enum Numbering : std::uint8_t { kNoNumbering, kBulletNumbering, kBodyNumbering };
@@ -111,6 +112,16 @@ private:
         std::uint32_t paragraph_set = 0;
         unsigned marks = 0;  // the inline marks a style sets (marks_set) on or off
         unsigned marks_set = 0;
+    };
+    // What the styled rendering keeps of a list level: its marker, first
+    // number and left indent (twips).
+    struct LevelLook {
+        ListMarker marker = ListMarker::kDefault;
+        std::int32_t start = 1;
+        std::int32_t indent = INT32_MIN;
+    };
+    struct ListLook {
+        LevelLook levels[kMaxListDepth];
     };
     struct StyleDefinition {
         Looks own;
@@ -166,6 +177,8 @@ private:
     const Looks &ResolvedStyle(StyleDefinition &style, int depth);
     void ApplyStyle(std::int32_t number, bool paragraph);
     void TakeNormalStyleAsDefaults();
+    void EndLevelText();
+    const LevelLook *LevelLookOf(std::int32_t list, int level) const;
     void SyncLooks(const BlockFormat &block);
     const Looks *ParagraphStyle();
     unsigned EffectiveMarks(const RunLook &run, unsigned marks) const;
@@ -215,6 +228,18 @@ private:
     DocumentTables tables_;
     ParagraphLook default_paragraph_;
     std::unordered_map<std::int32_t, StyleDefinition> styles_;
+    // The row definition being read: its cell's look, which border the
+    // border words describe (-1: none), and the row's gap, left edge and
+    // whether it is a header row.
+    CellLook defining_cell_;
+    int defining_border_ = -1;
+    std::int32_t row_gap_ = 0;
+    std::int32_t row_left_ = 0;
+    bool header_row_ = false;
+    std::string cell_css_;
+    std::unordered_map<std::int32_t, ListLook> list_looks_;  // by \listid
+    ListLook defining_list_look_;
+    std::string level_text_;
     const Looks *paragraph_style_ = nullptr;  // the resolved style of paragraph_style_number_
     std::int32_t paragraph_style_number_ = -1;
     std::int32_t defining_look_style_ = -1;
@@ -235,9 +260,11 @@ private:
     RunCss run_css_[kRunCssKept];
     std::size_t run_css_count_ = 0;
     std::size_t run_css_next_ = 0;
+    std::size_t run_css_last_ = 0;
     ParagraphLook synced_paragraph_;
-    bool synced_heading_ = false;
+    ParagraphKind synced_kind_ = ParagraphKind::kParagraph;
     std::string block_css_;
+    std::string document_css_;
 };
 
 // Reads the RTF document from begin (its opening brace) to end into the

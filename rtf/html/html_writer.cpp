@@ -5,6 +5,7 @@
 
 #include "html_base64.h"
 #include "html_escape.h"
+#include "html_look.h"
 #include "table_grid.h"
 
 namespace rtf_html {
@@ -25,6 +26,15 @@ constexpr std::size_t kStructureReserve = kMaxTableDepth * 80 + kMaxListDepth * 
 constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4294967295\"></td>";
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
+// The styled rendering's: a table's own CSS, colgroup and thead, a grid
+// column, a style attribute around a cell's CSS; the longest cell CSS kept
+// and the most cell looks kept. An open table owes the style of the cell
+// that closing it at the end may add.
+constexpr std::size_t kStyledTableTags = 160;
+constexpr std::size_t kMaxCellLook = 256;
+constexpr std::size_t kColumnTags = sizeof "<col style=\"width:1584.05pt\">";
+constexpr std::size_t kStyleAttribute = sizeof " style=\"\"";
+constexpr std::size_t kMaxCellLooks = 1 << 16;
 constexpr std::size_t kDocumentTags = sizeof "<div style=\"\"></div>";
 constexpr std::size_t kFootnoteTags =
     2 * sizeof "<sup><a href=\"#fn4294967295\" id=\"fnref4294967295\">4294967295</a></sup>";
@@ -156,8 +166,9 @@ void HtmlWriter::OpenDocument()
     used_ += html.size() - before + 6;
 }
 
-// The attributes of a block: its alignment and CSS, and its direction.
-std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
+// The attributes of a block: its alignment and CSS, a styled list item's
+// margin (twips), and its direction.
+std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html, std::int32_t list_margin) const
 {
     const std::size_t before = html.size();
     const int align = static_cast<int>(block_format_.align);
@@ -170,6 +181,11 @@ std::size_t HtmlWriter::AppendBlockAttributes(HtmlBuffer &html) const
             html += ';';
         }
         html.append(block_style_);
+        if (list_margin != 0) {
+            scratch_.assign(";margin-left:");
+            AppendPoints(scratch_, list_margin);
+            html.append(scratch_);
+        }
         html += '"';
     }
     if (block_format_.right_to_left)
@@ -202,7 +218,7 @@ void HtmlWriter::OpenTables(int depth)
         CloseLists(parent, 0);
         if (!tables_.empty())
             tables_.back().cell_has_content = true;  // the nested table is its content
-        used_ += kTableTags;
+        used_ += kTableTags + (styled_ ? kStyledTableTags + kMaxCellLook + kStyleAttribute : 0);
         tables_.emplace_back();
         tables_.back().level = static_cast<int>(tables_.size()) - 1;
     }
@@ -258,20 +274,49 @@ void HtmlWriter::OpenBlock(Container &container)
             top.item_open = false;
         }
     }
+    // A styled list's items are indented as the document says, from the
+    // item of the list around them; levels the document skips, and items
+    // without an indent of their own, by half an inch a level.
+    constexpr std::int32_t kLevelIndent = 720;
+    const std::int32_t indent = format.indent != INT32_MIN ? format.indent : depth * kLevelIndent;
     while (container.list_depth < depth) {
         if (container.list_depth > 0 && !container.lists[container.list_depth - 1].item_open) {
             Emit(container, "<li>", 5);
             container.lists[container.list_depth - 1].item_open = true;
         }
-        Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
-        container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false};
+        OpenList(container, container.list_depth + 1 == depth ? indent : (container.list_depth + 1) * kLevelIndent);
     }
+    const std::int32_t outer = depth > 1 ? container.lists[depth - 2].indent : 0;
     container.html.append("<li");
-    const std::size_t attributes = AppendBlockAttributes(container.html);
+    const std::size_t attributes = AppendBlockAttributes(container.html, styled_ ? indent - outer : 0);
     container.html += '>';
     used_ += 3 + attributes + 1 + 5;
     container.lists[depth - 1].item_open = true;
     container.block = Block::kListItem;
+}
+
+void HtmlWriter::OpenList(Container &container, std::int32_t indent)
+{
+    const BlockFormat &format = block_format_;
+    if (!styled_) {
+        Emit(container, format.ordered ? "<ol>" : "<ul>", 5);
+    } else {
+        static constexpr std::string_view kMarkers[] = {
+            "", "decimal", "upper-roman", "lower-roman", "upper-alpha", "lower-alpha", "disc", "circle", "square"};
+        std::string open = format.ordered ? "<ol" : "<ul";
+        open += " style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt";
+        const std::string_view marker = kMarkers[static_cast<int>(format.marker)];
+        if (!marker.empty()) {
+            open += ";list-style-type:";
+            open += marker;
+        }
+        open += '"';
+        if (format.ordered && format.start != 1)
+            open += " start=\"" + std::to_string(format.start) + "\"";
+        open += '>';
+        Emit(container, open, 5);
+    }
+    container.lists[container.list_depth++] = ListLevel{format.ordered, format.list, false, indent};
 }
 
 void HtmlWriter::CloseBlock(Container &container)
@@ -377,7 +422,15 @@ std::size_t HtmlWriter::ContentReserve(std::size_t content) const
     const std::size_t href = link_ >= 0 ? Href(link_).size() + 16 : 0;
     const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
                                (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
-    return kStructureReserve + href + styles + content;
+    // A styled list writes its look on each level, an item its margin.
+    std::size_t looks = 0;
+    if (styled_) {
+        const auto open_tables = static_cast<int>(tables_.size());
+        const std::size_t new_tables =
+            table_depth_ > open_tables ? static_cast<std::size_t>(table_depth_ - open_tables) : 0;
+        looks = new_tables * (kStyledTableTags + kMaxCellLook + kStyleAttribute) + block_format_.list_depth * 112 + 32;
+    }
+    return kStructureReserve + href + styles + looks + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
@@ -446,17 +499,41 @@ void HtmlWriter::RowDefinition(int depth)
     store.current = Definition{store.cells.size(), 0};
 }
 
-void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge)
+void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned merge, const CellStyle &style)
 {
     DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
-    store.cells.push_back(CellDefinitionEntry{right_edge, static_cast<std::uint8_t>(merge)});
+    CellDefinitionEntry entry{right_edge, static_cast<std::uint8_t>(merge & 0x0F)};
+    if (styled_) {
+        // Its grid column may be written as a <col>.
+        if (!Charge(kColumnTags))
+            return;
+        used_ += kColumnTags;
+        entry.row_left = style.row_left;
+        if (style.header)
+            entry.merge |= kHeaderRow;
+        if (!style.css.empty() && last_cell_look_ != 0 && style.css == cell_looks_[last_cell_look_ - 1]) {
+            entry.look = last_cell_look_;  // a row's cells mostly share their look
+        } else if (!style.css.empty()) {
+            const auto found = cell_look_index_.find(std::string(style.css));
+            if (found != cell_look_index_.end()) {
+                entry.look = found->second;
+            } else if (cell_looks_.size() < kMaxCellLooks && style.css.size() <= kMaxCellLook) {
+                cell_looks_.emplace_back(style.css);
+                entry.look = static_cast<std::uint32_t>(cell_looks_.size());
+                cell_look_index_.emplace(style.css, entry.look);
+                longest_cell_look_ = std::max(longest_cell_look_, style.css.size());
+            }
+            last_cell_look_ = entry.look;
+        }
+    }
+    store.cells.push_back(entry);
     ++store.current.size;
 }
 
 void HtmlWriter::CellEnd(int depth)
 {
     synced_ = false;
-    if (in_footnote_ || !Charge(ContentReserve(kCellTags)))
+    if (in_footnote_ || !Charge(ContentReserve(kCellTags + CellLookRoom())))
         return;
     OpenDocument();
     OpenTables(std::clamp(depth, 1, kMaxTableDepth));
@@ -474,7 +551,7 @@ void HtmlWriter::RowEnd(int depth)
     CloseTablesDeeperThan(level);
     Table &table = tables_.back();
     if (table.cell_has_content) {
-        if (!Charge(kCellTags))
+        if (!Charge(kCellTags + CellLookRoom()))
             return;
         FinishCell(table);
     }
@@ -497,7 +574,7 @@ void HtmlWriter::FinishCell(Table &table)
     table.cell_start = end;
     ++table.cell_count;
     ++table.row_cells;
-    used_ += kCellTags;
+    used_ += kCellTags + CellLookRoom();
 }
 
 void HtmlWriter::FinishRow(Table &table, int depth)
@@ -584,6 +661,7 @@ public:
         std::size_t column;
         std::uint32_t span;
         std::uint8_t merge;
+        std::size_t index;  // in its row's definition
     };
 
     CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
@@ -620,6 +698,7 @@ public:
             if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
             GridColumns::Placement placement{};
+            cell->index = c;
             if (c < definition_size_) {
                 cell->merge = definition_[c].merge;
                 placement = grid_.Defined(definition_[c].right_edge);
@@ -758,12 +837,30 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     std::uint32_t next_start = 0;
     std::size_t next_fragment = 0;
 
-    out.append("<table>");
+    const std::vector<CellDefinitionEntry> &definitions = definitions_[table.level].cells;
+    bool in_header = false;
+    if (styled_) {
+        Row first;
+        RowReader(table).Next(&first);
+        WriteStyledTableStart(first.definition.size != 0 ? &definitions[first.definition.begin] : nullptr, edges, out);
+    } else {
+        out.append("<table>");
+    }
     CellWalk walk(*this, table, edges);
     CellWalk::Cell cell;
     CellWalk::Cell joining;
     Row row;
+    bool body_started = false;
     for (RowReader rows(table); rows.Next(&row);) {
+        // Header rows at the table's start are its <thead>.
+        const bool header = styled_ && !body_started && row.definition.size != 0 &&
+                            (definitions[row.definition.begin].merge & kHeaderRow) != 0;
+        if (header && !in_header)
+            out.append("<thead>");
+        if (!header && in_header)
+            out.append("</thead>");
+        in_header = header;
+        body_started = body_started || !header;
         out.append("<tr>");
         walk.StartRow(row);
         bool placed = false;
@@ -797,7 +894,17 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
                     colspan += joined.span;
             });
             const std::uint64_t rowspan = 1 + (start == VerticalMerges::kNone ? 0 : merges.starts[start].joined);
-            out.append("<td");
+            out.append(header ? "<th" : "<td");
+            // The cell's CSS is that of its definition.
+            const std::size_t index = cell.index;
+            if (styled_ && index < row.definition.size) {
+                if (const std::uint32_t look_index = definitions[row.definition.begin + index].look; look_index != 0) {
+                    const std::string &look = cell_looks_[look_index - 1];
+                    out.append(" style=\"");
+                    out.append(look);
+                    out += '"';
+                }
+            }
             if (colspan > 1)
                 out.append(" colspan=\"" + std::to_string(std::min<std::uint64_t>(colspan, UINT32_MAX)) + "\"");
             if (rowspan > 1)
@@ -811,11 +918,48 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
                     CopyPolled(out, fragment.html, fragment.length);
                 }
             }
-            out.append("</td>");
+            out.append(header ? "</th>" : "</td>");
         }
         out.append("</tr>");
     }
+    if (in_header)
+        out.append("</thead>");
     out.append("</table>");
+}
+
+// A styled table's start: collapsed borders, and its grid columns as wide
+// as the row definitions' edges make them, from the first row's left edge.
+void HtmlWriter::WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
+                                       HtmlBuffer &out)
+{
+    const std::int32_t left = first != nullptr ? first->row_left : 0;
+    std::string css = "border-collapse:collapse";
+    std::string columns;
+    std::int64_t total = 0;
+    if (!edges.empty() && edges.front() > left) {
+        css += ";table-layout:fixed";
+        columns = "<colgroup>";
+        std::int64_t previous = left;
+        for (const std::int32_t edge : edges) {
+            const std::int64_t width = std::max<std::int64_t>(edge - previous, 1);
+            columns += "<col style=\"width:";
+            AppendPoints(columns, width);
+            columns += "\">";
+            total += width;
+            previous = edge;
+        }
+        columns += "</colgroup>";
+        css += ";width:";
+        AppendPoints(css, total);
+    }
+    if (left != 0) {
+        css += ";margin-left:";
+        AppendPoints(css, left);
+    }
+    out.append("<table style=\"");
+    out.append(css);
+    out.append("\">");
+    out.append(columns);
 }
 
 void HtmlWriter::FootnoteStart()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "html_buffer.h"
@@ -32,6 +33,28 @@ enum class Align : std::uint8_t { kLeft, kCenter, kRight, kJustify };
 inline constexpr int kMaxListDepth = 9;
 inline constexpr int kMaxTableDepth = 16;
 
+// The marker of a styled list's items; kDefault writes none.
+enum class ListMarker : std::uint8_t {
+    kDefault,
+    kDecimal,
+    kUpperRoman,
+    kLowerRoman,
+    kUpperAlpha,
+    kLowerAlpha,
+    kDisc,
+    kCircle,
+    kSquare
+};
+
+// What the styled rendering says of a defined cell: its CSS (html_look.h,
+// as it stands in an attribute), its row's left edge (twips) and whether
+// its row is a header row.
+struct CellStyle {
+    std::string_view css;
+    std::int32_t row_left = 0;
+    bool header = false;
+};
+
 // How the next block that receives content is opened.
 struct BlockFormat {
     Align align = Align::kLeft;
@@ -40,6 +63,11 @@ struct BlockFormat {
     bool ordered = false;         // a numbered list rather than bullets
     std::int32_t list = 0;        // which list; another list at the same depth starts anew
     bool right_to_left = false;   // written as dir="rtl"
+    // Of a styled list item: its list's marker and first number, and its
+    // left indent in twips (INT32_MIN: the writer's own).
+    ListMarker marker = ListMarker::kDefault;
+    std::int32_t start = 1;
+    std::int32_t indent = INT32_MIN;
     bool operator==(const BlockFormat &) const = default;
 };
 
@@ -59,6 +87,10 @@ public:
     HtmlWriter(std::size_t limit, std::size_t expected);
 
     bool Full() const noexcept { return full_; }
+
+    // Lists of the styled rendering carry their look: markers, numbers and
+    // indents in place of the browser's.
+    void SetStyled(bool styled) noexcept { styled_ = styled; }
 
     // Asked between slices of the writer's own long loops (writing out a
     // table, encoding a picture, copying); once it returns true the writer
@@ -133,7 +165,7 @@ public:
     // Tables: \trowd, each \cellx with the merge flags read before it, \cell
     // or \nestcell, \row or \nestrow.
     void RowDefinition(int depth);
-    void CellDefinition(int depth, std::int32_t right_edge, unsigned merge);
+    void CellDefinition(int depth, std::int32_t right_edge, unsigned merge, const CellStyle &style = {});
     void CellEnd(int depth);
     void RowEnd(int depth);
 
@@ -149,6 +181,7 @@ private:
         bool ordered;
         std::int32_t list;
         bool item_open;
+        std::int32_t indent = 0;  // of its items, in twips (styled lists)
     };
     // The block open in a container; a list item's text is in the <li>.
     enum class Block : std::uint8_t { kNone, kParagraph, kHeading, kListItem };
@@ -162,9 +195,12 @@ private:
     };
     struct CellDefinitionEntry {
         std::int32_t right_edge;
-        std::uint8_t merge;
+        std::uint8_t merge;      // CellMerge, and kHeaderRow
+        std::uint32_t look = 0;  // 1 + its index in cell_looks_; 0: none
+        std::int32_t row_left = 0;
         bool operator==(const CellDefinitionEntry &) const = default;
     };
+    static constexpr std::uint8_t kHeaderRow = 1 << 4;
     // A row definition: cells [begin, begin + size) of its depth's store.
     struct Definition {
         std::size_t begin = 0;
@@ -199,11 +235,14 @@ private:
     Container &Current();
     bool Charge(std::size_t bytes);
     std::size_t ContentReserve(std::size_t content) const;
+    // What a finished cell's style attribute may take.
+    std::size_t CellLookRoom() const noexcept { return styled_ ? longest_cell_look_ + sizeof " style=\"\"" : 0; }
     std::string_view Href(std::int32_t link) const;
     void Emit(Container &container, std::string_view open, std::size_t owed_close);
     void BeginContent();
     void OpenDocument();
-    std::size_t AppendBlockAttributes(HtmlBuffer &html) const;
+    std::size_t AppendBlockAttributes(HtmlBuffer &html, std::int32_t list_margin = 0) const;
+    void OpenList(Container &container, std::int32_t indent);
     void OpenTables(int depth);
     void CloseTablesDeeperThan(int depth);
     void OpenBlock(Container &container);
@@ -216,6 +255,8 @@ private:
     std::vector<std::int32_t> GridEdges(const Table &table) const;
     VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
     void WriteTable(const Table &table, HtmlBuffer &out);
+    void WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
+                               HtmlBuffer &out);
     void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
@@ -242,11 +283,18 @@ private:
     bool span_open_ = false;
     std::uint32_t open_span_version_ = 0;  // the inline style's version that the open span has
 
+    bool styled_ = false;
     std::string inline_style_;
     std::uint32_t inline_style_version_ = 0;
     std::string block_style_;
     std::string document_style_;
     bool document_open_ = false;
+    // The distinct CSS of the defined cells.
+    std::vector<std::string> cell_looks_;
+    std::unordered_map<std::string, std::uint32_t> cell_look_index_;
+    std::size_t longest_cell_look_ = 0;
+    std::uint32_t last_cell_look_ = 0;
+    mutable std::string scratch_;  // for CSS written a piece at a time
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first

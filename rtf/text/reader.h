@@ -277,6 +277,18 @@ private:
         return {&pair, trail.length};
     }
 
+    // Text that is not emitted and counts no fallback ends only at markup;
+    // an output that reads the font table's names is handed them.
+    void SkipDroppedText()
+    {
+        const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
+        if constexpr (ReadsFontTable<Output>) {
+            if (state_.destination == Destination::kFontTable)
+                sink_.FontTableText(p_, run_end);
+        }
+        p_ = run_end;
+    }
+
     void TextRun()
     {
         if (fallback_left_ > 0) {
@@ -285,13 +297,7 @@ private:
             return;
         }
         if (!Emitting()) {
-            // With no fallback to count, dropped text ends only at markup.
-            const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
-            if constexpr (ReadsFontTable<Output>) {
-                if (state_.destination == Destination::kFontTable)
-                    sink_.FontTableText(p_, run_end);
-            }
-            p_ = run_end;
+            SkipDroppedText();
             return;
         }
         if (lead_.Waiting()) {
@@ -308,12 +314,7 @@ private:
     void HighByte()
     {
         if (fallback_left_ == 0 && !Emitting()) {
-            const unsigned char *const run_end = FindMarkup(p_ + 1, poll_.SliceEnd());
-            if constexpr (ReadsFontTable<Output>) {
-                if (state_.destination == Destination::kFontTable)
-                    sink_.FontTableText(p_, run_end);
-            }
-            p_ = run_end;
+            SkipDroppedText();
             return;
         }
         const std::size_t sequence = RawUtf8IsText() ? Utf8SequenceLength(p_, end_) : 0;

@@ -45,7 +45,21 @@ inline bool IsValidUtf8WithoutControls(std::string_view text, std::string *error
     return true;
 }
 
-enum Kind : std::uint8_t { kInline, kLink, kParagraph, kList, kItem, kTable, kRow, kCell, kVoid, kDivision };
+enum Kind : std::uint8_t {
+    kInline,
+    kLink,
+    kParagraph,
+    kList,
+    kItem,
+    kTable,
+    kRow,
+    kCell,
+    kVoid,
+    kDivision,
+    kColumnGroup,
+    kColumn,  // void, in a column group only
+    kTableHead,
+};
 
 // Which style properties an element may carry.
 enum StyleClass : std::uint8_t {
@@ -53,6 +67,10 @@ enum StyleClass : std::uint8_t {
     kBlockStyle = 1 << 0,
     kRunStyle = 1 << 1,
     kDocumentStyle = 1 << 2,
+    kListStyle = 1 << 3,
+    kTableStyle = 1 << 4,
+    kColumnStyle = 1 << 5,
+    kCellStyle = 1 << 6,
 };
 
 struct Element {
@@ -80,12 +98,16 @@ inline constexpr Element kElements[] = {
     {"sub", kInline, "", ""},
     {"span", kInline, "", "style", kRunStyle, true},
     {"a", kLink, "href id", ""},
-    {"ul", kList, "", ""},
-    {"ol", kList, "", ""},
+    {"ul", kList, "", "style", kListStyle},
+    {"ol", kList, "", "style start", kListStyle},
     {"li", kItem, "style id", "dir", kBlockStyle},
-    {"table", kTable, "", ""},
+    {"table", kTable, "", "style", kTableStyle},
+    {"colgroup", kColumnGroup, "", "", kNoStyle, true},
+    {"col", kColumn, "", "style", kColumnStyle, true},
+    {"thead", kTableHead, "", "", kNoStyle, true},
     {"tr", kRow, "", ""},
-    {"td", kCell, "colspan rowspan", ""},
+    {"td", kCell, "colspan rowspan", "style", kCellStyle},
+    {"th", kCell, "colspan rowspan", "style", kCellStyle, true},
     {"br", kVoid, "", ""},
     {"img", kVoid, "src alt width height", ""},
     {"div", kDivision, "", "style", kDocumentStyle, true},
@@ -201,6 +223,11 @@ enum class ValueForm : std::uint8_t {
     kSmallCaps,
     kUnderline,
     kDecorationStyle,
+    kListMarker,
+    kCollapse,
+    kFixed,
+    kBorder,
+    kVerticalAlign,
 };
 
 struct StyleProperty {
@@ -211,9 +238,11 @@ struct StyleProperty {
 
 inline constexpr StyleProperty kStyleProperties[] = {
     {"text-align", ValueForm::kAlign, kBlockStyle},
-    {"margin-top", ValueForm::kLength, kBlockStyle},
-    {"margin-bottom", ValueForm::kLength, kBlockStyle},
-    {"margin-left", ValueForm::kSignedLength, kBlockStyle},
+    {"margin-top", ValueForm::kLength, kBlockStyle | kListStyle},
+    {"margin-bottom", ValueForm::kLength, kBlockStyle | kListStyle},
+    {"padding-left", ValueForm::kLength, kListStyle | kCellStyle},
+    {"list-style-type", ValueForm::kListMarker, kListStyle},
+    {"margin-left", ValueForm::kSignedLength, kBlockStyle | kTableStyle},
     {"margin-right", ValueForm::kSignedLength, kBlockStyle},
     {"text-indent", ValueForm::kSignedLength, kBlockStyle},
     {"line-height", ValueForm::kLineHeight, kBlockStyle},
@@ -221,7 +250,16 @@ inline constexpr StyleProperty kStyleProperties[] = {
     {"font-size", ValueForm::kPositiveLength, kBlockStyle | kRunStyle | kDocumentStyle},
     {"font-family", ValueForm::kFamily, kRunStyle | kDocumentStyle},
     {"color", ValueForm::kColor, kRunStyle},
-    {"background-color", ValueForm::kColor, kRunStyle | kBlockStyle},
+    {"background-color", ValueForm::kColor, kRunStyle | kBlockStyle | kCellStyle},
+    {"border-collapse", ValueForm::kCollapse, kTableStyle},
+    {"table-layout", ValueForm::kFixed, kTableStyle},
+    {"width", ValueForm::kPositiveLength, kTableStyle | kColumnStyle},
+    {"border-top", ValueForm::kBorder, kCellStyle},
+    {"border-right", ValueForm::kBorder, kCellStyle},
+    {"border-bottom", ValueForm::kBorder, kCellStyle},
+    {"border-left", ValueForm::kBorder, kCellStyle},
+    {"vertical-align", ValueForm::kVerticalAlign, kCellStyle},
+    {"padding-right", ValueForm::kLength, kCellStyle},
     {"text-transform", ValueForm::kUppercase, kRunStyle},
     {"font-variant", ValueForm::kSmallCaps, kRunStyle},
     {"text-decoration-line", ValueForm::kUnderline, kRunStyle},
@@ -255,6 +293,25 @@ inline bool StyleValueAllowed(ValueForm form, std::string_view value)
         return value == "underline";
     case ValueForm::kDecorationStyle:
         return IsOneOf(value, "solid dotted dashed double wavy");
+    case ValueForm::kCollapse:
+        return value == "collapse";
+    case ValueForm::kFixed:
+        return value == "fixed";
+    case ValueForm::kVerticalAlign:
+        return IsOneOf(value, "middle bottom");
+    case ValueForm::kBorder: {
+        // A positive width, a line style and a colour, one space apart.
+        const std::size_t first = value.find(' ');
+        const std::size_t second = first == std::string_view::npos ? first : value.find(' ', first + 1);
+        if (second == std::string_view::npos)
+            return false;
+        const std::string_view width = value.substr(0, first);
+        return IsCssLength(width, false) && width != "0pt" &&
+               IsOneOf(value.substr(first + 1, second - first - 1), "solid double dotted dashed") &&
+               IsCssColor(value.substr(second + 1));
+    }
+    case ValueForm::kListMarker:
+        return IsOneOf(value, "decimal upper-roman lower-roman upper-alpha lower-alpha disc circle square");
     }
     return false;
 }
@@ -371,7 +428,7 @@ inline bool AttributeValueAllowed(const Element &element, std::string_view name,
         return SrcAllowed(value);
     if (name == "alt")
         return true;
-    if (name == "width" || name == "height" || name == "colspan" || name == "rowspan")
+    if (name == "width" || name == "height" || name == "colspan" || name == "rowspan" || name == "start")
         return IsDigits(value);
     if (name == "style") {
         if (styled)
@@ -410,10 +467,15 @@ inline bool MayContain(Kind parent, Kind child, bool at_top)
     case kCell:
         return flow || phrasing;
     case kTable:
+        return child == kRow || child == kColumnGroup || child == kTableHead;
+    case kColumnGroup:
+        return child == kColumn;
+    case kTableHead:
         return child == kRow;
     case kRow:
         return child == kCell;
     case kVoid:
+    case kColumn:
         return false;
     }
     return false;
@@ -444,7 +506,8 @@ inline std::string Validate(std::string_view html, bool styled = false)
             if (stack.empty())
                 return fail("text outside any block");
             const Kind parent = stack.back().element->kind;
-            if (parent == kList || parent == kTable || parent == kRow || parent == kDivision)
+            if (parent == kList || parent == kTable || parent == kRow || parent == kDivision ||
+                parent == kColumnGroup || parent == kTableHead)
                 return fail("text directly in a list, a table or the fragment");
             stack.back().has_content = true;
             i += text.size();
@@ -517,7 +580,7 @@ inline std::string Validate(std::string_view html, bool styled = false)
                     return fail("a block inside a paragraph or mark");
             }
         }
-        if (element->kind == kVoid) {
+        if (element->kind == kVoid || element->kind == kColumn) {
             if (!stack.empty())
                 stack.back().has_content = true;
         } else {

@@ -14,9 +14,11 @@
 // font-style, text-decoration-line and -style, which its ancestors may
 // carry, text-align), font-size-above (a font larger than the body's),
 // font-size-pt (the size in points), font-family-first (the first family
-// named), "href" (the link around them), or "block:" and a property of the
+// named), "href" (the link around them), "block:" and a property of the
 // paragraph, heading or list item around them, with "-pt" for a length in
-// points (block:margin-left-pt). The page ends with how many checks of each
+// points (block:margin-left-pt), "cell:" and a property (or "tag") of the
+// table cell around them, or row-widths, the ratios of the widths of the
+// cells of their row ("1:2"). The page ends with how many checks of each
 // kind agreed.
 // The list numbers (\listtext, \pntext) are not rendered as text, so the
 // expected text is rtf_to_text's of the document without them.
@@ -159,7 +161,26 @@ documents.forEach(function (doc) {
     if (!element) { failures.push(doc.id + ': "' + e.words + '" not found'); return; }
     var style = getComputedStyle(element), ok, seen;
     var block = element.closest('p,h1,h2,h3,h4,h5,h6,li');
-    if (e.check.indexOf('block:') === 0) {
+    var cell = element.closest('td,th');
+    if (e.check === 'row-widths') {
+      // The widths of the cells of the words' row, as ratios of the
+      // narrowest, each within 5 %.
+      var widths = cell ? Array.prototype.map.call(cell.parentElement.children, function (c) {
+        return c.getBoundingClientRect().width; }) : [];
+      var least = Math.min.apply(null, widths), wanted = e.value.split(':').map(parseFloat);
+      var leastWanted = Math.min.apply(null, wanted);
+      seen = widths.map(function (w) { return (w / least).toFixed(2); }).join(':');
+      ok = widths.length === wanted.length && widths.every(function (w, k) {
+        return Math.abs(w / least - wanted[k] / leastWanted) < 0.05 * wanted[k] / leastWanted; });
+    } else if (e.check === 'cell:tag') {
+      seen = cell ? cell.tagName : '(no cell)';
+      ok = seen === e.value;
+    } else if (e.check.indexOf('cell:') === 0) {
+      var cellProperty = e.check.substring(5), cellPoints = /-pt$/.test(cellProperty);
+      if (cellPoints) cellProperty = cellProperty.substring(0, cellProperty.length - 3);
+      seen = cell ? getComputedStyle(cell).getPropertyValue(cellProperty) : '(no cell)';
+      ok = cellPoints ? near(points(seen), parseFloat(e.value)) : seen === e.value;
+    } else if (e.check.indexOf('block:') === 0) {
       var property = e.check.substring(6), inPoints = /-pt$/.test(property);
       if (inPoints) property = property.substring(0, property.length - 3);
       seen = block ? getComputedStyle(block).getPropertyValue(property) : '(no block)';

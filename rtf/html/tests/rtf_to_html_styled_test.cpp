@@ -128,6 +128,55 @@ const Case kStylesheet[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Stylesheet, StyledTable, ::testing::ValuesIn(kStylesheet), CaseName);
 
+// A level's number format, first number, bullet character and indent; an
+// item's own indent (\li) before the level's, less that of the item around it.
+const Case kLists[] = {
+    {"LevelLooks",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc1\levelstartat3{\leveltext\'02\'00.;}\fi-360\li720})"
+     R"({\listlevel\levelnfc23{\leveltext\'01o;}\fi-360\li1440}\listid5}{\list{\listlevel\levelnfc23{\leveltext\'01\u9642 ?;}\li360}\listid6}})"
+     R"({\*\listoverridetable{\listoverride\listid5\listoverridecount0\ls1}{\listoverride\listid6\listoverridecount0\ls2}})"
+     R"(\pard\ls1\ilvl0\fi-360\li720 three\par\pard\ls1\ilvl1 circle\par\pard\ls1\li1080 four\par\pard\ls2 square\par})",
+     InDiv("<ol style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:upper-roman\" start=\"3\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:36pt\">three"
+           "<ul style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:circle\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:36pt\">circle</li></ul></li>"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:54pt\">four</li></ol>"
+           "<ul style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:square\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:18pt\">square</li></ul>")},
+};
+INSTANTIATE_TEST_SUITE_P(Lists, StyledTable, ::testing::ValuesIn(kLists), CaseName);
+
+// Column widths from the edges and the left edge, borders, shading,
+// vertical alignment and padding from the row definition, and header rows
+// as the table's head.
+const Case kTables[] = {
+    {"GridAndCells",
+     R"({\rtf1{\colortbl;\red255\green0\blue0;\red221\green221\blue221;})"
+     R"(\trowd\trgaph108\trleft-108\trhdr\clbrdrt\brdrs\brdrw10\clbrdrb\brdrdb\brdrw30\brdrcf1\clcbpat2\cellx2000)"
+     R"(\clvertalc\clbrdrl\brdrdot\cellx6000\pard\intbl Head A\cell Head B\cell\row)"
+     R"(\trowd\trgaph108\trleft-108\clbrdrt\brdrs\cellx2000\cellx6000\pard\intbl a\cell b\cell\row})",
+     InDiv("<table style=\"border-collapse:collapse;table-layout:fixed;width:305.4pt;margin-left:-5.4pt\">"
+           "<colgroup><col style=\"width:105.4pt\"><col style=\"width:200pt\"></colgroup><thead><tr>"
+           "<th style=\"border-top:0.5pt solid #000000;border-bottom:2.25pt double #ff0000;background-color:#dddddd;"
+           "padding-left:5.4pt;padding-right:5.4pt\">" +
+           kP +
+           "Head A</p></th>"
+           "<th style=\"border-left:0.5pt dotted "
+           "#000000;vertical-align:middle;padding-left:5.4pt;padding-right:5.4pt\">" +
+           kP +
+           "Head B</p></th></tr></thead><tr>"
+           "<td style=\"border-top:0.5pt solid #000000;padding-left:5.4pt;padding-right:5.4pt\">" +
+           kP + "a</p></td><td style=\"padding-left:5.4pt;padding-right:5.4pt\">" + kP + "b</p></td></tr></table>")},
+    // Hostile widths, colours and counts stay within the grammar's forms.
+    {"HostileNumbers",
+     R"({\rtf1\trowd\trgaph-5\trleft99999999\clbrdrt\brdrs\brdrw-4\brdrcf99999\cellx-99999999\clbrdrb\brdrth\brdrw9999)"
+     R"(\cellx99999999\pard\intbl x\cell y\cell\row})",
+     InDiv("<table style=\"border-collapse:collapse;margin-left:1584pt\"><tr><td style=\"border-top:0.5pt solid "
+           "#000000\">" +
+           kP + "x</p></td><td style=\"border-bottom:12.75pt solid #000000\">" + kP + "y</p></td></tr></table>")},
+};
+INSTANTIATE_TEST_SUITE_P(Tables, StyledTable, ::testing::ValuesIn(kTables), CaseName);
+
 const Case kHostile[] = {
     // Components out of range are clamped; an entry without any is the
     // automatic colour; an index past the table is no colour.
