@@ -108,7 +108,14 @@ std::uint16_t Scale(const BandPlan &plan, double value)
         return 255;
     if (!(plan.maximum > plan.minimum) || value == -INFINITY)
         return 0;
-    const double scaled = std::round((value - plan.minimum) / (plan.maximum - plan.minimum) * 255.0);
+    // A 64BF range wider than the largest double overflows to infinity, and
+    // infinity over infinity is NaN: halved, every difference is finite.
+    double offset = value - plan.minimum, range = plan.maximum - plan.minimum;
+    if (std::isinf(range)) {
+        offset = value / 2 - plan.minimum / 2;
+        range = plan.maximum / 2 - plan.minimum / 2;
+    }
+    const double scaled = std::round(offset / range * 255.0);
     return static_cast<std::uint16_t>(scaled < 0 ? 0 : scaled > 255 ? 255 : scaled);
 }
 
