@@ -495,7 +495,7 @@ bool HtmlOutput::Shown(rtf_picture::PictureKind kind) const
 void HtmlOutput::FinishPicture()
 {
     in_picture_ = false;
-    const rtf_picture::PictureKind kind = picture_.Kind();
+    const rtf_picture::PictureKind kind = shown_kind_;
     if (Shown(kind) && state_.capture == Capture::kText) {
         const bool in_input = picture_in_input_ != nullptr;
         const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
@@ -609,6 +609,7 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
             return WordOutcome::kSkipDestination;
         in_picture_ = true;
         picture_.Begin();
+        shown_kind_ = rtf_picture::PictureKind::kUnknown;
         state_.capture = Capture::kPicture;
         state_.starts_picture = true;
         return WordOutcome::kReadDestination;
@@ -959,7 +960,9 @@ rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std
 {
     picture_.Word(word, parameter);
     const rtf_picture::PictureKind kind = picture_.Kind();
-    if (kind != rtf_picture::PictureKind::kUnknown && !Shown(kind))
+    if (Shown(kind))
+        shown_kind_ = kind;
+    else if (kind != rtf_picture::PictureKind::kUnknown)
         return WordOutcome::kSkipDestination;
     return WordOutcome::kHandled;
 }

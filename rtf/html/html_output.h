@@ -200,6 +200,10 @@ private:
     bool in_footnote_ = false;
     rtf_picture::PictureReader picture_;
     bool in_picture_ = false;
+    // The last kind word of the picture that names a kind shown: a kind not
+    // shown named after the data ends the data, and what was read stays
+    // that kind.
+    rtf_picture::PictureKind shown_kind_ = rtf_picture::PictureKind::kUnknown;
     // A picture's data while it is one \bin run: where that lies in the
     // input, which outlives the rendering, so that it is never copied.
     const unsigned char *picture_in_input_ = nullptr;

@@ -770,6 +770,8 @@ struct HtmlWriter::VerticalMerges {
             walk.StartRow(row);
             const std::uint32_t row_first = walk.NextId();
             bool placed = false;
+            // The start the row's last placed cell made, or kNone.
+            std::uint32_t last_placed_start = kNone;
             while (walk.Next(&cell)) {
                 if (writer.PollWork(cell.length + 16))
                     return false;
@@ -779,8 +781,10 @@ struct HtmlWriter::VerticalMerges {
                 if ((cell.merge & kVerticalContinue) != 0 && joined != kNone) {
                     if (first)
                         ++starts[joined].joined;
-                    // One in the start's own row is written with the cells that join it there.
-                    if (starts[joined].cell < row_first)
+                    // One that follows its start in the start's own row, with no
+                    // other cell placed between, is written with the cells that
+                    // join it there; any other is a fragment.
+                    if (starts[joined].cell < row_first || joined != last_placed_start)
                         join(joined, cell);
                     continue;
                 }
@@ -792,6 +796,7 @@ struct HtmlWriter::VerticalMerges {
                 }
                 Place(cell, start);
                 placed = true;
+                last_placed_start = start;
             }
         }
         open.clear();

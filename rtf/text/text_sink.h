@@ -113,6 +113,9 @@ public:
     // gets the tab in place of that line feed.
     void CellEnd() noexcept
     {
+        // After the cut the text written stays as it is.
+        if (cut_)
+            return;
         if (last_ == kLastLineBreak) {
             out_[-1] = '\t';
         } else {
@@ -127,6 +130,8 @@ public:
     // feed, so rows do not end in a tab.
     void RowEnd() noexcept
     {
+        if (cut_)
+            return;
         if (last_ == kLastCellTab) {
             out_[-1] = '\n';
             last_ = kLastOther;

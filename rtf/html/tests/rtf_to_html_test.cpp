@@ -174,6 +174,11 @@ const Case kTables[] = {
     {"CellDefinedAfterARowBelongsToTheNext",
      R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\cell\row\cellx2000\pard\intbl b\cell c\cell\row})",
      "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td><td><p>c</p></td></tr></table>"},
+    // A cell that merges down into a start of its own row, with another cell
+    // placed between them, keeps its text in that start.
+    {"MergeDownIntoItsOwnRowPastAnotherCell",
+     R"({\rtf1\trowd\clvmgf\cellx1000\cellx-15\clvmrg\cellx0\intbl a\cell b\cell c\cell\row})",
+     "<table><tr><td colspan=\"3\" rowspan=\"2\"><p>a</p><p>c</p></td><td><p>b</p></td></tr></table>"},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, RenderTable, ::testing::ValuesIn(kTables), CaseName());
 
@@ -184,6 +189,10 @@ const Case kPicturesAndFootnotes[] = {
      "{\\rtf1{\\*\\shppict{\\pict\\jpegblip\\bin3 \xFF\xD8\xFF}}{\\nonshppict{\\pict\\wmetafile8 00}}}",
      "<p><img src=\"data:image/jpeg;base64,/9j/\" alt=\"\"></p>"},
     {"OtherKindsGiveNothing", R"({\rtf1 a{\pict\wmetafile8\picwgoal100 0102}b{\pict\emfblip 01}})", "<p>ab</p>"},
+    // Another kind named after the data ends the data; what was read keeps
+    // the kind shown.
+    {"OtherKindAfterTheDataEndsIt", R"({\rtf1{\pict\pngblip 89\wmetafile8 50}{\pict\pngblip\emfblip 89}})",
+     "<p><img src=\"data:image/png;base64,iQ==\" alt=\"\"></p>"},
     {"Footnotes",
      R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} First {\i note}.}more{\super\chftn}{\*\footnote\chftn Second.}\par})",
      "<p>Text<sup><a href=\"#fn1\" id=\"fnref1\">1</a></sup>more<sup><a href=\"#fn2\" id=\"fnref2\">2</a></sup></p>"

@@ -224,6 +224,10 @@ TEST(RtfToTextLimit, CountsCharactersAndCutsOnABoundary)
         {Rtf(R"(a\u-10179?\u-8704?b)"), 2, "a\U0001f600 ..."},
         {Rtf(R"(a\cell b\cell\row)"), 3, "a\tb ..."},
         {Rtf(R"(a\cell\row)"), 2, "a\n"},
+        // A lone high surrogate before a cell or row end is offered after
+        // the cut: the text kept stays as it is.
+        {Rtf(R"(ab\line \u-10179?\cell)"), 3, "ab\n ..."},
+        {Rtf(R"(a\cell \u-10179?\row)"), 2, "a\t ..."},
         {"{\\rtf1\\ansicpg932 \\'82\\'a0\\'82\\'a2}", 1, "\u3042 ..."},
         {"plain text cut", 5, "plain ..."},
         {"\u00e9\u00e9\u00e9", 2, "\u00e9\u00e9 ..."},
