@@ -16,9 +16,9 @@ MODULE_big = quorvale_pg
 # Every source of the library's folders (their tests/, fuzz/, bench/ and
 # testing/ are folders of their own), but the C library side of the seam,
 # which the tests link in place of the server's.
-library_sources = $(filter-out common/server_seam_system.cpp, \
+library_sources = $(filter-out seam/server_seam_system.cpp, \
 	$(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(addprefix $(srcdir_of_this_makefile)/, \
-	common/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/html/*.cpp rtf/info/*.cpp \
+	seam/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/html/*.cpp rtf/info/*.cpp \
 	raster/*.cpp image/*.cpp share/*.cpp extension/*.cpp))))
 OBJS = $(library_sources:.cpp=.o)
 
@@ -33,8 +33,8 @@ REGRESS = $(sort $(basename $(notdir $(wildcard $(srcdir_of_this_makefile)/test/
 REGRESS_OPTS = --encoding=UTF8 --no-locale
 REGRESS_PREP = amcheck_notice
 
-PG_CPPFLAGS = $(addprefix -I$(srcdir_of_this_makefile)/, \
-	common rtf/common rtf/converter rtf/text rtf/picture rtf/html rtf/info raster image share extension)
+# Every include names its path from the root.
+PG_CPPFLAGS = -I$(srcdir_of_this_makefile)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
 # server does not bring the C++ runtime. PNG images are written with zlib.

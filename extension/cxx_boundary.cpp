@@ -1,6 +1,6 @@
-#include "cxx_boundary.h"
+#include "extension/cxx_boundary.h"
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 void RaiseOutOfMemory(const char *function)
 {

@@ -1,4 +1,4 @@
-#include "database_encoding.h"
+#include "extension/database_encoding.h"
 
 extern "C" {
 #include "catalog/namespace.h"

@@ -9,7 +9,7 @@
 // page, and the readers' UTF-8 comes back as it stands.
 #pragma once
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 #include <cstddef>
 #include <cstdint>

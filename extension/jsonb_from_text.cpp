@@ -1,4 +1,4 @@
-#include "jsonb_from_text.h"
+#include "extension/jsonb_from_text.h"
 
 extern "C" {
 #include "utils/fmgroids.h"

@@ -4,7 +4,7 @@
 // Every function the server calls follows the version-1 convention, and none
 // lets a C++ exception out or keeps an object with a destructor alive across
 // a call that may raise a server error (which leaves by longjmp).
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 extern "C" {
 

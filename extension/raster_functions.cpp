@@ -8,7 +8,7 @@
 // allocation limit, de-toasting, an interrupt) stay errors. The raster code
 // allocates from the current memory context, so whatever a refusal or an
 // error leaves behind is reclaimed with it.
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 #include <cmath>
 
@@ -22,17 +22,17 @@ extern "C" {
 #include "utils/json.h"
 }
 
-#include "cxx_boundary.h"
-#include "diagnostics.h"
-#include "jsonb_from_text.h"
-#include "rt_deserialize.h"
-#include "rt_inspect.h"
-#include "rt_png.h"
-#include "rt_problem.h"
-#include "rt_raster.h"
-#include "rt_serialize.h"
-#include "rt_wkb.h"
-#include "rt_wkb_writer.h"
+#include "extension/cxx_boundary.h"
+#include "extension/jsonb_from_text.h"
+#include "raster/rt_deserialize.h"
+#include "raster/rt_inspect.h"
+#include "raster/rt_png.h"
+#include "raster/rt_problem.h"
+#include "raster/rt_raster.h"
+#include "raster/rt_serialize.h"
+#include "raster/rt_wkb.h"
+#include "raster/rt_wkb_writer.h"
+#include "seam/diagnostics.h"
 
 using sql_diagnostics::Log;
 

@@ -1,6 +1,6 @@
-#include "reader_status.h"
+#include "extension/reader_status.h"
 
-#include "cxx_boundary.h"
+#include "extension/cxx_boundary.h"
 
 void RaiseReaderFailure(RtfReaderStatus status, const char *function, const ServedInterrupt &interrupt)
 {

@@ -1,10 +1,10 @@
 // The SQL errors for how a reading by the RTF reader ended.
 #pragma once
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
-#include "reader_types.h"
-#include "served_interrupt.h"
+#include "extension/served_interrupt.h"
+#include "rtf/text/reader_types.h"
 
 // Raises the error of a reading by `function` that ended with `status`:
 // the error that serving an interrupt kept, the out-of-memory error, or an

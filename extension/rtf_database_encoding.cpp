@@ -1,8 +1,8 @@
 // The converter's view of the database's encoding, built once per backend
 // (a database's encoding is that of the backend for its whole life).
-#include "rtf_database_encoding.h"
+#include "extension/rtf_database_encoding.h"
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 extern "C" {
 #include "catalog/namespace.h"

@@ -4,7 +4,7 @@
 // for those functions' sake gives it the same, so that its verdict is theirs.
 #pragma once
 
-#include "rtf_converter.h"
+#include "rtf/converter/rtf_converter.h"
 
 // How the database encodes characters, so that a control symbol made of a
 // backslash and a non-ASCII character takes that whole character; null in

@@ -13,15 +13,15 @@
 // destructor and nothing the context does not release. The converter's C++
 // throws nothing (ConvertRtf is noexcept, and its code calls nothing that
 // throws), so no C++ boundary is needed here.
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "diagnostics.h"
-#include "rtf_converter.h"
-#include "rtf_database_encoding.h"
-#include "rtf_reader_state.h"
+#include "extension/rtf_database_encoding.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/converter/rtf_reader_state.h"
+#include "seam/diagnostics.h"
 
 namespace {
 

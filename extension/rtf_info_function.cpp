@@ -9,15 +9,15 @@
 // It calls only server functions that older servers have too, so that a
 // server of another major version still loads the library and refuses it by
 // its magic block.
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
-#include "cxx_boundary.h"
-#include "database_encoding.h"
-#include "reader_status.h"
-#include "rtf_database_encoding.h"
-#include "rtf_info.h"
-#include "rtf_info_jsonb.h"
-#include "served_interrupt.h"
+#include "extension/cxx_boundary.h"
+#include "extension/database_encoding.h"
+#include "extension/reader_status.h"
+#include "extension/rtf_database_encoding.h"
+#include "extension/rtf_info_jsonb.h"
+#include "extension/served_interrupt.h"
+#include "rtf/info/rtf_info.h"
 
 namespace {
 

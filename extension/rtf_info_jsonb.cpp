@@ -1,4 +1,4 @@
-#include "rtf_info_jsonb.h"
+#include "extension/rtf_info_jsonb.h"
 
 extern "C" {
 #include "utils/jsonb.h"
@@ -10,9 +10,9 @@ extern "C" {
 #include <span>
 #include <string_view>
 
-#include "database_encoding.h"
-#include "info_fit.h"
-#include "info_json.h"
+#include "extension/database_encoding.h"
+#include "rtf/info/info_fit.h"
+#include "rtf/info/info_json.h"
 
 static_assert(rtf_info::kMaxLinks * sizeof(JsonbValue) <= MaxAllocSize, "the links' array must fit one allocation");
 

@@ -4,13 +4,13 @@
 // takes six times its own length in JSON.
 #pragma once
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "reader_types.h"
-#include "rtf_info.h"
+#include "rtf/info/rtf_info.h"
+#include "rtf/text/reader_types.h"
 
 // A member of the object, copied out of the engine into the call's memory
 // context: plain data that outlives the C++ work it came from.

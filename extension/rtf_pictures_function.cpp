@@ -9,17 +9,17 @@
 // while serving an interrupt, the reader unwinds, and the error is raised
 // again here. A document's stored bytes are read as they are, in either
 // form: the pictures are bytes, whatever the text around them is.
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 extern "C" {
 #include "funcapi.h"
 #include "utils/tuplestore.h"
 }
 
-#include "cxx_boundary.h"
-#include "reader_status.h"
-#include "rtf_pictures.h"
-#include "served_interrupt.h"
+#include "extension/cxx_boundary.h"
+#include "extension/reader_status.h"
+#include "extension/served_interrupt.h"
+#include "rtf/picture/rtf_pictures.h"
 
 namespace {
 

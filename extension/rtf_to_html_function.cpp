@@ -6,13 +6,13 @@
 // an error it raises (a cancel, a statement timeout) is kept there, the
 // renderer unwinds and frees its memory, and the error is raised again here.
 // An interrupt served without an error lets the rendering go on where it was.
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
-#include "cxx_boundary.h"
-#include "database_encoding.h"
-#include "reader_status.h"
-#include "rtf_to_html.h"
-#include "served_interrupt.h"
+#include "extension/cxx_boundary.h"
+#include "extension/database_encoding.h"
+#include "extension/reader_status.h"
+#include "extension/served_interrupt.h"
+#include "rtf/html/rtf_to_html.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 // had to be detoasted), that buffer, and the extractor's few kilobytes; in
 // a database of another encoding, the document in UTF-8 (given back before
 // the result is converted) and the converted text besides.
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 #include <algorithm>
 
-#include "cxx_boundary.h"
-#include "database_encoding.h"
-#include "reader_status.h"
-#include "rtf_to_text.h"
-#include "served_interrupt.h"
+#include "extension/cxx_boundary.h"
+#include "extension/database_encoding.h"
+#include "extension/reader_status.h"
+#include "extension/served_interrupt.h"
+#include "rtf/text/rtf_to_text.h"
 
 namespace {
 

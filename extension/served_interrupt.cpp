@@ -1,4 +1,4 @@
-#include "served_interrupt.h"
+#include "extension/served_interrupt.h"
 
 bool ServeInterruptKeepingError(void *served)
 {

@@ -8,7 +8,7 @@
 // ReThrowError once the work has unwound and no C++ object is left.
 #pragma once
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 struct ServedInterrupt {
     MemoryContext memory;  // where the kept error is copied: the call's context

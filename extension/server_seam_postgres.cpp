@@ -1,8 +1,8 @@
 // The seam backed by the server: the current memory context and the server's
 // own formatter.
-#include "server_seam.h"
+#include "seam/server_seam.h"
 
-#include "postgres_headers.h"
+#include "extension/postgres_headers.h"
 
 void *server_alloc(std::size_t size)
 {

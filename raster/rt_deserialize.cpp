@@ -1,11 +1,11 @@
-#include "rt_deserialize.h"
+#include "raster/rt_deserialize.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "rt_float32.h"
-#include "rt_slice.h"
-#include "server_seam.h"
+#include "raster/rt_float32.h"
+#include "raster/rt_slice.h"
+#include "seam/server_seam.h"
 
 namespace {
 

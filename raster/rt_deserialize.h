@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
 // Length of the serialized header less its length word.
 inline constexpr std::size_t RT_SERIALIZED_PAYLOAD_HDR_SZ = 60;

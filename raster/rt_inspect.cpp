@@ -1,7 +1,7 @@
-#include "rt_inspect.h"
+#include "raster/rt_inspect.h"
 
-#include "rt_deserialize.h"
-#include "rt_wkb.h"
+#include "raster/rt_deserialize.h"
+#include "raster/rt_wkb.h"
 
 rt_raster_inspected rt_raster_inspect(const std::uint8_t *bytes, std::uint32_t length)
 {

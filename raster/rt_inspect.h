@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
 enum class rt_form { kNeither, kWkb, kSerialized };
 

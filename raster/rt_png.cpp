@@ -1,11 +1,11 @@
-#include "rt_png.h"
+#include "raster/rt_png.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "png_writer.h"
-#include "rt_slice.h"
-#include "server_seam.h"
+#include "image/png_writer.h"
+#include "raster/rt_slice.h"
+#include "seam/server_seam.h"
 
 // Everything here is plain data: an interrupt or the server's out-of-memory
 // error may leave through any allocation or interrupt check by longjmp,

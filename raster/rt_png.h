@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
 // The PNG, allocated with server_alloc, `header_room` bytes in and
 // `*length` bytes long with them, at most `limit`; or null for what cannot

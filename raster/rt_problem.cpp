@@ -1,11 +1,11 @@
-#include "rt_problem.h"
+#include "raster/rt_problem.h"
 
 #include <cstring>
 
-#include "diagnostics.h"
-#include "rt_serialize.h"
-#include "rt_wkb.h"
-#include "server_seam.h"
+#include "raster/rt_serialize.h"
+#include "raster/rt_wkb.h"
+#include "seam/diagnostics.h"
+#include "seam/server_seam.h"
 
 namespace {
 

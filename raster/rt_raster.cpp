@@ -1,7 +1,7 @@
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
-#include "diagnostics.h"
-#include "server_seam.h"
+#include "seam/diagnostics.h"
+#include "seam/server_seam.h"
 
 namespace {
 

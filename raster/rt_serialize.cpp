@@ -1,13 +1,13 @@
-#include "rt_serialize.h"
+#include "raster/rt_serialize.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "diagnostics.h"
-#include "rt_float32.h"
-#include "rt_slice.h"
-#include "server_seam.h"
+#include "raster/rt_float32.h"
+#include "raster/rt_slice.h"
+#include "seam/diagnostics.h"
+#include "seam/server_seam.h"
 
 namespace {
 

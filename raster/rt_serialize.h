@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
 // The exact length of the raster's serialized form, or 0 (reported) when a
 // band has an undefined pixel type or the length does not fit 32 bits.

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "server_seam.h"
+#include "seam/server_seam.h"
 
 inline constexpr std::size_t RT_PIXEL_SLICE = std::size_t{4} << 20;
 

@@ -1,13 +1,13 @@
-#include "rt_wkb.h"
+#include "raster/rt_wkb.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "diagnostics.h"
-#include "rt_endian.h"
-#include "rt_float32.h"
-#include "rt_slice.h"
-#include "server_seam.h"
+#include "raster/rt_endian.h"
+#include "raster/rt_float32.h"
+#include "raster/rt_slice.h"
+#include "seam/diagnostics.h"
+#include "seam/server_seam.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
 // Byte-order byte of a WKB.
 inline constexpr std::uint8_t WKB_BIG_ENDIAN = 0;

@@ -1,13 +1,13 @@
-#include "rt_wkb_writer.h"
+#include "raster/rt_wkb_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "rt_endian.h"
-#include "rt_float32.h"
-#include "rt_slice.h"
-#include "rt_wkb.h"
-#include "server_seam.h"
+#include "raster/rt_endian.h"
+#include "raster/rt_float32.h"
+#include "raster/rt_slice.h"
+#include "raster/rt_wkb.h"
+#include "seam/server_seam.h"
 
 namespace {
 

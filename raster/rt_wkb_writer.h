@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rt_raster.h"
+#include "raster/rt_raster.h"
 
 // The raster as WKB in the byte order asked for (WKB_BIG_ENDIAN or
 // WKB_LITTLE_ENDIAN), version 0, written `room` bytes into a new buffer of

@@ -1,4 +1,4 @@
-#include "console_logger.h"
+#include "share/console_logger.h"
 
 #include <cstdarg>
 #include <cstdio>

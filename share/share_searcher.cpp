@@ -1,4 +1,4 @@
-#include "share_searcher.h"
+#include "share/share_searcher.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "console_logger.h"
-#include "smb_parser.h"
+#include "share/console_logger.h"
+#include "share/smb_parser.h"
 
 using console_logger::LogError;
 using console_logger::LogInfo;

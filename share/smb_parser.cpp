@@ -1,4 +1,4 @@
-#include "smb_parser.h"
+#include "share/smb_parser.h"
 
 #include <cctype>
 #include <fstream>

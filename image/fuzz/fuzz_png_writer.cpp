@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "png_decoder.h"
-#include "png_writer.h"
+#include "image/png_writer.h"
+#include "image/testing/png_decoder.h"
 
 namespace {
 

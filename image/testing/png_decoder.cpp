@@ -1,4 +1,4 @@
-#include "png_decoder.h"
+#include "image/testing/png_decoder.h"
 
 #include <zlib.h>
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "png_decoder.h"
-#include "png_writer.h"
+#include "image/png_writer.h"
+#include "image/testing/png_decoder.h"
 
 namespace {
 

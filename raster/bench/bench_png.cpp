@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
-#include "rt_png.h"
-#include "rt_wkb.h"
-#include "server_seam.h"
-#include "wkb_builder.h"
+#include "raster/rt_png.h"
+#include "raster/rt_wkb.h"
+#include "raster/testing/wkb_builder.h"
+#include "seam/server_seam.h"
+#include "testing/ratio_reporter.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
-#include "ratio_reporter.h"
-#include "rt_serialize.h"
-#include "rt_wkb.h"
-#include "server_seam.h"
-#include "wkb_builder.h"
+#include "raster/rt_serialize.h"
+#include "raster/rt_wkb.h"
+#include "raster/testing/wkb_builder.h"
+#include "seam/diagnostics.h"
+#include "seam/server_seam.h"
+#include "testing/ratio_reporter.h"
 
 namespace {
 

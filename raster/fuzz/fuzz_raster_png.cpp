@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "png_decoder.h"
-#include "rt_inspect.h"
-#include "rt_png.h"
-#include "server_seam.h"
+#include "image/testing/png_decoder.h"
+#include "raster/rt_inspect.h"
+#include "raster/rt_png.h"
+#include "seam/server_seam.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <cstring>
 #include <vector>
 
-#include "rt_deserialize.h"
-#include "rt_inspect.h"
-#include "rt_problem.h"
-#include "rt_serialize.h"
-#include "rt_wkb.h"
-#include "rt_wkb_writer.h"
-#include "server_seam.h"
-#include "wkb_builder.h"
+#include "raster/rt_deserialize.h"
+#include "raster/rt_inspect.h"
+#include "raster/rt_problem.h"
+#include "raster/rt_serialize.h"
+#include "raster/rt_wkb.h"
+#include "raster/rt_wkb_writer.h"
+#include "raster/testing/wkb_builder.h"
+#include "seam/server_seam.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
-#include "owned_raster.h"
-#include "rt_deserialize.h"
-#include "rt_inspect.h"
-#include "rt_problem.h"
-#include "rt_wkb_writer.h"
-#include "wkb_builder.h"
+#include "raster/rt_deserialize.h"
+#include "raster/rt_inspect.h"
+#include "raster/rt_problem.h"
+#include "raster/rt_wkb_writer.h"
+#include "raster/testing/wkb_builder.h"
+#include "raster/tests/owned_raster.h"
+#include "seam/diagnostics.h"
 
 namespace {
 

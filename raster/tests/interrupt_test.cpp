@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "owned_raster.h"
-#include "rt_deserialize.h"
-#include "rt_slice.h"
-#include "rt_wkb_writer.h"
-#include "server_seam_system.h"
-#include "wkb_builder.h"
+#include "raster/rt_deserialize.h"
+#include "raster/rt_slice.h"
+#include "raster/rt_wkb_writer.h"
+#include "raster/testing/wkb_builder.h"
+#include "raster/tests/owned_raster.h"
+#include "seam/server_seam_system.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "rt_raster.h"
-#include "rt_serialize.h"
-#include "rt_wkb.h"
-#include "server_seam.h"
+#include "raster/rt_raster.h"
+#include "raster/rt_serialize.h"
+#include "raster/rt_wkb.h"
+#include "seam/server_seam.h"
 
 struct RasterRelease {
     void operator()(rt_raster raster) const { rt_raster_destroy_with_bands(raster, raster->numBands); }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "rt_raster.h"
-#include "server_seam.h"
+#include "raster/rt_raster.h"
+#include "seam/server_seam.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "rt_wkb.h"
-#include "wkb_builder.h"
+#include "raster/rt_wkb.h"
+#include "raster/testing/wkb_builder.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <utility>
 
-#include "owned_raster.h"
-#include "png_cases.h"
-#include "rt_inspect.h"
-#include "rt_png.h"
-#include "server_seam.h"
+#include "raster/rt_inspect.h"
+#include "raster/rt_png.h"
+#include "raster/tests/owned_raster.h"
+#include "raster/tests/png_cases.h"
+#include "seam/server_seam.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "owned_raster.h"
-#include "png_cases.h"
-#include "png_decoder.h"
-#include "rt_inspect.h"
-#include "rt_png.h"
-#include "server_seam_system.h"
-#include "wkb_builder.h"
+#include "image/testing/png_decoder.h"
+#include "raster/rt_inspect.h"
+#include "raster/rt_png.h"
+#include "raster/testing/wkb_builder.h"
+#include "raster/tests/owned_raster.h"
+#include "raster/tests/png_cases.h"
+#include "seam/server_seam_system.h"
 
 namespace {
 

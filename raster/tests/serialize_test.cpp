@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "owned_raster.h"
-#include "wkb_builder.h"
+#include "raster/testing/wkb_builder.h"
+#include "raster/tests/owned_raster.h"
 
 namespace {
 

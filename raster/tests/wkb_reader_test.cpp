@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "owned_raster.h"
-#include "wkb_builder.h"
+#include "raster/testing/wkb_builder.h"
+#include "raster/tests/owned_raster.h"
 
 namespace {
 

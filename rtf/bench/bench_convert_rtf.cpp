@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "bench_documents.h"
-#include "ratio_reporter.h"
-#include "rtf_converter.h"
-#include "rtf_info.h"
-#include "rtf_pictures.h"
-#include "rtf_to_html.h"
-#include "rtf_to_text.h"
+#include "rtf/bench/bench_documents.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/html/rtf_to_html.h"
+#include "rtf/info/rtf_info.h"
+#include "rtf/picture/rtf_pictures.h"
+#include "rtf/text/rtf_to_text.h"
+#include "testing/ratio_reporter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "hyperlink_instruction.h"
+#include "rtf/common/hyperlink_instruction.h"
 
 #include <cstddef>
 
-#include "byte_scan.h"
+#include "rtf/common/byte_scan.h"
 
 namespace rtf_common {
 

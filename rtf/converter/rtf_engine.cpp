@@ -12,15 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "byte_scan.h"
-#include "cut_suffix.h"
-#include "hex_digits.h"
-#include "keyword_index.h"
-#include "rtf_converter.h"
-#include "rtf_emit.h"
-#include "rtf_keywords.h"
-#include "rtf_reader_state.h"
-#include "win1252_to_utf8.h"
+#include "rtf/common/byte_scan.h"
+#include "rtf/common/cut_suffix.h"
+#include "rtf/common/hex_digits.h"
+#include "rtf/common/keyword_index.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/converter/rtf_emit.h"
+#include "rtf/converter/rtf_keywords.h"
+#include "rtf/converter/rtf_reader_state.h"
+#include "rtf/converter/win1252_to_utf8.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "rtf_keywords.h"
+#include "rtf/converter/rtf_keywords.h"
 
 #include <array>
 
-#include "rtf_converter.h"
-#include "rtf_emit.h"
-#include "rtf_reader_state.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/converter/rtf_emit.h"
+#include "rtf/converter/rtf_reader_state.h"
 
 extern constexpr RtfSymbol rgsymRtf[rtfSymbolCount] = {
     {"par", symChar, 10},

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keyword_index.h"
+#include "rtf/common/keyword_index.h"
 
 enum RtfSymbolKind : std::int32_t {
     symChar = 0,     // emit `code`

@@ -1,4 +1,4 @@
-#include "rtf_reader_state.h"
+#include "rtf/converter/rtf_reader_state.h"
 
 RtfReaderState readerState;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "utf8.h"
+#include "rtf/common/utf8.h"
 
 using Win1252Utf8Row = std::array<std::int32_t, 3>;
 

@@ -1,7 +1,7 @@
 // Base64 (RFC 4648, with padding) for pictures in data: URLs.
 #pragma once
 
-#include "html_buffer.h"
+#include "rtf/html/html_buffer.h"
 #include <cstddef>
 
 namespace rtf_html {

@@ -1,11 +1,11 @@
-#include "html_keywords.h"
+#include "rtf/html/html_keywords.h"
 
 #include <array>
 #include <cstddef>
 #include <iterator>
 
-#include "keyword_index.h"
-#include "text_keywords.h"
+#include "rtf/common/keyword_index.h"
+#include "rtf/text/text_keywords.h"
 
 namespace rtf_html {
 

@@ -1,11 +1,11 @@
-#include "html_link.h"
+#include "rtf/html/html_link.h"
 
 #include <cstddef>
 
-#include "byte_scan.h"
-#include "html_escape.h"
-#include "hyperlink_instruction.h"
-#include "utf8.h"
+#include "rtf/common/byte_scan.h"
+#include "rtf/common/hyperlink_instruction.h"
+#include "rtf/common/utf8.h"
+#include "rtf/html/html_escape.h"
 
 namespace rtf_html {
 

@@ -1,4 +1,4 @@
-#include "html_look.h"
+#include "rtf/html/html_look.h"
 
 #include <algorithm>
 

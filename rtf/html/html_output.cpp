@@ -1,15 +1,15 @@
-#include "html_output.h"
+#include "rtf/html/html_output.h"
 
 #include <algorithm>
 #include <new>
 #include <optional>
 #include <utility>
 
-#include "hex_digits.h"
-#include "html_link.h"
-#include "picture_bitmap.h"
-#include "reader.h"
-#include "utf8.h"
+#include "rtf/common/hex_digits.h"
+#include "rtf/common/utf8.h"
+#include "rtf/html/html_link.h"
+#include "rtf/picture/picture_bitmap.h"
+#include "rtf/text/reader.h"
 
 namespace rtf_html {
 

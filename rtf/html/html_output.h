@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "html_keywords.h"
-#include "html_look.h"
-#include "html_writer.h"
-#include "picture_reader.h"
-#include "reader_output.h"
-#include "reader_types.h"
+#include "rtf/html/html_keywords.h"
+#include "rtf/html/html_look.h"
+#include "rtf/html/html_writer.h"
+#include "rtf/picture/picture_reader.h"
+#include "rtf/text/reader_output.h"
+#include "rtf/text/reader_types.h"
 
 namespace rtf_html {
 

@@ -1,12 +1,12 @@
-#include "html_writer.h"
+#include "rtf/html/html_writer.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "html_base64.h"
-#include "html_escape.h"
-#include "html_look.h"
-#include "table_grid.h"
+#include "rtf/html/html_base64.h"
+#include "rtf/html/html_escape.h"
+#include "rtf/html/html_look.h"
+#include "rtf/html/table_grid.h"
 
 namespace rtf_html {
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "html_buffer.h"
+#include "rtf/html/html_buffer.h"
 
 namespace rtf_html {
 

@@ -1,15 +1,15 @@
-#include "rtf_to_html.h"
+#include "rtf/html/rtf_to_html.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "html_output.h"
-#include "html_writer.h"
-#include "interrupt_poll.h"
-#include "rtf_start.h"
-#include "utf8.h"
+#include "rtf/common/utf8.h"
+#include "rtf/html/html_output.h"
+#include "rtf/html/html_writer.h"
+#include "rtf/text/interrupt_poll.h"
+#include "rtf/text/rtf_start.h"
 
 namespace rtf_html {
 

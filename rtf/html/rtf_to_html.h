@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reader_types.h"
+#include "rtf/text/reader_types.h"
 
 // The most bytes RtfToHtml writes for an input of input_length bytes:
 // sixteen per input byte and 4 KiB. A document whose rendering would need

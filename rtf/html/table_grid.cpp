@@ -1,4 +1,4 @@
-#include "table_grid.h"
+#include "rtf/html/table_grid.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "info_collector.h"
+#include "rtf/info/info_collector.h"
 
 #include <array>
 #include <iterator>
 #include <utility>
 
-#include "hyperlink_instruction.h"
-#include "info_fit.h"
-#include "info_language.h"
-#include "keyword_index.h"
+#include "rtf/common/hyperlink_instruction.h"
+#include "rtf/common/keyword_index.h"
+#include "rtf/info/info_fit.h"
+#include "rtf/info/info_language.h"
 
 namespace rtf_info {
 

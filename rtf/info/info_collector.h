@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "info_time.h"
-#include "rtf_info.h"
+#include "rtf/info/info_time.h"
+#include "rtf/info/rtf_info.h"
 
 namespace rtf_info {
 

@@ -1,4 +1,4 @@
-#include "info_fit.h"
+#include "rtf/info/info_fit.h"
 
 #include <algorithm>
 #include <cstdint>

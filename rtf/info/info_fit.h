@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "rtf_info.h"
+#include "rtf/info/rtf_info.h"
 
 namespace rtf_info {
 

@@ -1,4 +1,4 @@
-#include "info_json.h"
+#include "rtf/info/info_json.h"
 
 #include <cstdio>
 

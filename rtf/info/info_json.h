@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtf_info.h"
+#include "rtf/info/rtf_info.h"
 
 // Receives the object's members in order; a member that is absent is not
 // handed on. Keys are string literals, valid for the life of the program.

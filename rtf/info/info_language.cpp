@@ -1,4 +1,4 @@
-#include "info_language.h"
+#include "rtf/info/info_language.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "info_time.h"
+#include "rtf/info/info_time.h"
 
 #include <cstdio>
 

@@ -1,15 +1,15 @@
-#include "rtf_info.h"
+#include "rtf/info/rtf_info.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "info_collector.h"
-#include "reader.h"
-#include "rtf_converter.h"
-#include "rtf_start.h"
-#include "rtf_to_text.h"
-#include "text_sink.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/info/info_collector.h"
+#include "rtf/text/reader.h"
+#include "rtf/text/rtf_start.h"
+#include "rtf/text/rtf_to_text.h"
+#include "rtf/text/text_sink.h"
 
 namespace {
 

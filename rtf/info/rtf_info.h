@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "reader_types.h"
-#include "rtf_converter.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/text/reader_types.h"
 
 // Each value present only when the document gives it. Texts are UTF-8.
 struct RtfInfo {

@@ -1,10 +1,10 @@
-#include "picture_bitmap.h"
+#include "rtf/picture/picture_bitmap.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "png_writer.h"
+#include "image/png_writer.h"
 
 namespace rtf_picture {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_reader.h"
-#include "reader_types.h"
+#include "rtf/picture/picture_reader.h"
+#include "rtf/text/reader_types.h"
 
 namespace rtf_picture {
 

@@ -1,10 +1,10 @@
-#include "picture_keywords.h"
+#include "rtf/picture/picture_keywords.h"
 
 #include <array>
 #include <cstddef>
 #include <iterator>
 
-#include "keyword_index.h"
+#include "rtf/common/keyword_index.h"
 
 namespace rtf_picture {
 

@@ -1,8 +1,8 @@
-#include "picture_reader.h"
+#include "rtf/picture/picture_reader.h"
 
 #include <algorithm>
 
-#include "hex_digits.h"
+#include "rtf/common/hex_digits.h"
 
 namespace rtf_picture {
 

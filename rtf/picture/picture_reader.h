@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_keywords.h"
+#include "rtf/picture/picture_keywords.h"
 
 namespace rtf_picture {
 

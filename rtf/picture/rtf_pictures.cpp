@@ -1,11 +1,11 @@
-#include "rtf_pictures.h"
+#include "rtf/picture/rtf_pictures.h"
 
 #include <new>
 #include <vector>
 
-#include "picture_bitmap.h"
-#include "reader.h"
-#include "rtf_start.h"
+#include "rtf/picture/picture_bitmap.h"
+#include "rtf/text/reader.h"
+#include "rtf/text/rtf_start.h"
 
 namespace rtf_picture {
 

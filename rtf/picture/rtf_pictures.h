@@ -8,8 +8,8 @@
 
 #include <cstddef>
 
-#include "picture_reader.h"
-#include "reader_types.h"
+#include "rtf/picture/picture_reader.h"
+#include "rtf/text/reader_types.h"
 
 struct RtfPicture {
     int number;  // 1 for the first picture, and so on

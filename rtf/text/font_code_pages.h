@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "text_codepage.h"
+#include "rtf/text/text_codepage.h"
 
 namespace rtf_text {
 

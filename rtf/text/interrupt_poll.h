@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "reader_types.h"
+#include "rtf/text/reader_types.h"
 
 namespace rtf_text {
 

@@ -10,19 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "copy_bytes.h"
-#include "font_code_pages.h"
-#include "hex_digits.h"
-#include "interrupt_poll.h"
-#include "pending_lead_byte.h"
-#include "reader_output.h"
-#include "reader_types.h"
-#include "text_codepage.h"
-#include "text_control_word.h"
-#include "text_keywords.h"
-#include "text_scan.h"
-#include "utf16_pairing.h"
-#include "utf8.h"
+#include "rtf/common/hex_digits.h"
+#include "rtf/common/utf8.h"
+#include "rtf/text/copy_bytes.h"
+#include "rtf/text/font_code_pages.h"
+#include "rtf/text/interrupt_poll.h"
+#include "rtf/text/pending_lead_byte.h"
+#include "rtf/text/reader_output.h"
+#include "rtf/text/reader_types.h"
+#include "rtf/text/text_codepage.h"
+#include "rtf/text/text_control_word.h"
+#include "rtf/text/text_keywords.h"
+#include "rtf/text/text_scan.h"
+#include "rtf/text/utf16_pairing.h"
 
 namespace rtf_text {
 

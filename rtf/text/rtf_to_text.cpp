@@ -1,14 +1,14 @@
-#include "rtf_to_text.h"
+#include "rtf/text/rtf_to_text.h"
 
 #include <new>
 
-#include "cut_suffix.h"
-#include "interrupt_poll.h"
-#include "reader.h"
-#include "rtf_start.h"
-#include "text_codepage.h"
-#include "text_sink.h"
-#include "utf8.h"
+#include "rtf/common/cut_suffix.h"
+#include "rtf/common/utf8.h"
+#include "rtf/text/interrupt_poll.h"
+#include "rtf/text/reader.h"
+#include "rtf/text/rtf_start.h"
+#include "rtf/text/text_codepage.h"
+#include "rtf/text/text_sink.h"
 
 namespace rtf_text {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reader_types.h"
+#include "rtf/text/reader_types.h"
 
 // The most bytes RtfToText writes for an input of input_length bytes: three
 // per input byte and the cut suffix. Saturates at SIZE_MAX.

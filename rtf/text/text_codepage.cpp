@@ -1,4 +1,4 @@
-#include "text_codepage.h"
+#include "rtf/text/text_codepage.h"
 
 #include <cerrno>
 #include <cstdio>

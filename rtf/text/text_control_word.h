@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_scan.h"
-#include "keyword_index.h"
+#include "rtf/common/byte_scan.h"
+#include "rtf/common/keyword_index.h"
 
 namespace rtf_text {
 

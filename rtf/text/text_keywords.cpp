@@ -1,4 +1,4 @@
-#include "text_keywords.h"
+#include "rtf/text/text_keywords.h"
 
 #include <array>
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "keyword_index.h"
+#include "rtf/common/keyword_index.h"
 
 namespace rtf_text {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "byte_scan.h"
+#include "rtf/common/byte_scan.h"
 
 namespace rtf_text {
 

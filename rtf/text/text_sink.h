@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "copy_bytes.h"
-#include "cut_suffix.h"
-#include "utf8.h"
+#include "rtf/common/cut_suffix.h"
+#include "rtf/common/utf8.h"
+#include "rtf/text/copy_bytes.h"
 
 namespace rtf_text {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utf8.h"
+#include "rtf/common/utf8.h"
 
 namespace rtf_text {
 

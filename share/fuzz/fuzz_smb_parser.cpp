@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz_support.h"
-#include "smb_parser.h"
+#include "share/fuzz/fuzz_support.h"
+#include "share/smb_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,4 +1,4 @@
-#include "fuzz_support.h"
+#include "share/fuzz/fuzz_support.h"
 
 #include <stdlib.h>
 #include <unistd.h>

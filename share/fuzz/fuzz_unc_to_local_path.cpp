@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_support.h"
-#include "share_searcher.h"
+#include "share/fuzz/fuzz_support.h"
+#include "share/share_searcher.h"
 
 namespace {
 

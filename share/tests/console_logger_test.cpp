@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "console_logger.h"
-#include "stream_capture.h"
+#include "share/console_logger.h"
+#include "testing/stream_capture.h"
 
 namespace {
 

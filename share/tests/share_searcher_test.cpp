@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "share_searcher.h"
-#include "stream_capture.h"
-#include "temp_directory.h"
+#include "share/share_searcher.h"
+#include "share/tests/temp_directory.h"
+#include "testing/stream_capture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "smb_parser.h"
-#include "stream_capture.h"
-#include "temp_directory.h"
+#include "share/smb_parser.h"
+#include "share/tests/temp_directory.h"
+#include "testing/stream_capture.h"
 
 namespace {
 

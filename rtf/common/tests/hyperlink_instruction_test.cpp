@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hyperlink_instruction.h"
+#include "rtf/common/hyperlink_instruction.h"
 
 namespace {
 

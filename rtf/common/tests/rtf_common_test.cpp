@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "byte_scan.h"
-#include "keyword_index.h"
-#include "utf8.h"
+#include "rtf/common/byte_scan.h"
+#include "rtf/common/keyword_index.h"
+#include "rtf/common/utf8.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "rtf_converter.h"
-#include "rtf_emit.h"
-#include "rtf_keywords.h"
-#include "rtf_reader_state.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/converter/rtf_emit.h"
+#include "rtf/converter/rtf_keywords.h"
+#include "rtf/converter/rtf_reader_state.h"
 
 struct ByteAtATimeResult {
     std::int32_t code;

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "byte_at_a_time_conversion.h"
-#include "rtf_converter.h"
-#include "utf8_check.h"
+#include "rtf/converter/fuzz/byte_at_a_time_conversion.h"
+#include "rtf/converter/rtf_converter.h"
+#include "testing/utf8_check.h"
 
 namespace {
 

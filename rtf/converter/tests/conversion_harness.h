@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rtf_converter.h"
+#include "rtf/converter/rtf_converter.h"
 
 struct ConversionResult {
     std::int32_t code;

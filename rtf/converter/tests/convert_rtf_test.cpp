@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
-#include "case_name.h"
-#include "conversion_harness.h"
-#include "rtf_reader_state.h"
+#include "rtf/converter/rtf_reader_state.h"
+#include "rtf/converter/tests/conversion_harness.h"
+#include "testing/case_name.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion_harness.h"
-#include "rtf_converter.h"
+#include "rtf/converter/rtf_converter.h"
+#include "rtf/converter/tests/conversion_harness.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "conversion_harness.h"
+#include "rtf/converter/tests/conversion_harness.h"
+#include "testing/case_name.h"
 
 namespace {
 

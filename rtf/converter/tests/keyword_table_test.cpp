@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "rtf_keywords.h"
-#include "win1252_to_utf8.h"
+#include "rtf/converter/rtf_keywords.h"
+#include "rtf/converter/win1252_to_utf8.h"
 
 namespace {
 

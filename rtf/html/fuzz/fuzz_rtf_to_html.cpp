@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "html_validator.h"
-#include "rtf_to_html.h"
+#include "rtf/html/rtf_to_html.h"
+#include "rtf/html/testing/html_validator.h"
 
 namespace {
 

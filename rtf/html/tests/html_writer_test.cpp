@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "html_validator.h"
-#include "html_writer.h"
+#include "rtf/html/html_writer.h"
+#include "rtf/html/testing/html_validator.h"
 
 namespace rtf_html {
 namespace {

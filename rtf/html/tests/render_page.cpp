@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "rtf_to_html.h"
-#include "rtf_to_text.h"
+#include "rtf/html/rtf_to_html.h"
+#include "rtf/text/rtf_to_text.h"
 
 namespace {
 

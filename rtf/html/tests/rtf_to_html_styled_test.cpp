@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "rtf_to_html_test_support.h"
+#include "rtf/html/tests/rtf_to_html_test_support.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "case_name.h"
-#include "rtf_to_html.h"
-#include "rtf_to_html_test_support.h"
+#include "rtf/html/rtf_to_html.h"
+#include "rtf/html/tests/rtf_to_html_test_support.h"
+#include "testing/case_name.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "html_validator.h"
-#include "rtf_to_html.h"
+#include "rtf/html/rtf_to_html.h"
+#include "rtf/html/testing/html_validator.h"
 
 inline char *AllocateWithMalloc(void *, std::size_t length)
 {

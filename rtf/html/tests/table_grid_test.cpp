@@ -1,12 +1,12 @@
 // The grid columns that cells of a row take by their right edges.
-#include "table_grid.h"
+#include "rtf/html/table_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "case_name.h"
+#include "testing/case_name.h"
 
 namespace rtf_html {
 namespace {

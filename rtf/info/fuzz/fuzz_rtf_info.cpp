@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "info_json.h"
-#include "rtf_info.h"
-#include "utf8_check.h"
+#include "rtf/info/info_json.h"
+#include "rtf/info/rtf_info.h"
+#include "testing/utf8_check.h"
 
 namespace {
 

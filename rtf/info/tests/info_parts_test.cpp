@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "info_fit.h"
-#include "info_json.h"
-#include "info_language.h"
-#include "info_time.h"
+#include "rtf/info/info_fit.h"
+#include "rtf/info/info_json.h"
+#include "rtf/info/info_language.h"
+#include "rtf/info/info_time.h"
 
 namespace {
 

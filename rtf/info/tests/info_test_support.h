@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "info_json.h"
-#include "rtf_info.h"
+#include "rtf/info/info_json.h"
+#include "rtf/info/rtf_info.h"
 
 inline RtfInfo ReadInfo(std::string_view document, RtfInputForm form = RtfInputForm::kText)
 {

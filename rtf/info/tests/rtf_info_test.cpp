@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "info_json.h"
-#include "info_test_support.h"
-#include "rtf_to_text.h"
+#include "rtf/info/info_json.h"
+#include "rtf/info/tests/info_test_support.h"
+#include "rtf/text/rtf_to_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "png_decoder.h"
-#include "rtf_pictures.h"
+#include "image/testing/png_decoder.h"
+#include "rtf/picture/rtf_pictures.h"
 
 namespace {
 

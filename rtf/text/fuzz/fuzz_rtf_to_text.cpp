@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rtf_to_text.h"
-#include "text_codepage.h"
-#include "utf8_check.h"
+#include "rtf/text/rtf_to_text.h"
+#include "rtf/text/text_codepage.h"
+#include "testing/utf8_check.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rtf_to_text_test_support.h"
-#include "text_codepage.h"
+#include "rtf/text/tests/rtf_to_text_test_support.h"
+#include "rtf/text/text_codepage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "rtf_to_text_test_support.h"
+#include "rtf/text/tests/rtf_to_text_test_support.h"
 
 namespace {
 

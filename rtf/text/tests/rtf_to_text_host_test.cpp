@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rtf_to_text_test_support.h"
+#include "rtf/text/tests/rtf_to_text_test_support.h"
 
 namespace {
 

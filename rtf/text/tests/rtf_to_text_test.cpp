@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "rtf_to_text.h"
-#include "rtf_to_text_test_support.h"
+#include "rtf/text/rtf_to_text.h"
+#include "rtf/text/tests/rtf_to_text_test_support.h"
 
 namespace {
 

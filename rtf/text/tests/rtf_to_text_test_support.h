@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rtf_to_text.h"
-#include "utf8_check.h"
+#include "rtf/text/rtf_to_text.h"
+#include "testing/utf8_check.h"
 
 inline std::string Extract(std::string_view document, std::int32_t max_chars = 0, const RtfReaderOptions &options = {})
 {

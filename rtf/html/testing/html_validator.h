@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utf8_check.h"
+#include "testing/utf8_check.h"
 
 namespace html_validator {
 

@@ -1,4 +1,4 @@
-#include "ratio_reporter.h"
+#include "testing/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 

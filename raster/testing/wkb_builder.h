@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rt_float32.h"
-#include "rt_raster.h"
+#include "raster/rt_float32.h"
+#include "raster/rt_raster.h"
 
 struct RasterHeader {
     std::uint16_t numBands = 0;

@@ -1,7 +1,7 @@
 // The seam backed by the C library, for code that runs without a server.
-#include "server_seam.h"
+#include "seam/server_seam.h"
 
-#include "server_seam_system.h"
+#include "seam/server_seam_system.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "utf8_check.h"
+#include "testing/utf8_check.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "diagnostics.h"
+#include "seam/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "stream_capture.h"
+#include "testing/stream_capture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "diagnostics.h"
+#include "seam/diagnostics.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "server_seam.h"
+#include "seam/server_seam.h"
 
 namespace {
 
