@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/rt_float32.h"
+#include "raster/rt_load.h"
 #include "raster/rt_slice.h"
 #include "seam/server_seam.h"
 
@@ -21,32 +22,23 @@ bool all_zero(const std::uint8_t *bytes, std::size_t count)
     return true;
 }
 
-// A value of type T in host order at any alignment.
-template <typename T>
-T load(const std::uint8_t *at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 double read_nodata(rt_pixtype pixtype, const std::uint8_t *at)
 {
     switch (pixtype) {
     case PT_8BSI:
         return static_cast<std::int8_t>(at[0]);
     case PT_16BSI:
-        return load<std::int16_t>(at);
+        return rt_load<std::int16_t>(at);
     case PT_16BUI:
-        return load<std::uint16_t>(at);
+        return rt_load<std::uint16_t>(at);
     case PT_32BSI:
-        return load<std::int32_t>(at);
+        return rt_load<std::int32_t>(at);
     case PT_32BUI:
-        return load<std::uint32_t>(at);
+        return rt_load<std::uint32_t>(at);
     case PT_32BF:
-        return rt_float32_bits_to_double(load<std::uint32_t>(at));
+        return rt_float32_bits_to_double(rt_load<std::uint32_t>(at));
     case PT_64BF:
-        return load<double>(at);
+        return rt_load<double>(at);
     default:
         return at[0];
     }

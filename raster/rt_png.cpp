@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/png_writer.h"
+#include "raster/rt_load.h"
 #include "raster/rt_slice.h"
 #include "seam/server_seam.h"
 
@@ -31,14 +32,6 @@ struct BandPlan {
 };
 
 template <typename T>
-T Load(const std::uint8_t *at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-template <typename T>
 bool IsTransparent(const rt_band_t &band, T value)
 {
     if constexpr (std::is_floating_point_v<T>) {
@@ -59,7 +52,7 @@ void Survey(BandPlan *plan, std::uint64_t pixels)
     rt_each_slice(pixels * sizeof(T), [&](std::size_t done, std::size_t slice) {
         const std::uint8_t *at = band.data.mem + done;
         for (std::size_t i = 0; i < slice; i += sizeof(T)) {
-            const T value = Load<T>(at + i);
+            const T value = rt_load<T>(at + i);
             if (IsTransparent(band, value)) {
                 any_transparent = true;
                 continue;
@@ -127,7 +120,7 @@ void RowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std:
     const rt_band_t &band = *plan.band;
     const std::uint8_t *at = band.data.mem + std::size_t{y} * width * sizeof(T);
     for (std::uint32_t x = 0; x < width; ++x, at += sizeof(T)) {
-        const T value = Load<T>(at);
+        const T value = rt_load<T>(at);
         const bool clear = IsTransparent(band, value);
         transparent[x] |= clear ? 1 : 0;
         if (clear)

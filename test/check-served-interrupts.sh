@@ -10,7 +10,7 @@ psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 fail() { echo "$*" >&2; status=1; }
 status=0
-psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg"
+psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" -f "$(dirname "${BASH_SOURCE[0]}")/wkb_functions.sql" >/dev/null
 worker_output=$(mktemp)
 trap 'rm -f "$worker_output"' EXIT
 
@@ -27,6 +27,12 @@ styled_document="'{\\rtf1 ' || repeat('{\\b\\i x}\\par ', 6 * 1024 * 1024)"
 started=$(now_ms)
 psql -At -c "SELECT octet_length($styled_document)" >/dev/null
 styled_build_ms=$(( $(now_ms) - started ))
+# A raster of three 8192 x 4096 8BUI bands, about 100 MB of WKB.
+raster="(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p
+  FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s)"
+started=$(now_ms)
+psql -At -c "SELECT octet_length($raster)" >/dev/null
+raster_build_ms=$(( $(now_ms) - started ))
 
 # served_once FUNCTION QUERY [BUILD_MS]: QUERY calls FUNCTION on the document
 # (or on one whose building takes BUILD_MS). Returns
@@ -90,4 +96,5 @@ check_served "rtf_to_html styled" "SELECT md5(rtf_to_html($styled_document, true
 check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
 check_served rtf_info "SELECT rtf_info($document)->>'complete'"
 check_served rtf_pictures "SELECT count(*) FROM rtf_pictures($document)"
+check_served raster_to_png "SELECT md5(raster_to_png($raster))" "$raster_build_ms"
 exit "$status"

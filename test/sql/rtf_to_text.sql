@@ -46,9 +46,11 @@ CREATE TABLE code_page_probes AS
 SELECT page, '{\rtf1\ansi\ansicpg' || page || ' \''e0\''e9\''80 \''82\''a0\''b0\''a1\''a4\''a4}' AS doc
 FROM unnest(ARRAY[874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 866,
                   10000, 20866, 28595, 4242]) AS page;
-ALTER TABLE code_page_probes ADD COLUMN fresh text;
+ALTER TABLE code_page_probes ADD COLUMN fresh text, ADD COLUMN fresh_html text, ADD COLUMN fresh_styled text,
+  ADD COLUMN fresh_info jsonb;
 \c quorvale_regression
-UPDATE code_page_probes SET fresh = rtf_to_text(doc);
+UPDATE code_page_probes SET fresh = rtf_to_text(doc), fresh_html = rtf_to_html(doc),
+  fresh_styled = rtf_to_html(doc, true), fresh_info = rtf_info(doc);
 SELECT count(DISTINCT fresh) AS distinct_results,
        (SELECT fresh FROM code_page_probes WHERE page = 4242) = (SELECT fresh FROM code_page_probes WHERE page = 1252)
          AS unknown_page_is_1252
@@ -56,7 +58,9 @@ FROM code_page_probes;
 \c quorvale_regression
 SELECT count(DISTINCT rtf_to_text('{\rtf1\ansi\ansicpg' || n || ' \''e9\''82\''a0}')) > 1 AS poisoned
 FROM generate_series(1, 3000, 7) AS n;
-SELECT page FROM code_page_probes WHERE rtf_to_text(doc) IS DISTINCT FROM fresh;
+SELECT page FROM code_page_probes
+WHERE rtf_to_text(doc) IS DISTINCT FROM fresh OR rtf_to_html(doc) IS DISTINCT FROM fresh_html
+   OR rtf_to_html(doc, true) IS DISTINCT FROM fresh_styled OR rtf_info(doc) IS DISTINCT FROM fresh_info;
 
 -- An expression index built in a poisoned backend, rows added from it and
 -- from fresh ones, checked against the heap by amcheck in another.
