@@ -20,6 +20,7 @@
 # standard error. QUORVALE_DEBIAN_MIRROR overrides the mirror;
 # QUORVALE_APT_ETC (default /etc/apt) is where the apt sources are read.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/cache_folder.sh"
 
 readonly package=postgresql-server-dev-18
 readonly major=18
@@ -138,10 +139,7 @@ use_cache
 # a reader without the lock never sees a part of them.
 mkdir -p "$cache_dir"
 exec {lock}>"$cache_dir/.lock"
-if ! flock -n "$lock"; then
-  echo "waiting for another fetch into $cache_dir" >&2
-  flock "$lock"
-fi
+hold_cache_lock "$lock" "waiting for another fetch into $cache_dir"
 use_cache
 
 if ! mirror=$(find_mirror); then
@@ -200,8 +198,7 @@ dpkg-deb -x "$deb" "$unpacked"
 in_unpacked() { echo "${1/#"$cache_dir/root"/$unpacked}"; }
 move_into_place() {
   echo "$version" > "$unpacked/package-version"
-  rm -rf "$cache_dir/root"
-  mv -T "$unpacked" "$cache_dir/root"
+  move_folder_into_place "$unpacked" "$cache_dir/root"
 }
 if [[ -n $pgxs_version ]]; then
   [[ -f $(in_unpacked "$pgxs_file") ]] || { echo "$deb ($version) holds no $pgxs_file" >&2; exit 1; }

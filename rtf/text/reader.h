@@ -171,12 +171,9 @@ private:
             } else if (byte_class == kIgnoredByte) {
                 ++p;
                 continue;
-            } else if (byte_class == kBackslash && end - p >= 4 && p[1] == '\'') {
-                const int high = HexDigitValue(p[2]);
-                const int low = HexDigitValue(p[3]);
-                if ((high | low) <= 0)
-                    break;  // not two hex digits, or the zero byte
-                if (!TakeCodePageByte<4>(static_cast<unsigned char>(high << 4 | low), decoder, p, end, out))
+            } else if (byte_class == kBackslash) {
+                const CodePageByte escaped = EscapedByteAt(p, end);
+                if (escaped.length == 0 || !TakeCodePageByte<4>(escaped.byte, decoder, p, end, out))
                     break;
                 --left;
             } else if (byte_class == kHighByte) {
