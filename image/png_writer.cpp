@@ -61,27 +61,11 @@ void PutBigEndian32(std::uint8_t *at, std::uint32_t value)
     at[3] = static_cast<std::uint8_t>(value);
 }
 
-unsigned ChannelCount(PngColor color)
-{
-    switch (color) {
-    case PngColor::kGrey:
-    case PngColor::kPalette:
-        return 1;
-    case PngColor::kGreyAlpha:
-        return 2;
-    case PngColor::kRgb:
-        return 3;
-    case PngColor::kRgba:
-        return 4;
-    }
-    return 0;
-}
-
 bool FormatIsValid(const PngFormat &format)
 {
     if (format.width == 0 || format.height == 0 || format.width > kMaxChunkData || format.height > kMaxChunkData)
         return false;
-    if (ChannelCount(format.color) == 0)
+    if (PngChannels(format.color) == 0)
         return false;
     switch (format.bit_depth) {
     case 1:
@@ -230,9 +214,25 @@ std::uint64_t FilterRow(const PngWriter &writer, std::uint8_t *out)
 
 }  // namespace
 
+unsigned PngChannels(PngColor color)
+{
+    switch (color) {
+    case PngColor::kGrey:
+    case PngColor::kPalette:
+        return 1;
+    case PngColor::kGreyAlpha:
+        return 2;
+    case PngColor::kRgb:
+        return 3;
+    case PngColor::kRgba:
+        return 4;
+    }
+    return 0;
+}
+
 std::size_t PngRowBytes(const PngFormat &format)
 {
-    const std::size_t bits = std::size_t{format.width} * ChannelCount(format.color) * format.bit_depth;
+    const std::size_t bits = std::size_t{format.width} * PngChannels(format.color) * format.bit_depth;
     return (bits + 7) / 8;
 }
 
@@ -252,7 +252,7 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
     writer->allocator = allocator;
     writer->height = format.height;
     writer->row_bytes = PngRowBytes(format);
-    const std::size_t pixel_bits = std::size_t{ChannelCount(format.color)} * format.bit_depth;
+    const std::size_t pixel_bits = std::size_t{PngChannels(format.color)} * format.bit_depth;
     writer->filter_distance = pixel_bits < 8 ? 1 : pixel_bits / 8;
     // Rows of packed sub-byte samples and of palette indices gain little
     // from filtering.

@@ -44,6 +44,9 @@ enum class PngStatus : std::uint8_t {
     kTooLarge,     // the PNG would be longer than the limit given
 };
 
+// Samples of one pixel of `color`; 0 for a value PNG has no colour type for.
+unsigned PngChannels(PngColor color);
+
 // Bytes of one row in PNG's layout: samples in order, 16-bit ones
 // big-endian, those below 8 bits packed from the high bit, the last byte
 // padded with zero bits.

@@ -52,10 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const std::size_t row_bytes = PngRowBytes(format);
-    const unsigned channels = format.color == PngColor::kGrey || format.color == PngColor::kPalette ? 1
-                              : format.color == PngColor::kGreyAlpha                                ? 2
-                              : format.color == PngColor::kRgb                                      ? 3
-                                                                                                    : 4;
+    const unsigned channels = PngChannels(format.color);
     // Padding bits of sub-byte rows are zero, as the decoder insists.
     const std::size_t used_bits = std::size_t{format.width} * channels * format.bit_depth;
     const auto last_byte_mask = static_cast<std::uint8_t>(used_bits % 8 == 0 ? 0xFF : 0xFF << (8 - used_bits % 8));

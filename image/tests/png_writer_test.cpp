@@ -31,18 +31,10 @@ struct CountingHeap {
 };
 const PngAllocator kHeap = {CountingHeap::Allocate, CountingHeap::Release};
 
-unsigned Channels(PngColor color)
-{
-    return color == PngColor::kGrey || color == PngColor::kPalette ? 1
-           : color == PngColor::kGreyAlpha                         ? 2
-           : color == PngColor::kRgb                               ? 3
-                                                                   : 4;
-}
-
 std::vector<std::uint16_t> RandomSamples(const PngFormat &format, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::vector<std::uint16_t> samples(std::size_t{format.width} * format.height * Channels(format.color));
+    std::vector<std::uint16_t> samples(std::size_t{format.width} * format.height * PngChannels(format.color));
     // Runs of repeated values as well as noise, so that every filter wins somewhere.
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::uint16_t>((i % 7 < 3 && i > 0 ? samples[i - 1] : random()) &
@@ -59,7 +51,7 @@ PngStatus Encode(const PngFormat &format, const std::vector<std::uint16_t> &samp
     PngWriter *writer = PngBegin(format, level, header_room, limit, kHeap, &status);
     if (writer == nullptr)
         return status;
-    const std::size_t per_row = std::size_t{format.width} * Channels(format.color);
+    const std::size_t per_row = std::size_t{format.width} * PngChannels(format.color);
     for (std::uint32_t y = 0; y < format.height; ++y) {
         const auto row = PackPngRow(samples.data() + y * per_row, per_row, format.bit_depth);
         EXPECT_EQ(row.size(), PngRowBytes(format));

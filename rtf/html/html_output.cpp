@@ -501,7 +501,7 @@ void HtmlOutput::FinishPicture()
         const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
         std::size_t length = in_input ? picture_in_input_length_ : picture_.Data().size();
         const char *media_type = rtf_picture::PictureMediaType(kind);
-        std::vector<unsigned char> converted;
+        rtf_picture::BitmapPng converted;
         if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
             // The conversion counts its rows as the writer's work, so that
             // the writer's stop check ends a long one.
@@ -510,8 +510,8 @@ void HtmlOutput::FinishPicture()
                 &writer_};
             switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), poll, &converted)) {
             case rtf_picture::BitmapStatus::kConverted:
-                data = converted.data();
-                length = converted.size();
+                data = converted.bytes.get();
+                length = converted.length;
                 media_type = "image/png";
                 break;
             case rtf_picture::BitmapStatus::kOutOfMemory:

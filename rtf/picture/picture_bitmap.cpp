@@ -187,8 +187,7 @@ void PngRowOf(const Layout &layout, const unsigned char *in, std::uint8_t *out, 
 }  // namespace
 
 BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_t length,
-                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt,
-                         std::vector<unsigned char> *png)
+                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt, BitmapPng *png)
 {
     auto layout = std::make_unique<Layout>();
     const bool readable = kind == PictureKind::kDib   ? ReadDib(data, length, layout.get())
@@ -235,8 +234,8 @@ BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_
     std::uint8_t *bytes = PngFinish(writer, &png_length, &status);
     if (bytes == nullptr)
         return status == PngStatus::kOutOfMemory ? BitmapStatus::kOutOfMemory : BitmapStatus::kNotSimple;
-    const std::unique_ptr<std::uint8_t, decltype(&std::free)> owned(bytes, std::free);
-    png->assign(bytes, bytes + png_length);
+    png->bytes.reset(bytes);
+    png->length = png_length;
     return BitmapStatus::kConverted;
 }
 

@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "rtf/picture/picture_reader.h"
 #include "rtf/text/reader_types.h"
@@ -21,10 +22,15 @@ enum class BitmapStatus : std::uint8_t {
     kInterrupted,  // the interrupt check answered true
 };
 
+// A converted bitmap: the PNG writer's own buffer, handed on uncopied.
+struct BitmapPng {
+    std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, std::free};
+    std::size_t length = 0;
+};
+
 // Converts a kDib or kBmp picture's `length` bytes of data into *png
 // (replaced), asking the interrupt check between slices of rows.
 BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_t length,
-                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt,
-                         std::vector<unsigned char> *png);
+                         const BitmapGeometry &geometry, const RtfReaderInterruptCheck &interrupt, BitmapPng *png);
 
 }  // namespace rtf_picture

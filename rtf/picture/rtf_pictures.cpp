@@ -1,7 +1,6 @@
 #include "rtf/picture/rtf_pictures.h"
 
 #include <new>
-#include <vector>
 
 #include "rtf/picture/picture_bitmap.h"
 #include "rtf/text/reader.h"
@@ -91,13 +90,15 @@ private:
         in_picture_ = false;
         const PictureKind kind = picture_.Kind();
         RtfPicture found{++count_, kind, PictureMediaType(kind), picture_.CssWidth(), picture_.CssHeight(), nullptr, 0};
-        const std::vector<unsigned char> *data = &picture_.Data();
+        found.data = picture_.Data().data();
+        found.length = picture_.Data().size();
         if (kind == PictureKind::kDib || kind == PictureKind::kBmp) {
             switch (BitmapToPng(kind, picture_.Data().data(), picture_.Data().size(), picture_.Geometry(), interrupt_,
                                 &converted_)) {
             case BitmapStatus::kConverted:
                 found.media_type = "image/png";
-                data = &converted_;
+                found.data = converted_.bytes.get();
+                found.length = converted_.length;
                 break;
             case BitmapStatus::kNotSimple:
                 break;
@@ -109,20 +110,16 @@ private:
                 return;
             }
         }
-        found.data = data->data();
-        found.length = data->size();
         if (!sink_.take(sink_.context, found))
             status_ = RtfReaderStatus::kInterrupted;
-        // The next picture reuses the memory, which stays that of the
-        // largest picture so far.
-        converted_.clear();
+        converted_.bytes.reset();
     }
 
     const RtfPictureSink &sink_;
     const RtfReaderInterruptCheck &interrupt_;
     RtfReaderStatus status_ = RtfReaderStatus::kOk;
     PictureReader picture_;
-    std::vector<unsigned char> converted_;
+    BitmapPng converted_;
     bool in_picture_ = false;
     int depth_ = 0;
     int picture_depth_ = 0;
