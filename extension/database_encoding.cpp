@@ -19,6 +19,13 @@ constexpr std::size_t kLongestCharacter = 4;
 
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
+// The length of the UTF-8 sequence that `lead` begins; the readers write
+// well-formed UTF-8 only.
+std::size_t Utf8CharacterLength(unsigned char lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 // Writes what stands for the UTF-8 character at `character`, which the
 // database encoding cannot hold.
 void AppendUnconvertible(StringInfo out, const unsigned char *character, UnconvertibleCharacter unconvertible)
@@ -68,7 +75,7 @@ void AppendInDatabaseEncoding(StringInfo out, const char *utf8, std::size_t leng
         length -= taken;
         // The conversion stopped before a character it cannot convert.
         if (taken < slice) {
-            const std::size_t character = std::min(static_cast<std::size_t>(pg_utf_mblen(p)), length);
+            const std::size_t character = std::min(Utf8CharacterLength(*p), length);
             AppendUnconvertible(out, p, unconvertible);
             p += character;
             length -= character;
