@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "rtf/common/hex_digits.h"
@@ -79,6 +80,9 @@ public:
                 return false;
         }
         FlushLeadByte();
+        // The text being read ends with its waiting half. One set aside
+        // around a destination that the document left open is dropped: the
+        // output is still inside the destination, which the half is none of.
         utf16_.Flush(sink_);
         return !poll_.Interrupted();
     }
@@ -355,6 +359,15 @@ private:
             ended_ = true;
             return;
         }
+        if constexpr (ReadsFormatting<Output>) {
+            if (!set_aside_.empty() && set_aside_.back().depth == saved_.size()) {
+                // The destination's own half stays in it; the text around
+                // takes up its waiting one again.
+                utf16_.Flush(sink_);
+                utf16_ = set_aside_.back().pairing;
+                set_aside_.pop_back();
+            }
+        }
         state_ = saved_.back();
         saved_.pop_back();
         if constexpr (ReadsFormatting<Output>)
@@ -467,7 +480,10 @@ private:
                 case WordOutcome::kNotMine:
                     break;
                 case WordOutcome::kHandled:
+                    return;
                 case WordOutcome::kReadDestination:
+                    if (SkippedAsText(keyword, after_star))
+                        SetPairingAside();
                     return;
                 case WordOutcome::kSkipDestination:
                     state_.destination = Destination::kSkip;
@@ -475,13 +491,39 @@ private:
                 }
             }
         }
-        if (after_star && (keyword == nullptr || keyword->action != KeywordAction::kUnicodeText)) {
-            // An optional destination: its text is never document text.
+        if (OptionalDestination(keyword, after_star)) {
+            // Its text is never document text.
             state_.destination = Destination::kSkip;
             return;
         }
         if (keyword != nullptr)
             Dispatch(*keyword, parameter, has_parameter);
+    }
+
+    // A word after \* begins an optional destination, but for \ud.
+    static bool OptionalDestination(const Keyword *keyword, bool after_star)
+    {
+        return after_star && (keyword == nullptr || keyword->action != KeywordAction::kUnicodeText);
+    }
+
+    // Whether the document's text skips the destination that a word begins:
+    // an optional one, or a group of kSkipGroup.
+    static bool SkippedAsText(const Keyword *keyword, bool after_star)
+    {
+        return OptionalDestination(keyword, after_star) ||
+               (keyword != nullptr && keyword->action == KeywordAction::kSkipGroup);
+    }
+
+    // A destination that the output reads and the document's text skips (a
+    // field instruction, a picture, a table, a footnote, the info group)
+    // pairs the halves of its own text: a half that waits in the text around
+    // it is set aside until the group closes, so that it pairs, or stands
+    // alone, as it does in an output that skips the destination.
+    void SetPairingAside()
+    {
+        if (!set_aside_.empty() && set_aside_.back().depth == saved_.size())
+            return;  // the group's text is apart already
+        set_aside_.push_back({saved_.size(), std::exchange(utf16_, Utf16Pairing{})});
     }
 
     void Dispatch(const Keyword &keyword, std::int64_t parameter, bool has_parameter)
@@ -722,6 +764,14 @@ private:
     const bool raw_bytes_are_text_;
     PendingLeadByte lead_;
     Utf16Pairing utf16_;
+    // The pairing of the text around each open destination of SetPairingAside,
+    // with the depth of its group (saved_.size()): at most one for each saved
+    // group.
+    struct SetAsidePairing {
+        std::size_t depth;
+        Utf16Pairing pairing;
+    };
+    std::vector<SetAsidePairing> set_aside_;
 };
 
 }  // namespace rtf_text

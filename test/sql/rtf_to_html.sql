@@ -12,6 +12,19 @@ SELECT rtf_to_html('{\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\cellx3000\pard\
 SELECT rtf_to_html('{\rtf1{\pict\pngblip\picwgoal1500\pichgoal750 89504e47}}') AS picture;
 SELECT rtf_to_html('{\rtf1 Text{\super\chftn}{\footnote\pard\plain Note.}\par}') AS footnote;
 
+-- A UTF-16 half that waits before a destination the rendering reads and the
+-- text skips (a field instruction, a picture, the colour table, a footnote)
+-- pairs, or stands alone as one U+FFFD in the text around it, as in
+-- rtf_to_text.
+\x on
+SELECT rtf_to_text(doc) AS text, rtf_to_html(doc) AS html, rtf_to_html(doc, true) AS styled
+FROM (VALUES ('{\rtf1 a\u-10179?{\field{\*\fldinst PAGE}}b}'),
+             ('{\rtf1 a\u-10179?{\*\shppict{\pict\pngblip 00}}b}'),
+             ('{\rtf1 a\u-10179?{\*\fldinst x}\u-8694?}'),
+             ('{\rtf1 a\u-10179?{\colortbl;}b}'),
+             ('{\rtf1 a\u-10179?{\footnote x}b}')) AS t(doc);
+\x off
+
 -- Markup in the document never becomes markup.
 SELECT rtf_to_html('{\rtf1 <script>alert(''x'')</script> \''3cb\''3e \u60?i\u62?}') AS escaped;
 

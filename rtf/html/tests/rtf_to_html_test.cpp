@@ -2,10 +2,14 @@
 // group state and HTML's tree disagree, and hostile documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "rtf/html/rtf_to_html.h"
 #include "rtf/html/tests/rtf_to_html_test_support.h"
+#include "rtf/text/rtf_to_text.h"
 #include "testing/case_name.h"
 
 namespace {
@@ -62,6 +66,57 @@ const Case kMarks[] = {
     {"LoneHighAtTheEnd", R"({\rtf1 x\u55357?})", "<p>x\ufffd</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(Marks, RenderTable, ::testing::ValuesIn(kMarks), CaseName());
+
+// A UTF-16 half that waits before a destination the renderer reads and the
+// text skips (a field instruction, a picture, the colour table, a footnote)
+// pairs, or stands alone, as in rtf_to_text: both renderings give the text's
+// characters, and a footnote keeps its own halves.
+struct PairingCase {
+    const char *name;
+    const char *rtf;
+    const char *text;   // rtf_to_text's result, and the rendering's text
+    const char *notes;  // the rendering's footnotes, which the text skips
+};
+
+class PairingTable : public ::testing::TestWithParam<PairingCase> {};
+
+std::string WithoutMarkup(const std::string &html)
+{
+    return std::regex_replace(html, std::regex("<[^>]*>"), "");
+}
+
+TEST_P(PairingTable, EveryOutputGivesTheTextsCharacters)
+{
+    const PairingCase &c = GetParam();
+    const std::string document = c.rtf;
+    std::vector<char> text(RtfToTextBound(document.size()));
+    const RtfToTextResult extracted = RtfToText(document.data(), document.size(), 0, text.data());
+    ASSERT_EQ(extracted.status, RtfReaderStatus::kOk);
+    EXPECT_EQ(std::string(text.data(), extracted.length), c.text) << c.rtf;
+    for (const bool styled : {false, true}) {
+        const std::string html =
+            std::regex_replace(Render(document, RtfInputForm::kText, styled),
+                               std::regex("<sup><a href=\"#fn[0-9]+\" id=\"fnref[0-9]+\">[0-9]+</a></sup>"), "");
+        const std::size_t notes = std::min(html.find("<ol><li id=\"fn"), html.size());
+        EXPECT_EQ(WithoutMarkup(html.substr(0, notes)), c.text) << c.rtf << (styled ? " styled" : "");
+        EXPECT_EQ(WithoutMarkup(html.substr(notes)), c.notes) << c.rtf << (styled ? " styled" : "");
+    }
+}
+
+const PairingCase kPairing[] = {
+    {"LoneBeforeAFieldInstruction", R"({\rtf1 a\u-10179?{\field{\*\fldinst PAGE}}b})", "a\ufffdb", ""},
+    {"PairAcrossAFieldInstruction", R"({\rtf1 a\u-10179?{\*\fldinst x}\u-8694?})", "a\U0001f60a", ""},
+    {"PairIntoALinksResult", R"({\rtf1 a\u-10179?{\field{\*\fldinst HYPERLINK "http://x.y"}{\fldrslt \u-8694?}}})",
+     "a\U0001f60a", ""},
+    {"LoneBeforeAPicture", R"({\rtf1 a\u-10179?{\*\shppict{\pict\pngblip 00}}b})", "a\ufffdb", ""},
+    {"LoneBeforeTheTables", R"({\rtf1 a\u-10179?{\colortbl;\red1\green2\blue3;}{\stylesheet{\s0 Normal;}}b})",
+     "a\ufffdb", ""},
+    {"LoneBeforeAFootnote", R"({\rtf1 a\u-10179?{\footnote x}b})", "a\ufffdb", "x"},
+    {"PairAcrossAFootnote", R"({\rtf1 a\u-10179?{\footnote x\u-8694?}\u-8694?})", "a\U0001f60a", "x\ufffd"},
+    {"LoneAtTheEndOfAFootnote", R"({\rtf1 a{\footnote x\u-10179?}b})", "ab", "x\ufffd"},
+    {"PairInsideAFootnote", R"({\rtf1 a{\footnote \u-10179?{\*\fldinst y}\u-8694?}b})", "ab", "\U0001f60a"},
+};
+INSTANTIATE_TEST_SUITE_P(Pairing, PairingTable, ::testing::ValuesIn(kPairing), CaseName());
 
 const Case kLinks[] = {
     {"Http", R"({\rtf1{\field{\*\fldinst{HYPERLINK "https://example.org/a?b=1&c=2"}}{\fldrslt{\ul site}}}})",

@@ -122,6 +122,7 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
         R"(\u1046?\uc2\u20013\'d6\'d0 x)",
         R"(\u55357?\u56832? emoji)",
         R"(\u55357?{\b}\u56832? \u55357?\u55357?\u56832? \u55357?\par\u56832?)",
+        R"(x\u55357?)",
         R"({\f1 \'93\'fa\'96\'7b} and {\f2 \'cf\'f0})",
         R"(\f1 \'93\'fa\'96)",
         R"(one\par two\line three\tab four)",
@@ -140,6 +141,14 @@ TEST(RtfInfoDecoding, TitlesAreDecodedAsTheBodyIs)
             EXPECT_EQ(info.title, text) << snippet;
         }
     }
+}
+
+// A title pairs its own halves: one that waits in the body before \info
+// neither pairs with the title's low half nor lands in the title.
+TEST(RtfInfoDecoding, TheBodysWaitingHalfStaysInTheBody)
+{
+    EXPECT_EQ(ReadInfo(R"({\rtf1 a\u-10179?{\info{\title \u-8694?x}}b})").title, "\ufffdx");
+    EXPECT_EQ(ReadInfo(R"({\rtf1 a\u-10179?{\info{\title x}}b})").title, "x");
 }
 
 // Raw bytes from 0x80 up: in the text form a well-formed UTF-8 sequence is
