@@ -177,8 +177,6 @@ extern "C" {
 PG_FUNCTION_INFO_V1(make_raster);
 Datum make_raster(PG_FUNCTION_ARGS)
 {
-    if (PG_ARGISNULL(0))
-        PG_RETURN_NULL();
 
     const ByteArgument wkb = GetByteArgument(fcinfo, 0);
     rt_raster raster = CallCxx("make_raster", [&] { return rt_raster_from_wkb(wkb.bytes, wkb.length); });

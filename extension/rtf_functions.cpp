@@ -126,8 +126,6 @@ extern "C" {
 PG_FUNCTION_INFO_V1(convert_rtf1);
 Datum convert_rtf1(PG_FUNCTION_ARGS)
 {
-    if (PG_ARGISNULL(0))
-        PG_RETURN_NULL();
     struct varlena *document = pg_detoast_datum(reinterpret_cast<struct varlena *>(PG_GETARG_POINTER(0)));
     const char *payload = VARDATA_ANY(document);
     const std::uint64_t length = VARSIZE_ANY_EXHDR(document);
@@ -148,8 +146,6 @@ Datum convert_rtf1(PG_FUNCTION_ARGS)
 PG_FUNCTION_INFO_V1(convert_rtf2);
 Datum convert_rtf2(PG_FUNCTION_ARGS)
 {
-    if (PG_ARGISNULL(0))
-        PG_RETURN_NULL();
     const char *document = PG_GETARG_CSTRING(0);
     const std::uint64_t length = std::strlen(document);
     const std::int32_t limit = ConverterLimit(PG_GETARG_INT32(1));

@@ -1,3 +1,4 @@
+// A copy of the short runs of text between control words, inlined.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The code pages of a document's font table, and the one its current
+// text is decoded by.
 #pragma once
 
 #include <cstddef>

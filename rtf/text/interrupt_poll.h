@@ -1,3 +1,4 @@
+// The reader's interrupt check, asked once per slice of input.
 #pragma once
 
 #include <cstddef>

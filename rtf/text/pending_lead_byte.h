@@ -1,3 +1,4 @@
+// A double-byte character's lead byte while it waits for its trail byte.
 #pragma once
 
 #include "rtf/common/utf8.h"

@@ -1,3 +1,4 @@
+// Where the RTF of a value begins, or that it is not RTF.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The pairing of \uN's UTF-16 halves into code points.
 #pragma once
 
 #include "rtf/common/utf8.h"

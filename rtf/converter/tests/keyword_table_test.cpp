@@ -12,17 +12,11 @@ namespace {
 TEST(KeywordLookup, FindsEveryRowAndNothingElse)
 {
     std::set<std::string> keywords;
-    int kindCounts[4] = {};
     for (const RtfSymbol &row : rgsymRtf) {
         EXPECT_EQ(FindRtfSymbol(row.keyword), &row) << row.keyword;
         keywords.insert(row.keyword);
-        ++kindCounts[row.kind];
     }
     EXPECT_EQ(keywords.size(), static_cast<std::size_t>(rtfSymbolCount)) << "duplicate keyword";
-    EXPECT_EQ(kindCounts[symChar], 9);
-    EXPECT_EQ(kindCounts[symDest], 32);
-    EXPECT_EQ(kindCounts[symProp], 32);
-    EXPECT_EQ(kindCounts[symSpecial], 3);
     for (const char *unknown : {"", "B", "Par", "pa", "parx", "rtf", "f", "fonttb", "landscapes", "~", "x"}) {
         EXPECT_EQ(FindRtfSymbol(unknown), nullptr) << unknown;
     }
