@@ -8,9 +8,16 @@
 # pg_config --sharedir/extension. Tests and benchmarks are CMake's alone;
 # the library's sources are the folders' own, here and in their
 # CMakeLists.txt (the ctest test build_pgxs compares the two).
-# `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder.
+# `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder, with
+# any server's PGXS.
 
 srcdir_of_this_makefile := $(patsubst %/,%,$(dir $(firstword $(MAKEFILE_LIST))))
+# A build in another folder finds the sources through VPATH. PGXS sets it
+# too, but not that of a server built in its own source folder, whose
+# configure drops every VPATH line from Makefile.global.
+ifneq ($(abspath $(srcdir_of_this_makefile)),$(CURDIR))
+VPATH = $(srcdir_of_this_makefile)
+endif
 
 MODULE_big = quorvale_pg
 # Every source of the library's folders (their tests/, fuzz/, bench/ and

@@ -6,11 +6,14 @@
 # the PG_CONFIG environment variable, as PGXS users set it, and compiles the
 # code that includes server headers with the server's flags.
 #
-#   check-pgxs-build.sh [--installcheck] SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
+#   check-pgxs-build.sh [--installcheck] [--built-from-source] SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
 #
 # With --installcheck, the PGXS build's library is then installed into a
 # throwaway server (test/testbed.sh) and `make installcheck` runs the
 # suites on it, with the server's pg_regress (PG_REGRESS) and psql.
+# With --built-from-source, the PGXS is laid out as a server built from
+# source in its own folder installs it: a copy whose Makefile.global sets no
+# VPATH (below).
 #
 # PG_CONFIG is used when its --pgxs exists. Headers of PG_INCLUDEDIR_SERVER
 # come with no PGXS: the test is then skipped. Otherwise the PGXS of the
@@ -21,7 +24,9 @@
 # neither can be had (offline, nothing cached) the test is skipped (77).
 set -euo pipefail
 installcheck=""
+built_from_source=""
 [[ ${1:-} != --installcheck ]] || { installcheck=yes; shift; }
+[[ ${1:-} != --built-from-source ]] || { built_from_source=yes; shift; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "${1:?usage: check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG]}" && pwd)
 scratch=${2:?}
@@ -85,6 +90,36 @@ EOF
     echo | gcc "$flag" -x c -fsyntax-only - >/dev/null 2>&1 && accepted+=("$flag")
   done
   make_args+=("CFLAGS=${accepted[*]}")
+fi
+
+if [[ -n $built_from_source ]]; then
+  # configure of a server built in its source folder drops every line that
+  # sets VPATH from Makefile.global, as autoconf does for a build in the
+  # source tree, and says vpath_build = no: PGXS then sets no VPATH for an
+  # extension built in another folder. A copy of the PGXS changed so, and a
+  # pg_config that names it and answers the rest as the one it wraps.
+  pgxs_dir=$(dirname "$(dirname "$(dirname "$("$pg_config" --pgxs)")")")
+  if grep -qE '^VPATH[[:space:]]*=' "$pgxs_dir/src/Makefile.global"; then
+    cp -r "$pgxs_dir" "$scratch/pgxs-built-from-source"
+    sed -i -E 's/^VPATH[[:space:]]*=.*$//; s/^vpath_build = yes$/vpath_build = no/' \
+      "$scratch/pgxs-built-from-source/src/Makefile.global"
+    wrapped=$pg_config
+    pg_config="$scratch/pg_config-built-from-source"
+    cat >"$pg_config" <<EOF
+#!/usr/bin/env bash
+# $wrapped, naming the PGXS laid out as a server built from source has it.
+for option in "\$@"; do
+  case \$option in
+    --pgxs) echo '$scratch/pgxs-built-from-source/src/makefiles/pgxs.mk' ;;
+    *) '$wrapped' "\$option" ;;
+  esac
+done
+EOF
+    chmod +x "$pg_config"
+    echo "check-pgxs-build: that PGXS laid out as a server built from source has it: $("$pg_config" --pgxs)"
+  else
+    echo "check-pgxs-build: that PGXS sets no VPATH already, as a server built from source has it"
+  fi
 fi
 
 # CMake, finding pg_config through the environment.
