@@ -52,6 +52,18 @@ SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.m
 override with_llvm = no
 
 PG_CONFIG ?= pg_config
+# As CMake's configure, refuse another server than PostgreSQL 18 before its
+# headers fail the build (on Debian 12 the plain pg_config is 15's).
+pg_config_version := $(shell $(PG_CONFIG) --version 2>/dev/null)
+# "PostgreSQL 18.6 (Debian 18.6-1)", "PostgreSQL 18beta1" and the like.
+pg_config_is_18 := $(and $(filter PostgreSQL,$(word 1,$(pg_config_version))), \
+	$(filter 18 18.% 18beta% 18rc% 18devel,$(word 2,$(pg_config_version))))
+ifeq ($(pg_config_is_18),)
+ifeq ($(pg_config_version),)
+$(error PG_CONFIG=$(PG_CONFIG) does not run; name a PostgreSQL 18 pg_config with PG_CONFIG=/usr/lib/postgresql/18/bin/pg_config)
+endif
+$(error PG_CONFIG=$(PG_CONFIG) is $(pg_config_version), not PostgreSQL 18; name a PostgreSQL 18 pg_config with PG_CONFIG=/usr/lib/postgresql/18/bin/pg_config)
+endif
 PGXS := $(shell $(PG_CONFIG) --pgxs)
 include $(PGXS)
 
