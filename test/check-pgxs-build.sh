@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The PGXS build (Makefile) and the CMake build, both driven by one
 # pg_config, compile the same sources and install the same files: the same
-# file list under DESTDIR, the control file and scripts unchanged, libraries
-# that export the same symbols. The CMake build finds that pg_config through
+# file list under DESTDIR with the same modes, the control file and scripts
+# unchanged, libraries that export the same symbols and link the same
+# libraries. The CMake build finds that pg_config through
 # the PG_CONFIG environment variable, as PGXS users set it, and compiles the
 # code that includes server headers with the server's flags.
 #
@@ -161,7 +162,8 @@ pgxs_sources=$(cd "$scratch/pgxs" && find . -name '*.o' | sed 's|^\./||; s|\.o$|
 [[ -n $cmake_sources && $cmake_sources == "$pgxs_sources" ]] ||
   fail "the library's sources differ, CMake's (<) against the Makefile's (>): list them in OBJS of the Makefile too:"$'\n'"$(diff <(echo "$cmake_sources") <(echo "$pgxs_sources"))"
 
-# The same files, the same SQL, the same exported symbols.
+# The same files and modes, the same SQL, the same exported symbols and
+# linked libraries.
 cmake_files=$(cd "$scratch/cmake-destdir" && find . -type f | sort)
 pgxs_files=$(cd "$scratch/pgxs-destdir" && find . -type f | sort)
 [[ $cmake_files == "$pgxs_files" ]] ||
@@ -171,7 +173,17 @@ while read -r file; do
   [[ $file == *.so ]] && continue
   cmp -s "$scratch/cmake-destdir/$file" "$scratch/pgxs-destdir/$file" || fail "$file differs between the installs"
 done <<<"$cmake_files"
+for file in $cmake_files; do
+  cmake_mode=$(stat -c %a "$scratch/cmake-destdir/$file")
+  pgxs_mode=$(stat -c %a "$scratch/pgxs-destdir/$file")
+  [[ $cmake_mode == "$pgxs_mode" ]] || fail "$file is installed with mode $cmake_mode by CMake, $pgxs_mode by PGXS"
+done
 library=$(grep '\.so$' <<<"$cmake_files")
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort; }
+cmake_needed=$(needed "$scratch/cmake-destdir/$library")
+pgxs_needed=$(needed "$scratch/pgxs-destdir/$library")
+[[ $cmake_needed == "$pgxs_needed" ]] ||
+  fail "the libraries link different libraries, CMake's (<) against PGXS's (>):"$'\n'"$(diff <(echo "$cmake_needed") <(echo "$pgxs_needed"))"
 exports() { nm -D --defined-only "$1" | awk '{ print $NF }' | sort; }
 cmake_exports=$(exports "$scratch/cmake-destdir/$library")
 pgxs_exports=$(exports "$scratch/pgxs-destdir/$library")
