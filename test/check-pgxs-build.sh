@@ -170,14 +170,12 @@ pgxs_files=$(cd "$scratch/pgxs-destdir" && find . -type f | sort)
   fail "installed files differ, CMake's against PGXS's:"$'\n'"$(diff <(echo "$cmake_files") <(echo "$pgxs_files"))"
 echo "check-pgxs-build: both builds install"$'\n'"$cmake_files"
 while read -r file; do
-  [[ $file == *.so ]] && continue
-  cmp -s "$scratch/cmake-destdir/$file" "$scratch/pgxs-destdir/$file" || fail "$file differs between the installs"
-done <<<"$cmake_files"
-for file in $cmake_files; do
   cmake_mode=$(stat -c %a "$scratch/cmake-destdir/$file")
   pgxs_mode=$(stat -c %a "$scratch/pgxs-destdir/$file")
   [[ $cmake_mode == "$pgxs_mode" ]] || fail "$file is installed with mode $cmake_mode by CMake, $pgxs_mode by PGXS"
-done
+  [[ $file == *.so ]] && continue
+  cmp -s "$scratch/cmake-destdir/$file" "$scratch/pgxs-destdir/$file" || fail "$file differs between the installs"
+done <<<"$cmake_files"
 library=$(grep '\.so$' <<<"$cmake_files")
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort; }
 cmake_needed=$(needed "$scratch/cmake-destdir/$library")
