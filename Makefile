@@ -45,7 +45,7 @@ PG_CPPFLAGS = -I$(srcdir_of_this_makefile)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
 # server does not bring the C++ runtime. PNG images are written with zlib;
-# raster_to_png rounds with libm, which g++ links for CMake's build.
+# raster_to_png rounds with libm, as raster/CMakeLists.txt says for CMake.
 SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lz -lstdc++ -lm
 
 # No bitcode for the JIT: it inlines small C functions, and building it
