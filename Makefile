@@ -8,9 +8,16 @@
 # pg_config --sharedir/extension. Tests and benchmarks are CMake's alone;
 # the library's sources are the folders' own, here and in their
 # CMakeLists.txt (the ctest test build_pgxs compares the two).
-# `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder.
+# `make -f /path/to/Makefile USE_PGXS=1` builds in the current folder, with
+# any server's PGXS.
 
 srcdir_of_this_makefile := $(patsubst %/,%,$(dir $(firstword $(MAKEFILE_LIST))))
+# A build in another folder finds the sources through VPATH. PGXS sets it
+# too, but not that of a server built in its own source folder, whose
+# configure drops every VPATH line from Makefile.global.
+ifneq ($(abspath $(srcdir_of_this_makefile)),$(CURDIR))
+VPATH = $(srcdir_of_this_makefile)
+endif
 
 MODULE_big = quorvale_pg
 # Every source of the library's folders (their tests/, fuzz/, bench/ and
@@ -37,14 +44,27 @@ REGRESS_PREP = amcheck_notice
 PG_CPPFLAGS = -I$(srcdir_of_this_makefile)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
-# server does not bring the C++ runtime. PNG images are written with zlib.
-SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lz -lstdc++
+# server does not bring the C++ runtime. PNG images are written with zlib;
+# raster_to_png rounds with libm, as raster/CMakeLists.txt says for CMake.
+SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lz -lstdc++ -lm
 
 # No bitcode for the JIT: it inlines small C functions, and building it
 # needs the clang of the server's LLVM.
 override with_llvm = no
 
 PG_CONFIG ?= pg_config
+# As CMake's configure, refuse another server than PostgreSQL 18 before its
+# headers fail the build (on Debian 12 the plain pg_config is 15's).
+pg_config_version := $(shell $(PG_CONFIG) --version 2>/dev/null)
+# "PostgreSQL 18.6 (Debian 18.6-1)", "PostgreSQL 18beta1" and the like.
+pg_config_is_18 := $(and $(filter PostgreSQL,$(word 1,$(pg_config_version))), \
+	$(filter 18 18.% 18beta% 18rc% 18devel,$(word 2,$(pg_config_version))))
+ifeq ($(pg_config_is_18),)
+ifeq ($(pg_config_version),)
+$(error PG_CONFIG=$(PG_CONFIG) does not run; name a PostgreSQL 18 pg_config with PG_CONFIG=/usr/lib/postgresql/18/bin/pg_config)
+endif
+$(error PG_CONFIG=$(PG_CONFIG) is $(pg_config_version), not PostgreSQL 18; name a PostgreSQL 18 pg_config with PG_CONFIG=/usr/lib/postgresql/18/bin/pg_config)
+endif
 PGXS := $(shell $(PG_CONFIG) --pgxs)
 include $(PGXS)
 

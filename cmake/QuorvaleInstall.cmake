@@ -59,7 +59,10 @@ endif()
 message(STATUS "Install: quorvale_pg.so into ${CMAKE_INSTALL_PREFIX}/${QUORVALE_INSTALL_LIBDIR}, "
                "control file and scripts into ${CMAKE_INSTALL_PREFIX}/${QUORVALE_INSTALL_EXTENSIONDIR}")
 
-install(TARGETS quorvale_pg LIBRARY DESTINATION "${QUORVALE_INSTALL_LIBDIR}")
+# Mode 755, as PGXS installs a shared library (CMake's default for a module
+# is 644).
+install(TARGETS quorvale_pg LIBRARY DESTINATION "${QUORVALE_INSTALL_LIBDIR}"
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Every version's scripts, so that a database of any earlier version can be
 # updated; a new update script is picked up without editing this file.
 file(GLOB _quorvale_sql_scripts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/sql/quorvale_pg--*.sql")

@@ -1,6 +1,8 @@
 # META.json, what PGXN reads, is valid JSON with the keys a PGXN
 # distribution must have, and follows the control file: the same name, and
-# the version default_version names, as PGXN's semantic version (X.Y.0).
+# the version default_version names, as PGXN's semantic version (X.Y.0). Its
+# description names every function the scripts create, and the extension's
+# abstract is the control file's comment (what pg_available_extensions shows).
 #   cmake -DSOURCE_DIR=... -P check-meta.cmake
 file(READ "${SOURCE_DIR}/META.json" meta)
 file(STRINGS "${SOURCE_DIR}/sql/quorvale_pg.control" default_version REGEX "^default_version *=")
@@ -47,6 +49,34 @@ meta_get(status release_status)
 if(NOT status MATCHES "^(stable|testing|unstable)$")
   list(APPEND failures "release_status '${status}' is not stable, testing or unstable")
 endif()
+
+# Read whole: file(STRINGS) would escape a semicolon of the comment.
+file(READ "${SOURCE_DIR}/sql/quorvale_pg.control" control)
+string(REGEX MATCH "(^|\n)comment *= *'([^']*)'" comment "${control}")
+set(comment "${CMAKE_MATCH_2}")
+meta_get(provided_abstract provides quorvale_pg abstract)
+if(NOT provided_abstract STREQUAL comment)
+  list(APPEND failures "provides.quorvale_pg.abstract '${provided_abstract}' is not the control file's comment '${comment}'")
+endif()
+meta_get(description description)
+file(GLOB scripts "${SOURCE_DIR}/sql/quorvale_pg--*.sql")
+set(functions "")
+foreach(script IN LISTS scripts)
+  file(STRINGS "${script}" creates REGEX "^CREATE FUNCTION [a-z_0-9]+")
+  foreach(line IN LISTS creates)
+    string(REGEX REPLACE "^CREATE FUNCTION ([a-z_0-9]+).*" "\\1" function "${line}")
+    list(APPEND functions "${function}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES functions)
+if(functions STREQUAL "")
+  list(APPEND failures "no CREATE FUNCTION found in ${SOURCE_DIR}/sql/quorvale_pg--*.sql")
+endif()
+foreach(function IN LISTS functions)
+  if(NOT description MATCHES "(^|[^a-z_0-9])${function}([^a-z_0-9]|$)")
+    list(APPEND failures "the description does not name ${function}")
+  endif()
+endforeach()
 
 if(failures)
   list(JOIN failures "\n  " failures)

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The PGXS build (Makefile) and the CMake build, both driven by one
 # pg_config, compile the same sources and install the same files: the same
-# file list under DESTDIR, the control file and scripts unchanged, libraries
-# that export the same symbols. The CMake build finds that pg_config through
+# file list under DESTDIR with the same modes, the control file and scripts
+# unchanged, libraries that export the same symbols and link the same
+# libraries. The CMake build finds that pg_config through
 # the PG_CONFIG environment variable, as PGXS users set it, and compiles the
 # code that includes server headers with the server's flags.
 #
-#   check-pgxs-build.sh [--installcheck] SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
+#   check-pgxs-build.sh [--installcheck] [--built-from-source] SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG [PG_INCLUDEDIR_SERVER]]
 #
 # With --installcheck, the PGXS build's library is then installed into a
 # throwaway server (test/testbed.sh) and `make installcheck` runs the
 # suites on it, with the server's pg_regress (PG_REGRESS) and psql.
+# With --built-from-source, the PGXS is laid out as a server built from
+# source in its own folder installs it: a copy whose Makefile.global sets no
+# VPATH (below).
 #
 # PG_CONFIG is used when its --pgxs exists. Headers of PG_INCLUDEDIR_SERVER
 # come with no PGXS: the test is then skipped. Otherwise the PGXS of the
@@ -21,7 +25,9 @@
 # neither can be had (offline, nothing cached) the test is skipped (77).
 set -euo pipefail
 installcheck=""
+built_from_source=""
 [[ ${1:-} != --installcheck ]] || { installcheck=yes; shift; }
+[[ ${1:-} != --built-from-source ]] || { built_from_source=yes; shift; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "${1:?usage: check-pgxs-build.sh SOURCE_DIR SCRATCH_DIR CACHE_DIR [PG_CONFIG]}" && pwd)
 scratch=${2:?}
@@ -87,6 +93,36 @@ EOF
   make_args+=("CFLAGS=${accepted[*]}")
 fi
 
+if [[ -n $built_from_source ]]; then
+  # configure of a server built in its source folder drops every line that
+  # sets VPATH from Makefile.global, as autoconf does for a build in the
+  # source tree, and says vpath_build = no: PGXS then sets no VPATH for an
+  # extension built in another folder. A copy of the PGXS changed so, and a
+  # pg_config that names it and answers the rest as the one it wraps.
+  pgxs_dir=$(dirname "$(dirname "$(dirname "$("$pg_config" --pgxs)")")")
+  if grep -qE '^VPATH[[:space:]]*=' "$pgxs_dir/src/Makefile.global"; then
+    cp -r "$pgxs_dir" "$scratch/pgxs-built-from-source"
+    sed -i -E 's/^VPATH[[:space:]]*=.*$//; s/^vpath_build = yes$/vpath_build = no/' \
+      "$scratch/pgxs-built-from-source/src/Makefile.global"
+    wrapped=$pg_config
+    pg_config="$scratch/pg_config-built-from-source"
+    cat >"$pg_config" <<EOF
+#!/usr/bin/env bash
+# $wrapped, naming the PGXS laid out as a server built from source has it.
+for option in "\$@"; do
+  case \$option in
+    --pgxs) echo '$scratch/pgxs-built-from-source/src/makefiles/pgxs.mk' ;;
+    *) '$wrapped' "\$option" ;;
+  esac
+done
+EOF
+    chmod +x "$pg_config"
+    echo "check-pgxs-build: that PGXS laid out as a server built from source has it: $("$pg_config" --pgxs)"
+  else
+    echo "check-pgxs-build: that PGXS sets no VPATH already, as a server built from source has it"
+  fi
+fi
+
 # CMake, finding pg_config through the environment.
 if ! PG_CONFIG=$pg_config cmake -S "$source_dir" -B "$scratch/cmake" -G Ninja -DBUILD_TESTING=OFF -DQUORVALE_WERROR=ON \
      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUORVALE_CACHE_DIR="$cache_dir" >"$scratch/cmake.log" 2>&1 ||
@@ -126,17 +162,26 @@ pgxs_sources=$(cd "$scratch/pgxs" && find . -name '*.o' | sed 's|^\./||; s|\.o$|
 [[ -n $cmake_sources && $cmake_sources == "$pgxs_sources" ]] ||
   fail "the library's sources differ, CMake's (<) against the Makefile's (>): list them in OBJS of the Makefile too:"$'\n'"$(diff <(echo "$cmake_sources") <(echo "$pgxs_sources"))"
 
-# The same files, the same SQL, the same exported symbols.
+# The same files and modes, the same SQL, the same exported symbols and
+# linked libraries.
 cmake_files=$(cd "$scratch/cmake-destdir" && find . -type f | sort)
 pgxs_files=$(cd "$scratch/pgxs-destdir" && find . -type f | sort)
 [[ $cmake_files == "$pgxs_files" ]] ||
   fail "installed files differ, CMake's against PGXS's:"$'\n'"$(diff <(echo "$cmake_files") <(echo "$pgxs_files"))"
 echo "check-pgxs-build: both builds install"$'\n'"$cmake_files"
 while read -r file; do
+  cmake_mode=$(stat -c %a "$scratch/cmake-destdir/$file")
+  pgxs_mode=$(stat -c %a "$scratch/pgxs-destdir/$file")
+  [[ $cmake_mode == "$pgxs_mode" ]] || fail "$file is installed with mode $cmake_mode by CMake, $pgxs_mode by PGXS"
   [[ $file == *.so ]] && continue
   cmp -s "$scratch/cmake-destdir/$file" "$scratch/pgxs-destdir/$file" || fail "$file differs between the installs"
 done <<<"$cmake_files"
 library=$(grep '\.so$' <<<"$cmake_files")
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort; }
+cmake_needed=$(needed "$scratch/cmake-destdir/$library")
+pgxs_needed=$(needed "$scratch/pgxs-destdir/$library")
+[[ $cmake_needed == "$pgxs_needed" ]] ||
+  fail "the libraries link different libraries, CMake's (<) against PGXS's (>):"$'\n'"$(diff <(echo "$cmake_needed") <(echo "$pgxs_needed"))"
 exports() { nm -D --defined-only "$1" | awk '{ print $NF }' | sort; }
 cmake_exports=$(exports "$scratch/cmake-destdir/$library")
 pgxs_exports=$(exports "$scratch/pgxs-destdir/$library")
