@@ -120,6 +120,10 @@ const Case kStylesheet[] = {
      "<span style=\"color:#0000ff;font-size:14pt\"><b><i>Sub</i></b></span></h2>" +
          kP + "body <span style=\"color:#ff00ff\"><u>strong</u></span> text</p>" + kP +
          "<span style=\"font-size:20pt\">loop</span></p></div>"},
+    // An entry that names no number is style 0, as word processors write
+    // Normal.
+    {"EntryWithoutNumberIsStyleZero", R"({\rtf1{\stylesheet{\fs20 Normal;}{\*\cs10\fs28 Big;}}\pard a {\cs10 b}\par})",
+     "<div style=\"font-size:10pt\">" + kP + "a <span style=\"font-size:14pt\">b</span></p></div>"},
     {"DocumentDefaults",
      R"({\rtf1{\*\defchp\fs20\f1}{\*\defpap\sa200\sl276\slmult1}{\fonttbl{\f0\froman Times;}{\f1\fswiss Calibri;}}\f1 one\par\pard two\par})",
      "<div style=\"font-family:&#39;Calibri&#39;,sans-serif;font-size:10pt\">"
