@@ -33,6 +33,11 @@ enum class FormatWord : std::uint8_t {
     kAlignRight,
     kAlignJustify,
     kStyle,
+    // The other kinds of style: a stylesheet entry of a section or a table
+    // style is no paragraph style's.
+    kCharacterStyle,
+    kSectionStyle,
+    kTableStyle,
     kOutlineLevel,
     kLine,
     kListNumber,
@@ -75,7 +80,6 @@ enum class FormatWord : std::uint8_t {
     kLowCharacters,
     kHighCharacters,
     kDoubleByteCharacters,
-    kCharacterStyle,
     // paragraph properties,
     kLeftIndent,
     kRightIndent,
@@ -173,6 +177,9 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kAlignRight:
     case FormatWord::kAlignJustify:
     case FormatWord::kStyle:
+    case FormatWord::kCharacterStyle:
+    case FormatWord::kSectionStyle:
+    case FormatWord::kTableStyle:
     case FormatWord::kOutlineLevel:
     case FormatWord::kLine:
     case FormatWord::kListNumber:
@@ -215,7 +222,6 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLowCharacters:
     case FormatWord::kHighCharacters:
     case FormatWord::kDoubleByteCharacters:
-    case FormatWord::kCharacterStyle:
     case FormatWord::kLeftIndent:
     case FormatWord::kRightIndent:
     case FormatWord::kLeadingIndent:

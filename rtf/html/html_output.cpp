@@ -465,7 +465,7 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
         if (styled_)
             EndStyleDefinition();
         const int heading = HeadingOfStyleName(style_name_);
-        if (heading > 0 && defining_style_ >= 0) {
+        if (heading > 0 && DefiningParagraphStyle()) {
             const auto index = static_cast<std::size_t>(defining_style_);
             if (index >= style_headings_.size())
                 style_headings_.resize(index + 1, 0);
@@ -473,6 +473,8 @@ void HtmlOutput::StyleNameText(const char *text, std::size_t length)
                 style_headings_[index] = static_cast<std::uint8_t>(heading);
         }
         style_name_.clear();
+        defining_style_ = 0;
+        defining_character_style_ = false;
     }
 }
 
@@ -597,6 +599,7 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
         state_.capture = Capture::kStylesheet;
         style_name_.clear();
         defining_style_ = 0;
+        defining_character_style_ = false;
         return WordOutcome::kReadDestination;
     case FormatWord::kListTable:
         state_.capture = Capture::kListTable;
@@ -673,7 +676,7 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     if (after_star) {
         // A character style's definition: {\*\csN ...;}.
         if (styled_ && word == FormatWord::kCharacterStyle && state_.capture == Capture::kStylesheet) {
-            StyledWord(word, parameter, has_parameter);
+            ParagraphWord(word, parameter, has_parameter);
             return WordOutcome::kReadDestination;
         }
         return WordOutcome::kNotMine;  // not a destination: the reader skips the group
@@ -781,21 +784,26 @@ rtf_text::WordOutcome HtmlOutput::ParagraphWord(FormatWord word, std::int64_t pa
         state_.align = Align::kJustify;
         break;
     case FormatWord::kStyle:
-        if (!has_parameter || parameter < 0 || parameter > kMaxStyleNumber)
-            break;
+    case FormatWord::kCharacterStyle:
+    case FormatWord::kSectionStyle:
+    case FormatWord::kTableStyle: {
+        const bool numbered = has_parameter && parameter >= 0 && parameter <= kMaxStyleNumber;
+        const bool kept = word == FormatWord::kStyle || word == FormatWord::kCharacterStyle;
         if (capture == Capture::kStylesheet) {
-            defining_style_ = static_cast<std::int32_t>(parameter);
-            defining_look_style_ = defining_style_;
-            defining_character_style_ = false;
-        } else {
+            defining_style_ = numbered && kept ? static_cast<std::int32_t>(parameter) : -1;
+            defining_character_style_ = word == FormatWord::kCharacterStyle;
+        } else if (numbered && word == FormatWord::kStyle) {
             state_.style = static_cast<std::int32_t>(parameter);
             if (styled_ && capture == Capture::kText)
                 ApplyStyle(state_.style, true);
+        } else if (numbered && word == FormatWord::kCharacterStyle && styled_ && capture == Capture::kText) {
+            ApplyStyle(static_cast<std::int32_t>(parameter), false);
         }
         break;
+    }
     case FormatWord::kOutlineLevel:
         if (capture == Capture::kStylesheet) {
-            if (parameter >= 0 && parameter <= 5) {
+            if (DefiningParagraphStyle() && parameter >= 0 && parameter <= 5) {
                 const auto index = static_cast<std::size_t>(defining_style_);
                 if (index >= style_headings_.size())
                     style_headings_.resize(index + 1, 0);
@@ -1056,16 +1064,6 @@ rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t param
     case FormatWord::kDoubleByteCharacters:
         run.character_set = CharacterSet::kDouble;
         break;
-    case FormatWord::kCharacterStyle:
-        if (!has_parameter || parameter < 0 || parameter > kMaxStyleNumber)
-            break;
-        if (capture == Capture::kStylesheet) {
-            defining_look_style_ = static_cast<std::int32_t>(parameter);
-            defining_character_style_ = true;
-        } else if (capture == Capture::kText) {
-            ApplyStyle(static_cast<std::int32_t>(parameter), false);
-        }
-        break;
     case FormatWord::kLeftIndent:
         paragraph.left = Clamped(parameter, -kMaxLength, kMaxLength);
         paragraph_set = kParagraphLeft;
@@ -1264,12 +1262,12 @@ void HtmlOutput::FontTableText(const unsigned char *begin, const unsigned char *
 
 void HtmlOutput::EndStyleDefinition()
 {
-    if (defining_look_style_ >= 0 && (styles_.size() < kMaxStyles || styles_.contains(defining_look_style_))) {
-        StyleDefinition &style = styles_[defining_look_style_];
+    if (defining_style_ >= 0 && (styles_.size() < kMaxStyles || styles_.contains(defining_style_))) {
+        StyleDefinition &style = styles_[defining_style_];
         style = StyleDefinition{};
         style.own = looks_;
         style.own.marks = state_.marks;
-        style.based_on = defining_based_on_ == defining_look_style_ ? -1 : defining_based_on_;
+        style.based_on = defining_based_on_ == defining_style_ ? -1 : defining_based_on_;
         style.character = defining_character_style_;
     }
     looks_.run_set = 0;
@@ -1277,9 +1275,7 @@ void HtmlOutput::EndStyleDefinition()
     looks_.marks_set = 0;
     paragraph_style_ = nullptr;
     paragraph_style_number_ = -1;
-    defining_look_style_ = -1;
     defining_based_on_ = -1;
-    defining_character_style_ = false;
 }
 
 // A style's fields with those of the styles it is based on under them; a

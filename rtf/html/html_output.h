@@ -159,6 +159,7 @@ private:
     // as a list at all.
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
+    bool DefiningParagraphStyle() const noexcept { return defining_style_ >= 0 && !defining_character_style_; }
     void AppendPictureData(const unsigned char *data, std::size_t length);
     bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
@@ -210,9 +211,13 @@ private:
     std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
-    // The stylesheet: the heading level of each style number (0: none).
+    // The stylesheet: the heading level of each paragraph style number (0:
+    // none), and the entry being read: its style number (0 where it names
+    // none, -1 where it is of no style kept: a section or table style, a
+    // number out of range) and whether it is a character style.
     std::vector<std::uint8_t> style_headings_;
     std::int32_t defining_style_ = 0;
+    bool defining_character_style_ = false;
     std::string style_name_;
     // The list table: which levels of each \listid are numbered, and the
     // \listid of each \ls.
@@ -246,9 +251,7 @@ private:
     std::string level_text_;
     const Looks *paragraph_style_ = nullptr;  // the resolved style of paragraph_style_number_
     std::int32_t paragraph_style_number_ = -1;
-    std::int32_t defining_look_style_ = -1;
     std::int32_t defining_based_on_ = -1;
-    bool defining_character_style_ = false;
     std::int32_t defining_font_ = -1;
     FontFamily defining_family_ = FontFamily::kNone;
     std::string font_name_;

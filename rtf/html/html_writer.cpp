@@ -731,6 +731,7 @@ struct HtmlWriter::VerticalMerges {
     static constexpr std::uint32_t kNone = UINT32_MAX;
     struct Start {
         std::uint32_t cell;
+        std::uint32_t row;  // the table's row it stands in
         std::uint32_t joined = 0;
         std::uint32_t fragments_end = 0;  // this start's fragments end here, the previous start's begin
     };
@@ -766,7 +767,8 @@ struct HtmlWriter::VerticalMerges {
         CellWalk walk(writer, table, edges);
         CellWalk::Cell cell;
         Row row;
-        for (RowReader rows(table); rows.Next(&row);) {
+        std::uint32_t row_index = 0;
+        for (RowReader rows(table); rows.Next(&row); ++row_index) {
             walk.StartRow(row);
             const std::uint32_t row_first = walk.NextId();
             bool placed = false;
@@ -792,7 +794,7 @@ struct HtmlWriter::VerticalMerges {
                 if ((cell.merge & kVerticalFirst) != 0) {
                     start = next_start++;
                     if (first)
-                        starts.push_back(Start{cell.id});
+                        starts.push_back(Start{cell.id, row_index});
                 }
                 Place(cell, start);
                 placed = true;
@@ -801,6 +803,23 @@ struct HtmlWriter::VerticalMerges {
         }
         open.clear();
         return true;
+    }
+
+    // How many of the table's first `rows` rows make a row group that no
+    // merge reaches out of: the most rows such that every merge started in
+    // them ends in them, as its rowspan counts the rows.
+    std::size_t RowsClosedWithin(std::size_t rows) const
+    {
+        std::size_t closed = 0;
+        std::size_t reach = 0;  // the rows that the merges started so far span
+        auto start = starts.begin();
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (; start != starts.end() && start->row == r; ++start)
+                reach = std::max<std::size_t>(reach, r + 1 + start->joined);
+            if (reach <= r + 1)
+                closed = r + 1;
+        }
+        return closed;
     }
 };
 
@@ -843,7 +862,18 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     std::size_t next_fragment = 0;
 
     const std::vector<CellDefinitionEntry> &definitions = definitions_[table.level].cells;
-    bool in_header = false;
+    Row row;
+    // The header rows at the table's start are its <thead> as far as no
+    // vertical merge reaches out of it: a rowspan ends with its row group, so
+    // the cells beside a merge cut there would stand a column off in the
+    // body. The header rows past the head stay header cells.
+    std::size_t header_rows = 0;
+    if (styled_) {
+        for (RowReader rows(table); rows.Next(&row) && row.definition.size != 0 &&
+                                    (definitions[row.definition.begin].merge & kHeaderRow) != 0;)
+            ++header_rows;
+    }
+    const std::size_t head_rows = merges.RowsClosedWithin(header_rows);
     if (styled_) {
         Row first;
         RowReader(table).Next(&first);
@@ -854,18 +884,13 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     CellWalk walk(*this, table, edges);
     CellWalk::Cell cell;
     CellWalk::Cell joining;
-    Row row;
-    bool body_started = false;
-    for (RowReader rows(table); rows.Next(&row);) {
-        // Header rows at the table's start are its <thead>.
-        const bool header = styled_ && !body_started && row.definition.size != 0 &&
-                            (definitions[row.definition.begin].merge & kHeaderRow) != 0;
-        if (header && !in_header)
+    std::size_t row_index = 0;
+    for (RowReader rows(table); rows.Next(&row); ++row_index) {
+        const bool header = row_index < header_rows;
+        if (row_index == 0 && head_rows > 0)
             out.append("<thead>");
-        if (!header && in_header)
+        if (row_index == head_rows && head_rows > 0)
             out.append("</thead>");
-        in_header = header;
-        body_started = body_started || !header;
         out.append("<tr>");
         walk.StartRow(row);
         bool placed = false;
@@ -927,7 +952,7 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
         }
         out.append("</tr>");
     }
-    if (in_header)
+    if (head_rows > 0 && head_rows == row_index)
         out.append("</thead>");
     out.append("</table>");
 }

@@ -17,9 +17,10 @@
 // named), "href" (the link around them), "block:" and a property of the
 // paragraph, heading or list item around them, with "-pt" for a length in
 // points (block:margin-left-pt), "cell:" and a property (or "tag") of the
-// table cell around them, or row-widths, the ratios of the widths of the
-// cells of their row ("1:2"). The page ends with how many checks of each
-// kind agreed.
+// table cell around them, row-widths, the ratios of the widths of the
+// cells of their row ("1:2"), or cell-under, that their cell starts where
+// the cell around the words of the value does (the same grid column). The
+// page ends with how many checks of each kind agreed.
 // The list numbers (\listtext, \pntext) are not rendered as text, so the
 // expected text is rtf_to_text's of the document without them.
 #include <cstdlib>
@@ -172,6 +173,12 @@ documents.forEach(function (doc) {
       seen = widths.map(function (w) { return (w / least).toFixed(2); }).join(':');
       ok = widths.length === wanted.length && widths.every(function (w, k) {
         return Math.abs(w / least - wanted[k] / leastWanted) < 0.05 * wanted[k] / leastWanted; });
+    } else if (e.check === 'cell-under') {
+      // The left edges of the two cells, within half a pixel.
+      var above = around(section, e.value), aboveCell = above ? above.closest('td,th') : null;
+      var offset = cell && aboveCell ? cell.getBoundingClientRect().left - aboveCell.getBoundingClientRect().left : NaN;
+      seen = isNaN(offset) ? '(no cell)' : offset.toFixed(1) + 'px off';
+      ok = Math.abs(offset) < 0.5;
     } else if (e.check === 'cell:tag') {
       seen = cell ? cell.tagName : '(no cell)';
       ok = seen === e.value;

@@ -120,6 +120,10 @@ const Case kStylesheet[] = {
      "<span style=\"color:#0000ff;font-size:14pt\"><b><i>Sub</i></b></span></h2>" +
          kP + "body <span style=\"color:#ff00ff\"><u>strong</u></span> text</p>" + kP +
          "<span style=\"font-size:20pt\">loop</span></p></div>"},
+    // An entry that names no number is style 0, as word processors write
+    // Normal.
+    {"EntryWithoutNumberIsStyleZero", R"({\rtf1{\stylesheet{\fs20 Normal;}{\*\cs10\fs28 Big;}}\pard a {\cs10 b}\par})",
+     "<div style=\"font-size:10pt\">" + kP + "a <span style=\"font-size:14pt\">b</span></p></div>"},
     {"DocumentDefaults",
      R"({\rtf1{\*\defchp\fs20\f1}{\*\defpap\sa200\sl276\slmult1}{\fonttbl{\f0\froman Times;}{\f1\fswiss Calibri;}}\f1 one\par\pard two\par})",
      "<div style=\"font-family:&#39;Calibri&#39;,sans-serif;font-size:10pt\">"
@@ -167,6 +171,20 @@ const Case kTables[] = {
            "Head B</p></th></tr></thead><tr>"
            "<td style=\"border-top:0.5pt solid #000000;padding-left:5.4pt;padding-right:5.4pt\">" +
            kP + "a</p></td><td style=\"padding-left:5.4pt;padding-right:5.4pt\">" + kP + "b</p></td></tr></table>")},
+    // A row span ends with its row group: the head ends before the header
+    // rows that a merge ties to the body (after chained merges end), which
+    // stay header cells there, so that g stands under f and not under e.
+    {"MergesKeepTheHeadClosed",
+     R"({\rtf1\trowd\trhdr\clvmgf\cellx1000\cellx2000\pard\intbl a\cell b\cell\row)"
+     R"(\trowd\trhdr\clvmrg\cellx1000\clvmgf\cellx2000\pard\intbl \cell c\cell\row)"
+     R"(\trowd\trhdr\cellx1000\clvmrg\cellx2000\pard\intbl d\cell\cell\row)"
+     R"(\trowd\trhdr\clvmgf\cellx1000\cellx2000\pard\intbl e\cell f\cell\row)"
+     R"(\trowd\clvmrg\cellx1000\cellx2000\pard\intbl \cell g\cell\row})",
+     InDiv("<table style=\"border-collapse:collapse;table-layout:fixed;width:100pt\"><colgroup><col "
+           "style=\"width:50pt\"><col style=\"width:50pt\"></colgroup><thead><tr><th rowspan=\"2\">" +
+           kP + "a</p></th><th>" + kP + "b</p></th></tr><tr><th rowspan=\"2\">" + kP + "c</p></th></tr><tr><th>" + kP +
+           "d</p></th></tr></thead><tr><th rowspan=\"2\">" + kP + "e</p></th><th>" + kP + "f</p></th></tr><tr><td>" +
+           kP + "g</p></td></tr></table>")},
     // Hostile widths, colours and counts stay within the grammar's forms.
     {"HostileNumbers",
      R"({\rtf1\trowd\trgaph-5\trleft99999999\clbrdrt\brdrs\brdrw-4\brdrcf99999\cellx-99999999\clbrdrb\brdrth\brdrw9999)"

@@ -44,6 +44,51 @@ const Case kBlocks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, RenderTable, ::testing::ValuesIn(kBlocks), CaseName());
 
+// Headings come from paragraph styles alone, in both renderings: a
+// character, section or table style keeps its name and outline level, an
+// entry of a number out of range is no style's, and one that names no
+// style is style 0's.
+const Case kStyleHeadings[] = {
+    {"CharacterStyleNamedHeading",
+     R"({\rtf1{\stylesheet{\s0 Normal;}{\*\cs10 heading 1;}{\s2 heading 2;}}\pard a\par\pard\s0 b\par\pard\s2 c\par})",
+     "p p h2"},
+    {"CharacterStyleOutlineLevel",
+     R"({\rtf1{\stylesheet{\s1\outlinelevel0 H;}{\*\cs10\outlinelevel1 Strong;}}\pard\s1 a\par})", "h1"},
+    {"UnstarredCharacterStyle",
+     R"({\rtf1{\stylesheet{\s1 Body;}{\cs10\outlinelevel0 heading 2;}}\pard\s1 a\par\pard b\par})", "p p"},
+    {"SectionStyle", R"({\rtf1{\stylesheet{\s1 Body;}{\ds2\outlinelevel0 heading 1;}}\pard\s1 a\par\pard b\par})",
+     "p p"},
+    {"TableStyles",
+     R"({\rtf1{\stylesheet{\s1 Body;}{\ts3\tsrowd heading 1;}{\*\ts4\outlinelevel0 Grid;}}\pard\s1 a\par\pard b\par})",
+     "p p"},
+    {"NumberOutOfRange", R"({\rtf1{\stylesheet{\s1 Body;}{\s99999 heading 1;}}\pard\s1 a\par\pard b\par})", "p p"},
+    {"EntryWithoutNumberIsStyleZero",
+     R"({\rtf1{\stylesheet{\s1 Body;}{\outlinelevel1 Normal;}}\pard a\par\pard\s1 b\par})", "h2 p"},
+};
+
+class StyleHeadings : public ::testing::TestWithParam<Case> {};
+
+// The names of a rendering's paragraphs and headings, in order.
+std::string BlockTags(const std::string &html)
+{
+    std::string tags;
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const std::size_t end = html.find_first_of(" >", at);
+        const std::string name = html.substr(at + 1, end - at - 1);
+        if (name == "p" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'))
+            tags += (tags.empty() ? "" : " ") + name;
+    }
+    return tags;
+}
+
+TEST_P(StyleHeadings, ComeFromParagraphStylesOnly)
+{
+    const Case &c = GetParam();
+    EXPECT_EQ(BlockTags(Render(c.rtf)), c.html) << c.rtf;
+    EXPECT_EQ(BlockTags(RenderStyled(c.rtf)), c.html) << "styled: " << c.rtf;
+}
+INSTANTIATE_TEST_SUITE_P(Blocks, StyleHeadings, ::testing::ValuesIn(kStyleHeadings), CaseName());
+
 const Case kMarks[] = {
     {"Each",
      R"({\rtf1 {\b b}{\i i}{\ul u}{\uldb d}{\ulwave w}{\strike s}{\striked1 t}{\super p}{\sub q}{\up6 r}{\dn4 n}})",
