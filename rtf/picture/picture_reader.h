@@ -34,8 +34,8 @@ struct BitmapGeometry {
 
 // The data is kept where the input has it while it is one \bin run (the
 // usual form of a binary picture), and copied a slice at a time otherwise,
-// with the interrupt check before each slice: a picture may be nearly the
-// whole input.
+// with the interrupt check between slices: a picture may be nearly the whole
+// input.
 class PictureReader {
 public:
     explicit PictureReader(const RtfReaderInterruptCheck &interrupt) : interrupt_(interrupt) {}
