@@ -11,8 +11,11 @@
 // form: the pictures are bytes, whatever the text around them is.
 #include "extension/postgres_headers.h"
 
+#include <algorithm>
+
 extern "C" {
 #include "funcapi.h"
+#include "utils/guc.h"
 #include "utils/tuplestore.h"
 }
 
@@ -24,6 +27,9 @@ extern "C" {
 namespace {
 
 constexpr int kColumns = 6;
+// A picture's data is copied into its value a slice at a time, a cancel
+// served between slices.
+constexpr std::size_t kCopySlice = std::size_t{16} << 20;
 
 struct PictureRows {
     Tuplestorestate *store;
@@ -31,6 +37,7 @@ struct PictureRows {
     MemoryContext call_memory;
     MemoryContext row_memory;  // reset after each row
     ErrorData *error;          // what storing a row raised, or null
+    ServedInterrupt *interrupt;
 };
 
 Datum TextDatum(const char *text)
@@ -38,8 +45,22 @@ Datum TextDatum(const char *text)
     return PointerGetDatum(cstring_to_text(text));
 }
 
-// Stores one picture's row; false (with the error kept) when the server
-// raised an error doing so.
+// The picture's data as a value, in the current memory context; null when
+// serving an interrupt between two slices of the copy raised an error.
+bytea *PictureValue(const RtfPicture &picture, ServedInterrupt *interrupt)
+{
+    auto *value = static_cast<bytea *>(palloc(VARHDRSZ + picture.length));
+    SET_VARSIZE(value, VARHDRSZ + picture.length);
+    for (std::size_t copied = 0; copied < picture.length; copied += kCopySlice) {
+        if (ServeInterruptKeepingError(interrupt))
+            return nullptr;
+        memcpy(VARDATA(value) + copied, picture.data + copied, std::min(kCopySlice, picture.length - copied));
+    }
+    return value;
+}
+
+// Stores one picture's row; false when the server raised an error doing so
+// (kept in the rows) or serving an interrupt (kept in rows->interrupt).
 bool StorePicture(void *opaque, const RtfPicture &picture)
 {
     auto *rows = static_cast<PictureRows *>(opaque);
@@ -62,15 +83,14 @@ bool StorePicture(void *opaque, const RtfPicture &picture)
         // Data too long for a value (only a document of one \bin picture
         // near the largest value has it) has no value.
         if (picture.length <= MaxAllocSize - VARHDRSZ) {
-            auto *data = static_cast<bytea *>(palloc(VARHDRSZ + picture.length));
-            SET_VARSIZE(data, VARHDRSZ + picture.length);
-            if (picture.length != 0)
-                memcpy(VARDATA(data), picture.data, picture.length);
+            bytea *data = PictureValue(picture, rows->interrupt);
+            stored = data != nullptr;
             values[5] = PointerGetDatum(data);
         } else {
             nulls[5] = true;
         }
-        tuplestore_putvalues(rows->store, rows->descriptor, values, nulls);
+        if (stored)
+            tuplestore_putvalues(rows->store, rows->descriptor, values, nulls);
         MemoryContextSwitchTo(before);
         MemoryContextReset(rows->row_memory);
     }
@@ -85,6 +105,20 @@ bool StorePicture(void *opaque, const RtfPicture &picture)
     return stored;
 }
 
+// Gives the rows a store that keeps them in memory up to the document's size
+// past work_mem: a row bigger than work_mem would be written to a temporary
+// file and read back in one piece each, which no cancel can stop, while the
+// pictures of a document take at most about its size.
+void KeepRowsInMemory(ReturnSetInfo *result, std::size_t document_length)
+{
+    const int64 budget_kb = std::min<int64>(work_mem + static_cast<int64>(document_length / 1024) + 1, MAX_KILOBYTES);
+    const MemoryContext before = MemoryContextSwitchTo(result->econtext->ecxt_per_query_memory);
+    tuplestore_end(result->setResult);
+    result->setResult = tuplestore_begin_heap((result->allowedModes & SFRM_Materialize_Random) != 0, false,
+                                              static_cast<int>(budget_kb));
+    MemoryContextSwitchTo(before);
+}
+
 Datum DocumentPictures(FunctionCallInfo fcinfo, RtfInputForm form)
 {
     // Declared STRICT.
@@ -94,9 +128,14 @@ Datum DocumentPictures(FunctionCallInfo fcinfo, RtfInputForm form)
 
     InitMaterializedSRF(fcinfo, 0);
     auto *result = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
-    PictureRows rows{result->setResult, result->setDesc, CurrentMemoryContext,
-                     AllocSetContextCreate(CurrentMemoryContext, "rtf_pictures row", ALLOCSET_DEFAULT_SIZES), nullptr};
+    KeepRowsInMemory(result, length);
     ServedInterrupt interrupt{CurrentMemoryContext, nullptr};
+    PictureRows rows{result->setResult,
+                     result->setDesc,
+                     CurrentMemoryContext,
+                     AllocSetContextCreate(CurrentMemoryContext, "rtf_pictures row", ALLOCSET_DEFAULT_SIZES),
+                     nullptr,
+                     &interrupt};
     const RtfPictureSink sink{StorePicture, &rows};
     RtfReaderOptions options;
     options.input = form;

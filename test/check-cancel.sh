@@ -17,8 +17,11 @@
 # on an idle machine, 3 where it shares a core with two busy processes; at
 # most 4 is granted): a stretch of work between two checks for interrupts
 # takes that much longer. The delay is a baseline: a built-in scan (LIKE)
-# over the same stored input, cancelled the same way at the same point of
-# its run (signal delivery, scheduling, the error's way back). A call must
+# over the first megabyte of the same stored input, row after row, cancelled
+# the same way at the same point of its run (signal delivery, scheduling,
+# the error's way back). It reads a slice so that it does not grow with the
+# input: LIKE over a whole value is one stretch without a check, 0.7 s at
+# 1 GB, which would let a call of that input be late by as much. A call must
 # end within a second times the pace plus three baselines; a reading above
 # that is taken again, with a new baseline, before it counts as a fault.
 # Every time is read from
@@ -65,6 +68,8 @@ add_case "raster_info big-endian 64BF" "$wkb_64bf" "SELECT count(raster_info(v))
 add_case "raster_to_wkb in both byte orders" "make_raster($wkb_64bf)" \
   "SELECT count(raster_to_wkb(v, little_endian)) FROM cancel_input, (VALUES (true), (false)) AS o(little_endian)"
 add_case "rtf_pictures one large hex picture" "'{\\rtf1{\\pict\\pngblip ' || repeat('0123456789abcdef', 12 * 1024 * 1024) || '}}'" \
+  "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
+add_case "rtf_pictures a picture of 1 GB in \\bin" "'{\\rtf1{\\pict\\jpegblip\\bin1000000000 ' || repeat('x', 1000000000) || '}}'" \
   "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
 add_case "rtf_pictures many pictures" "'{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}'" \
   "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
@@ -142,13 +147,15 @@ cancel_ms() {
   fi
 }
 
-# The baseline of a case: a LIKE scan repeated over its stored input, which
-# serves cancels between and within rows, cancelled at DELAY_MS.
+# The baseline of a case: a LIKE scan repeated over the first megabyte of
+# its stored input (read alone: the column is not compressed), which serves
+# cancels between rows, cancelled at DELAY_MS.
 baseline_ms() {
   local delay_ms=$1 pattern="('%' || g || 'zq%')" reading
   [[ $(psql -At -c "SELECT pg_typeof(v) FROM cancel_input") == bytea ]] && pattern="convert_to($pattern, 'UTF8')"
   for _ in 1 2; do
-    reading=$(cancel_ms "SELECT count(*) FROM generate_series(1, 1000) AS g, cancel_input WHERE v LIKE $pattern" "$delay_ms")
+    reading=$(cancel_ms "SELECT count(*) FROM generate_series(1, 1000000) AS g, cancel_input
+                         WHERE substr(v, 1, 1048576) LIKE $pattern" "$delay_ms")
     [[ $reading == miss ]] || break
   done
   echo "${reading%% *}"
@@ -203,12 +210,20 @@ check_reading() {
   (( late <= allowed ))
 }
 
+# The input cancel_input holds: a case of the same input as the one before
+# reads it again.
+stored_input=""
+
 run_case() {
   local name=$1 input=$2 query=$3 full_ms half_ms base
   echo "== $name"
-  if ! store_input "$input" >/dev/null; then
-    case_fault "$name" "storing the input failed"
-    return
+  if [[ $input != "$stored_input" ]]; then
+    stored_input=""
+    if ! store_input "$input" >/dev/null; then
+      case_fault "$name" "storing the input failed"
+      return
+    fi
+    stored_input=$input
   fi
   if ! full_ms=$(run_ms "$query"); then
     case_fault "$name" "the query failed on its own"
@@ -275,12 +290,12 @@ run_case() {
     [[ $base != miss ]] || { case_fault "$name" "the baseline scan could not be cancelled"; break; }
   done
   [[ $late != miss ]] || case_fault "$name" "pg_cancel_backend did not cancel the query"
-  psql -c "DROP TABLE cancel_input"
 }
 
 for i in "${!names[@]}"; do
   run_case "${names[i]}" "${inputs[i]}" "${queries[i]}"
 done
+psql -c "DROP TABLE IF EXISTS cancel_input"
 
 # Interrupts served without an error: a reload and a barrier (dropping a
 # database makes every backend absorb one) every 100 ms from another

@@ -136,14 +136,14 @@ psql -c "DROP TABLE html_memory_document"
 
 # rtf_pictures holds the document twice (as above), one picture's data (in
 # a vector up to twice as large as the data), the data as a value and the
-# row the tuplestore forms of it, and the rows it keeps in work_mem (4 MB
-# here; it spills the rest). A hex picture is half its digits: 4.5n at most
-# for one picture that is the whole document, 2n and the rows for many
-# small ones.
+# row the tuplestore forms of it, and the rows it keeps in memory: up to
+# work_mem (4 MB here) and the document's size, the rest spilled. A hex
+# picture is half its digits: 4.5n at most for one picture that is the whole
+# document, 3n and work_mem for many small ones.
 # name | unit repeated | count | bound in tenths of n
 picture_cases=(
   "one hex picture of the whole document|0123456789abcdef|6000000|45"
-  "a small picture every 33 bytes|{\\pict\\pngblip 0102030405060708}|3000000|25"
+  "a small picture every 33 bytes|{\\pict\\pngblip 0102030405060708}|3000000|33"
 )
 printf '\n%-12s %-40s %10s %10s %10s %10s\n' function case "input MB" "peak MB" "peak/n" pictures
 for entry in "${picture_cases[@]}"; do

@@ -15,4 +15,5 @@ SERVER_VARIABLE volatile std::uint32_t QueryCancelHoldoffCount = 0;
 SERVER_VARIABLE volatile std::uint32_t CritSectionCount = 0;
 SERVER_VARIABLE void *PG_exception_stack = nullptr;
 SERVER_VARIABLE void *error_context_stack = nullptr;
+SERVER_VARIABLE int work_mem = 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <optional>
-#include <utility>
 
 #include "rtf/common/hex_digits.h"
 #include "rtf/common/utf8.h"
@@ -162,11 +161,8 @@ void HtmlOutput::DeliverSlowly(const char *text, std::size_t length)
         StyleNameText(text, length);
         break;
     case Capture::kPicture:
-        if (in_picture_) {
-            if (picture_in_input_ != nullptr)
-                AppendPictureData(nullptr, 0);
+        if (in_picture_)
             picture_.Hex(text, length);
-        }
         break;
     case Capture::kColorTable:
         ColorTableText(text, length);
@@ -282,32 +278,8 @@ void HtmlOutput::CloseGroup()
 
 void HtmlOutput::Binary(const unsigned char *data, std::size_t length)
 {
-    if (state_.capture != Capture::kPicture || !in_picture_ || length == 0)
-        return;
-    // The usual picture is one \bin run: it is encoded from the input.
-    if (picture_.Data().empty() && picture_in_input_ == nullptr) {
-        picture_in_input_ = data;
-        picture_in_input_length_ = length;
-        return;
-    }
-    AppendPictureData(data, length);
-}
-
-// Appends to the picture's data, after the run read from the input if there
-// is one, a slice at a time with the writer's stop check between.
-void HtmlOutput::AppendPictureData(const unsigned char *data, std::size_t length)
-{
-    if (picture_in_input_ != nullptr) {
-        const unsigned char *earlier = std::exchange(picture_in_input_, nullptr);
-        AppendPictureData(earlier, std::exchange(picture_in_input_length_, 0));
-    }
-    constexpr std::size_t kSlice = 1 << 20;
-    while (length > 0 && !writer_.PollWork(std::min(length, kSlice))) {
-        const std::size_t piece = std::min(length, kSlice);
-        picture_.Binary(data, piece);
-        data += piece;
-        length -= piece;
-    }
+    if (state_.capture == Capture::kPicture && in_picture_)
+        picture_.Binary(data, length);
 }
 
 void HtmlOutput::Sync()
@@ -499,18 +471,12 @@ void HtmlOutput::FinishPicture()
     in_picture_ = false;
     const rtf_picture::PictureKind kind = shown_kind_;
     if (Shown(kind) && state_.capture == Capture::kText) {
-        const bool in_input = picture_in_input_ != nullptr;
-        const unsigned char *data = in_input ? picture_in_input_ : picture_.Data().data();
-        std::size_t length = in_input ? picture_in_input_length_ : picture_.Data().size();
+        const unsigned char *data = picture_.Data().data();
+        std::size_t length = picture_.Data().size();
         const char *media_type = rtf_picture::PictureMediaType(kind);
         rtf_picture::BitmapPng converted;
         if (kind == rtf_picture::PictureKind::kDib || kind == rtf_picture::PictureKind::kBmp) {
-            // The conversion counts its rows as the writer's work, so that
-            // the writer's stop check ends a long one.
-            const RtfReaderInterruptCheck poll{
-                [](void *writer) { return static_cast<HtmlWriter *>(writer)->PollWork(std::size_t{1} << 20); },
-                &writer_};
-            switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), poll, &converted)) {
+            switch (rtf_picture::BitmapToPng(kind, data, length, picture_.Geometry(), writer_stop_, &converted)) {
             case rtf_picture::BitmapStatus::kConverted:
                 data = converted.bytes.get();
                 length = converted.length;
@@ -531,8 +497,6 @@ void HtmlOutput::FinishPicture()
         }
     }
     picture_.Begin();
-    picture_in_input_ = nullptr;
-    picture_in_input_length_ = 0;
 }
 
 void HtmlOutput::ParagraphDefaults()

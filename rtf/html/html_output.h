@@ -160,7 +160,6 @@ private:
     LevelKinds KindsOf(std::int32_t list) const;
     void StyleNameText(const char *text, std::size_t length);
     bool DefiningParagraphStyle() const noexcept { return defining_style_ >= 0 && !defining_character_style_; }
-    void AppendPictureData(const unsigned char *data, std::size_t length);
     bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
     void ParagraphDefaults();
@@ -199,16 +198,16 @@ private:
 
     std::vector<Field> fields_;
     bool in_footnote_ = false;
-    rtf_picture::PictureReader picture_;
+    // The writer's stop check for work the writer does not count itself: a
+    // picture's copy, a bitmap's conversion.
+    const RtfReaderInterruptCheck writer_stop_{
+        [](void *writer) { return static_cast<HtmlWriter *>(writer)->PollWork(std::size_t{1} << 20); }, &writer_};
+    rtf_picture::PictureReader picture_{writer_stop_};
     bool in_picture_ = false;
     // The last kind word of the picture that names a kind shown: a kind not
     // shown named after the data ends the data, and what was read stays
     // that kind.
     rtf_picture::PictureKind shown_kind_ = rtf_picture::PictureKind::kUnknown;
-    // A picture's data while it is one \bin run: where that lies in the
-    // input, which outlives the rendering, so that it is never copied.
-    const unsigned char *picture_in_input_ = nullptr;
-    std::size_t picture_in_input_length_ = 0;
     unsigned pending_merge_ = 0;
 
     // The stylesheet: the heading level of each paragraph style number (0:

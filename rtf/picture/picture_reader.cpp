@@ -1,6 +1,7 @@
 #include "rtf/picture/picture_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rtf/common/hex_digits.h"
 
@@ -9,6 +10,8 @@ namespace rtf_picture {
 namespace {
 
 constexpr std::int64_t kMaxCssPixels = 100000;
+// A slice of a copy between two interrupt checks: a few milliseconds.
+constexpr std::size_t kCopySlice = std::size_t{4} << 20;
 
 int CssPixels(std::int64_t goal, std::int64_t scale)
 {
@@ -65,6 +68,7 @@ void PictureReader::Begin()
 {
     kind_ = PictureKind::kUnknown;
     data_.clear();
+    input_run_ = {};
     pending_nibble_ = -1;
     width_goal_ = 0;
     height_goal_ = 0;
@@ -135,14 +139,21 @@ void PictureReader::Word(PictureWord word, std::int64_t parameter)
     }
 }
 
-void PictureReader::Hex(const char *text, std::size_t length)
+bool PictureReader::Hex(const char *text, std::size_t length)
 {
+    std::size_t first = 0;
+    while (first < length && rtf_common::HexDigitValue(static_cast<unsigned char>(text[first])) < 0)
+        ++first;
+    if (first == length)
+        return true;
+    if (!CopyInputRun())
+        return false;
     // Room for every byte the digits can make, cut to those they made.
     const std::size_t before = data_.size();
-    data_.resize(before + (length + 1) / 2);
+    data_.resize(before + (length - first + 1) / 2);
     unsigned char *out = data_.data() + before;
     int pending = pending_nibble_;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = first; i < length; ++i) {
         const int nibble = rtf_common::HexDigitValue(static_cast<unsigned char>(text[i]));
         if (nibble < 0)
             continue;
@@ -155,11 +166,47 @@ void PictureReader::Hex(const char *text, std::size_t length)
     }
     pending_nibble_ = pending;
     data_.resize(static_cast<std::size_t>(out - data_.data()));
+    return true;
 }
 
-void PictureReader::Binary(const unsigned char *data, std::size_t length)
+bool PictureReader::Binary(const unsigned char *data, std::size_t length)
 {
-    data_.insert(data_.end(), data, data + length);
+    if (length == 0)
+        return true;
+    if (data_.empty() && input_run_.empty()) {
+        input_run_ = {data, length};
+        return true;
+    }
+    return CopyInputRun() && Append(data, length);
+}
+
+std::span<const unsigned char> PictureReader::Data() const
+{
+    return input_run_.empty() ? std::span<const unsigned char>(data_) : input_run_;
+}
+
+bool PictureReader::CopyInputRun()
+{
+    const std::span<const unsigned char> run = std::exchange(input_run_, {});
+    return Append(run.data(), run.size());
+}
+
+bool PictureReader::Append(const unsigned char *data, std::size_t length)
+{
+    // One allocation for a long run, growing as the vector would.
+    if (data_.capacity() - data_.size() < length)
+        data_.reserve(std::max(data_.size() + length, 2 * data_.capacity()));
+    for (;;) {
+        const std::size_t piece = std::min(length, kCopySlice);
+        data_.insert(data_.end(), data, data + piece);
+        data += piece;
+        length -= piece;
+        if (length == 0)
+            break;
+        if (interrupt_.is_pending != nullptr && interrupt_.is_pending(interrupt_.context))
+            return false;
+    }
+    return true;
 }
 
 int PictureReader::CssWidth() const

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "rtf/picture/picture_keywords.h"
+#include "rtf/text/reader_types.h"
 
 namespace rtf_picture {
 
@@ -30,20 +32,28 @@ struct BitmapGeometry {
     std::int64_t width_bytes = 0;
 };
 
+// The data is kept where the input has it while it is one \bin run (the
+// usual form of a binary picture), and copied a slice at a time otherwise,
+// with the interrupt check between slices: a picture may be nearly the whole
+// input.
 class PictureReader {
 public:
+    explicit PictureReader(const RtfReaderInterruptCheck &interrupt) : interrupt_(interrupt) {}
+
     // A \pict group begins.
     void Begin();
     // A word of the group; the destination words are not the reader's.
     void Word(PictureWord word, std::int64_t parameter);
     // Text of the group: its hex digits are the data, anything else is not.
-    void Hex(const char *text, std::size_t length);
-    void Binary(const unsigned char *data, std::size_t length);
+    // False when the interrupt check stopped the copy.
+    bool Hex(const char *text, std::size_t length);
+    // \bin bytes, which stay valid (in the input) until the picture is done.
+    // False when the interrupt check stopped the copy.
+    bool Binary(const unsigned char *data, std::size_t length);
 
     PictureKind Kind() const { return kind_; }
-    const std::vector<unsigned char> &Data() const { return data_; }
-    // The data, for a caller that takes it over when the picture is done.
-    std::vector<unsigned char> &MutableData() { return data_; }
+    // Valid until the next call that is not a const one.
+    std::span<const unsigned char> Data() const;
     const BitmapGeometry &Geometry() const { return geometry_; }
     // The size it is shown at: twips to CSS pixels (1440 and 96 to the
     // inch) after its scaling (1-1000%), at most 100,000; 0 where the
@@ -52,8 +62,14 @@ public:
     int CssHeight() const;
 
 private:
+    // Copies the run kept in the input, if any, into data_.
+    bool CopyInputRun();
+    bool Append(const unsigned char *data, std::size_t length);
+
+    RtfReaderInterruptCheck interrupt_;
     PictureKind kind_ = PictureKind::kUnknown;
     std::vector<unsigned char> data_;
+    std::span<const unsigned char> input_run_;  // the data while it is one \bin run
     int pending_nibble_ = -1;
     std::int64_t width_goal_ = 0;
     std::int64_t height_goal_ = 0;

@@ -16,7 +16,7 @@ using rtf_text::WordOutcome;
 class PictureOutput {
 public:
     PictureOutput(const RtfPictureSink &sink, const RtfReaderInterruptCheck &interrupt)
-        : sink_(sink), interrupt_(interrupt)
+        : sink_(sink), interrupt_(interrupt), picture_(interrupt)
     {}
 
     bool Cut() const { return status_ != RtfReaderStatus::kOk; }
@@ -30,8 +30,8 @@ public:
     void Commit(char *, std::size_t) {}
     void Ascii(const char *text, std::size_t length)
     {
-        if (in_picture_)
-            picture_.Hex(text, length);
+        if (in_picture_ && !picture_.Hex(text, length))
+            status_ = RtfReaderStatus::kInterrupted;
     }
     void Utf8(const char *, std::size_t) {}
     void Mapped(const char (&)[4], std::size_t) {}
@@ -48,8 +48,8 @@ public:
     }
     void Binary(const unsigned char *data, std::size_t length)
     {
-        if (in_picture_)
-            picture_.Binary(data, length);
+        if (in_picture_ && !picture_.Binary(data, length))
+            status_ = RtfReaderStatus::kInterrupted;
     }
     WordOutcome Word(std::string_view name, std::uint64_t packed, std::int64_t parameter, bool, bool after_star)
     {
@@ -93,8 +93,7 @@ private:
         found.data = picture_.Data().data();
         found.length = picture_.Data().size();
         if (kind == PictureKind::kDib || kind == PictureKind::kBmp) {
-            switch (BitmapToPng(kind, picture_.Data().data(), picture_.Data().size(), picture_.Geometry(), interrupt_,
-                                &converted_)) {
+            switch (BitmapToPng(kind, found.data, found.length, picture_.Geometry(), interrupt_, &converted_)) {
             case BitmapStatus::kConverted:
                 found.media_type = "image/png";
                 found.data = converted_.bytes.get();

@@ -339,6 +339,39 @@ TEST(RtfPictures, TheSinkAndTheInterruptCheckStopTheReading)
     EXPECT_EQ(asked, 3);
 }
 
+TEST(RtfPictures, TheInterruptCheckStopsTheCopyOfALongPicture)
+{
+    // A \bin run is read where the input has it until more data follows;
+    // copying it then may take long. The reader itself asks less than three
+    // times here: the copy asks between its slices.
+    const std::string run(32 << 20, 'x');
+    const struct {
+        const char *name;
+        std::string document;
+        Bytes tail;  // the data after the run
+    } cases[] = {
+        {"a second run",
+         "{\\rtf1{\\pict\\jpegblip\\bin" + std::to_string(run.size()) + " " + run + "\\bin2 yz}}",
+         {'y', 'z'}},
+        {"hex digits", "{\\rtf1{\\pict\\jpegblip\\bin" + std::to_string(run.size()) + " " + run + " 0a}}", {0x0a}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        RtfReaderOptions options;
+        options.interrupt = {[](void *count) { return ++*static_cast<int *>(count) == 3; }, &asked};
+        const RtfPictureSink sink{[](void *, const RtfPicture &) { return true; }, nullptr};
+        EXPECT_EQ(RtfPictures(c.document.data(), c.document.size(), sink, options), RtfReaderStatus::kInterrupted);
+        EXPECT_EQ(asked, 3);
+
+        const Collected got = Pictures(c.document);
+        ASSERT_EQ(got.pictures.size(), 1u);
+        Bytes expected(run.begin(), run.end());
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_TRUE(got.pictures[0].data == expected);
+    }
+}
+
 TEST(RtfPictures, TheInterruptCheckStopsABitmapsConversion)
 {
     // A 24-bit bitmap of 1024 x 1024 as \bin data, which the reader passes
