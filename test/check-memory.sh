@@ -128,6 +128,8 @@ html_cases=(
   "styled, list overrides|{\\*\\listoverridetable|{\\listoverride\\listid1\\ls#}|2000000|}|, true"
   "styled, \\listid words in a list|{\\*\\listtable{\\list|\\listid#|5000000|}}|, true"
   "styled, lists|{\\*\\listtable|{\\list{\\listlevel\\levelnfc0}\\listid#}|2000000|}|, true"
+  "fonts|{\\fonttbl|{\\f#\\fswiss Arial;}|3000000|}"
+  "styles|{\\stylesheet|{\\s#\\sbasedon0\\b\\fs30 heading 1;}|2000000|}"
   "styled, fonts|{\\fonttbl|{\\f#\\fswiss Arial;}|3000000|}|, true"
   "styled, colours|{\\colortbl;|\\red1\\green2\\blue3;|4000000|}|, true"
   "styled, styles|{\\stylesheet|{\\s#\\sbasedon0\\b\\fs30 heading 1;}|2000000|}|, true"
