@@ -91,17 +91,18 @@ done
 
 # rtf_to_html on the shapes that grow its own structures: a table's cells
 # and rows (one row that never ends, rows of a table that never ends,
-# nested and deeply nested cells, merges), footnotes, links and pictures,
-# each of about 60 MB. The document is stored first, uncompressed, so that
-# the measured call holds it once (detoasted), in a backend of its own. The
-# shared buffers the server reads it through are counted in the backend's
-# peak too, but are not the call's: the peak is counted as the call's less
-# that of reading the document in another fresh backend, plus the document
-# once. The promise: the
-# document, the HTML being written and the result, about twice the output;
-# the bound is n + 2.5 × output + n/2 (what the writer keeps of a table that
-# writes little, such as rows that only continue a merge, and the tables a
-# document declares: lists, list overrides, fonts, colours, styles) + 8 MB.
+# nested and deeply nested cells, merges), footnotes, links, pictures and
+# the tables a document declares, each of about 60 MB. The document is
+# stored first, uncompressed, so that the measured call holds it once
+# (detoasted, no compressed copy beside it), in a backend of its own. The
+# shared buffers it is read through count in the backend's peak too but are
+# not the call's: the peak counted is the call's less that of reading the
+# document (md5) in another fresh backend, plus the document once. The
+# promise: the document, the HTML being written and the result, about
+# twice the output; the bound is n + 2.5 × output + n/2 (what the writer
+# keeps of a table that writes little, such as rows that only continue a
+# merge, and the tables a document declares: lists, list overrides, fonts,
+# colours, styles) + 8 MB.
 # A # in the unit is the unit's number, 1 to count, so that each declares
 # an entry of its own.
 # name | before the repeated unit | unit | count | after it | further arguments
