@@ -233,6 +233,60 @@ TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded)
     }
 }
 
+TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
+{
+    std::string document = "{\\rtf1 ";
+    for (int i = 0; i < 100000; ++i)
+        document += "word {\\b bold} ";
+    int asked = 0;
+    auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
+    RtfReaderOptions options;
+    options.interrupt = {stop_on_third, &asked};
+    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(result.status, RtfReaderStatus::kInterrupted);
+    EXPECT_EQ(asked, 3);
+    // A check that never stops costs nothing: the result is the same.
+    int never = 0;
+    auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
+    options.interrupt = {never_stop, &never};
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
+    EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
+    EXPECT_GT(never, 3);
+    std::free(whole.html);
+}
+
+// A picture that is one \bin run takes the reader no time, its encoding
+// most of the call's: the check is asked while it is encoded, and a stop
+// asked for then ends the call.
+TEST(RtfToHtml, AsksTheInterruptCheckWhileAPictureIsEncoded)
+{
+    constexpr std::size_t kBytes = 8 << 20;
+    const std::string document =
+        "{\\rtf1{\\pict\\jpegblip\\bin" + std::to_string(kBytes) + " " + std::string(kBytes, 'x') + "}}";
+    int asked = 0;
+    auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
+    RtfReaderOptions options;
+    options.interrupt = {never_stop, &asked};
+    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
+    EXPECT_GE(static_cast<std::size_t>(asked), whole.length / (2 << 20));
+    std::free(whole.html);
+    int stop_asked = 0;
+    auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
+    options.interrupt = {stop_on_third, &stop_asked};
+    const RtfToHtmlResult stopped = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
+    EXPECT_EQ(stopped.status, RtfReaderStatus::kInterrupted);
+    EXPECT_EQ(stop_asked, 3);
+}
+
+TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
+{
+    auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
+    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {no_room, nullptr});
+    EXPECT_EQ(result.status, RtfReaderStatus::kNoResultRoom);
+}
+
 // The most heap in use while the document is rendered, sampled at every
 // interrupt check.
 std::size_t PeakHeap(const std::string &document, bool styled)
@@ -287,60 +341,6 @@ TEST(RtfToHtml, KeepsTheListsADocumentDeclaresCompactly)
             EXPECT_LT(PeakHeap(document, styled), baseline + kSize / 2) << shape.unit << (styled ? " styled" : "");
         }
     }
-}
-
-TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
-{
-    std::string document = "{\\rtf1 ";
-    for (int i = 0; i < 100000; ++i)
-        document += "word {\\b bold} ";
-    int asked = 0;
-    auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-    RtfReaderOptions options;
-    options.interrupt = {stop_on_third, &asked};
-    const RtfToHtmlResult result = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
-    EXPECT_EQ(result.status, RtfReaderStatus::kInterrupted);
-    EXPECT_EQ(asked, 3);
-    // A check that never stops costs nothing: the result is the same.
-    int never = 0;
-    auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
-    options.interrupt = {never_stop, &never};
-    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
-    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
-    EXPECT_EQ(std::string(whole.html, whole.length), Render(document));
-    EXPECT_GT(never, 3);
-    std::free(whole.html);
-}
-
-// A picture that is one \bin run takes the reader no time, its encoding
-// most of the call's: the check is asked while it is encoded, and a stop
-// asked for then ends the call.
-TEST(RtfToHtml, AsksTheInterruptCheckWhileAPictureIsEncoded)
-{
-    constexpr std::size_t kBytes = 8 << 20;
-    const std::string document =
-        "{\\rtf1{\\pict\\jpegblip\\bin" + std::to_string(kBytes) + " " + std::string(kBytes, 'x') + "}}";
-    int asked = 0;
-    auto never_stop = [](void *context) { return ++*static_cast<int *>(context) < 0; };
-    RtfReaderOptions options;
-    options.interrupt = {never_stop, &asked};
-    const RtfToHtmlResult whole = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
-    ASSERT_EQ(whole.status, RtfReaderStatus::kOk);
-    EXPECT_GE(static_cast<std::size_t>(asked), whole.length / (2 << 20));
-    std::free(whole.html);
-    int stop_asked = 0;
-    auto stop_on_third = [](void *context) { return ++*static_cast<int *>(context) == 3; };
-    options.interrupt = {stop_on_third, &stop_asked};
-    const RtfToHtmlResult stopped = RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options);
-    EXPECT_EQ(stopped.status, RtfReaderStatus::kInterrupted);
-    EXPECT_EQ(stop_asked, 3);
-}
-
-TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
-{
-    auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
-    const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {no_room, nullptr});
-    EXPECT_EQ(result.status, RtfReaderStatus::kNoResultRoom);
 }
 
 }  // namespace
