@@ -91,13 +91,21 @@ done
 
 # rtf_to_html on the shapes that grow its own structures: a table's cells
 # and rows (one row that never ends, rows of a table that never ends,
-# nested and deeply nested cells, merges), footnotes, links and pictures,
-# each of about 60 MB. The document is stored first, so that the measured
-# call holds it once (detoasted), in a backend of its own. The promise: the
-# document, the HTML being written and the result, about twice the output;
-# the bound is n + 2.5 × output + n/2 (what the writer keeps of a table that
-# writes little, such as rows that only continue a merge) + 8 MB.
-# name | before the repeated unit | unit | count | after it
+# nested and deeply nested cells, merges), footnotes, links, pictures and
+# the tables a document declares, each of about 60 MB. The document is
+# stored first, uncompressed, so that the measured call holds it once
+# (detoasted, no compressed copy beside it), in a backend of its own. The
+# shared buffers it is read through count in the backend's peak too but are
+# not the call's: the peak counted is the call's less that of reading the
+# document (md5) in another fresh backend, plus the document once. The
+# promise: the document, the HTML being written and the result, about
+# twice the output; the bound is n + 2.5 × output + n/2 (what the writer
+# keeps of a table that writes little, such as rows that only continue a
+# merge, and the tables a document declares: lists, list overrides, fonts,
+# colours, styles) + 8 MB.
+# A # in the unit is the unit's number, 1 to count, so that each declares
+# an entry of its own.
+# name | before the repeated unit | unit | count | after it | further arguments
 html_cases=(
   "a row of cells that never ends|\\trowd\\cellx100\\pard\\intbl |abc\\cell |6700000|}"
   "closed rows of a table that never ends||\\trowd\\cellx100\\pard\\intbl abc\\cell\\row |1500000|"
@@ -113,19 +121,39 @@ html_cases=(
   "a picture in hex|{\\pict\\pngblip |89504e47|7500000|}}"
   "a picture in one \\bin run|{\\pict\\jpegblip\\bin60000000 |x|60000000|}}"
   "small pictures||{\\pict\\pngblip 89504e47}|2600000|"
+  "\\ls words in a list override|{\\*\\listoverridetable{\\listoverride\\listid1|\\ls#|6000000|}}"
+  "list overrides|{\\*\\listoverridetable|{\\listoverride\\listid1\\ls#}|2000000|}"
+  "\\listid words in a list|{\\*\\listtable{\\list|\\listid#|5000000|}}"
+  "lists|{\\*\\listtable|{\\list{\\listlevel\\levelnfc0}\\listid#}|2000000|}"
+  "styled, \\ls words in a list override|{\\*\\listoverridetable{\\listoverride\\listid1|\\ls#|6000000|}}|, true"
+  "styled, list overrides|{\\*\\listoverridetable|{\\listoverride\\listid1\\ls#}|2000000|}|, true"
+  "styled, \\listid words in a list|{\\*\\listtable{\\list|\\listid#|5000000|}}|, true"
+  "styled, lists|{\\*\\listtable|{\\list{\\listlevel\\levelnfc0}\\listid#}|2000000|}|, true"
+  "fonts|{\\fonttbl|{\\f#\\fswiss Arial;}|3000000|}"
+  "styles|{\\stylesheet|{\\s#\\sbasedon0\\b\\fs30 heading 1;}|2000000|}"
+  "styled, fonts|{\\fonttbl|{\\f#\\fswiss Arial;}|3000000|}|, true"
+  "styled, colours|{\\colortbl;|\\red1\\green2\\blue3;|4000000|}|, true"
+  "styled, styles|{\\stylesheet|{\\s#\\sbasedon0\\b\\fs30 heading 1;}|2000000|}|, true"
 )
 printf '\n%-44s %10s %10s %10s %8s %12s\n' "rtf_to_html case" "input MB" "output MB" "peak MB" "peak/n" "(peak-n)/out"
 for entry in "${html_cases[@]}"; do
-  IFS='|' read -r name prefix unit count suffix <<<"$entry"
+  IFS='|' read -r name prefix unit count suffix arguments <<<"$entry"
+  units="repeat('$unit', $count)"
+  [[ $unit == *'#'* ]] && units="(SELECT string_agg(replace('$unit', '#', i::text), '') FROM generate_series(1, $count) AS i)"
   psql -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS html_memory_document" \
-       -c "CREATE TABLE html_memory_document AS SELECT '{\\rtf1 $prefix' || repeat('$unit', $count) || '$suffix' AS document"
-  output=$(run_sql -c "SELECT rtf_to_html('{\\rtf1 x}') IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
-                   -c "SELECT octet_length(rtf_to_html(document)) FROM html_memory_document" \
+       -c "CREATE TABLE html_memory_document (document text STORAGE EXTERNAL)" \
+       -c "INSERT INTO html_memory_document SELECT '{\\rtf1 $prefix' || $units || '$suffix'"
+  mapfile -t reading < <(run_sql -c "SELECT rtf_to_html('{\\rtf1 x}'$arguments) IS NOT NULL" \
+                                 -c "SELECT backend_status_kb('VmHWM')" \
+                                 -c "SELECT md5(document) IS NOT NULL FROM html_memory_document" \
+                                 -c "SELECT backend_status_kb('VmHWM')")
+  output=$(run_sql -c "SELECT rtf_to_html('{\\rtf1 x}'$arguments) IS NOT NULL" -c "SELECT backend_status_kb('VmHWM')" \
+                   -c "SELECT octet_length(rtf_to_html(document$arguments)) FROM html_memory_document" \
                    -c "SELECT backend_status_kb('VmHWM')" -c "SELECT octet_length(document) FROM html_memory_document")
   mapfile -t values <<<"$output"
   before=${values[1]} output_bytes=${values[2]} after=${values[3]} bytes=${values[4]}
   [[ $output_bytes =~ ^[0-9]+$ ]] || { echo "FAIL: rtf_to_html $name gave '$output_bytes'" >&2; status=1; continue; }
-  peak=$(( (after - before) * 1024 ))
+  peak=$(( (after - before - (reading[3] - reading[1])) * 1024 + bytes ))
   printf '%-44s %10.1f %10.1f %10.1f %8.2f %12.2f\n' "$name" "$(bc -l <<<"$bytes / 1048576")" \
     "$(bc -l <<<"$output_bytes / 1048576")" "$(bc -l <<<"$peak / 1048576")" "$(bc -l <<<"$peak / $bytes")" \
     "$(bc -l <<<"($peak - $bytes) / ($output_bytes + 1)")"

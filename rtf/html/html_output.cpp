@@ -224,6 +224,8 @@ void HtmlOutput::OpenGroup()
     state_.starts_field = false;
     state_.starts_footnote = false;
     state_.starts_picture = false;
+    state_.starts_list = false;
+    state_.starts_list_override = false;
     if (state_.capture == Capture::kStylesheet)
         style_name_.clear();
     if (styled_) {
@@ -268,6 +270,10 @@ void HtmlOutput::CloseGroup()
     }
     if (closing.starts_picture)
         FinishPicture();
+    if (closing.starts_list)
+        EndList();
+    if (closing.starts_list_override)
+        EndListOverride();
     if (closing.starts_footnote) {
         writer_.FootnoteEnd();
         in_footnote_ = false;
@@ -419,11 +425,9 @@ BlockFormat HtmlOutput::CurrentBlock() const
 
 HtmlOutput::LevelKinds HtmlOutput::KindsOf(std::int32_t list) const
 {
-    const auto override_entry = list_of_override_.find(list);
-    if (override_entry == list_of_override_.end())
-        return {};
-    const auto levels = level_kinds_.find(override_entry->second);
-    return levels == level_kinds_.end() ? LevelKinds{} : levels->second;
+    const std::int32_t *list_id = list_of_override_.Find(list);
+    const LevelKinds *levels = list_id == nullptr ? nullptr : level_kinds_.Find(*list_id);
+    return levels == nullptr ? LevelKinds{} : *levels;
 }
 
 void HtmlOutput::StyleNameText(const char *text, std::size_t length)
@@ -785,7 +789,7 @@ rtf_text::WordOutcome HtmlOutput::ParagraphWord(FormatWord word, std::int64_t pa
         break;
     case FormatWord::kListNumber:
         if (capture == Capture::kListOverrides) {
-            list_of_override_[static_cast<std::int32_t>(parameter)] = defining_override_list_;
+            defining_override_ = static_cast<std::int32_t>(parameter);
         } else if (capture == Capture::kText) {
             state_.list = static_cast<std::int32_t>(std::max<std::int64_t>(parameter, 0));
         }
@@ -875,17 +879,19 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
     const Capture capture = state_.capture;
     switch (word) {
     case FormatWord::kList:
+        if (capture != Capture::kListTable)
+            break;
+        state_.starts_list = true;
         defining_levels_ = LevelKinds{};
         defining_level_ = -1;
         defining_list_ = 0;
+        defining_list_named_ = false;
         defining_list_look_ = ListLook{};
         break;
     case FormatWord::kListId:
         if (capture == Capture::kListTable) {
             defining_list_ = static_cast<std::int32_t>(parameter);
-            level_kinds_[defining_list_] = defining_levels_;
-            if (styled_ && (list_looks_.size() < kMaxLists || list_looks_.contains(defining_list_)))
-                list_looks_[defining_list_] = defining_list_look_;
+            defining_list_named_ = true;
         } else if (capture == Capture::kListOverrides) {
             defining_override_list_ = static_cast<std::int32_t>(parameter);
         }
@@ -913,11 +919,13 @@ rtf_text::WordOutcome HtmlOutput::ListTableWord(FormatWord word, std::int64_t pa
                                                                      ? kNumberFormats[parameter]
                                                                  : parameter == 23 ? ListMarker::kDisc
                                                                                    : ListMarker::kDefault;
-            if (defining_list_ != 0)
-                level_kinds_[defining_list_] = defining_levels_;
         }
         break;
     case FormatWord::kListOverride:
+        if (capture != Capture::kListOverrides)
+            break;
+        state_.starts_list_override = true;
+        defining_override_ = 0;
         defining_override_list_ = 0;
         break;
     default:
@@ -1349,13 +1357,29 @@ void HtmlOutput::EndLevelText()
     }
 }
 
+void HtmlOutput::EndList()
+{
+    if (!defining_list_named_)
+        return;
+    level_kinds_.Set(defining_list_, defining_levels_);
+    if (styled_ && (list_looks_.Size() < kMaxLists || list_looks_.Find(defining_list_) != nullptr))
+        list_looks_.Set(defining_list_, defining_list_look_);
+    defining_list_named_ = false;
+}
+
+// The body's \ls0 and below name no list.
+void HtmlOutput::EndListOverride()
+{
+    if (defining_override_ > 0)
+        list_of_override_.Set(defining_override_, defining_override_list_);
+    defining_override_ = 0;
+}
+
 const HtmlOutput::LevelLook *HtmlOutput::LevelLookOf(std::int32_t list, int level) const
 {
-    const auto override_entry = list_of_override_.find(list);
-    if (override_entry == list_of_override_.end())
-        return nullptr;
-    const auto look = list_looks_.find(override_entry->second);
-    return look == list_looks_.end() ? nullptr : &look->second.levels[level];
+    const std::int32_t *list_id = list_of_override_.Find(list);
+    const ListLook *look = list_id == nullptr ? nullptr : list_looks_.Find(*list_id);
+    return look == nullptr ? nullptr : &look->levels[level];
 }
 
 void HtmlOutput::Finish()

@@ -14,6 +14,7 @@
 #include "rtf/html/html_keywords.h"
 #include "rtf/html/html_look.h"
 #include "rtf/html/html_writer.h"
+#include "rtf/html/number_map.h"
 #include "rtf/picture/picture_reader.h"
 #include "rtf/text/reader_output.h"
 #include "rtf/text/reader_types.h"
@@ -92,6 +93,8 @@ private:
         bool starts_field = false;
         bool starts_footnote = false;
         bool starts_picture = false;
+        bool starts_list = false;           // a \list of the list table
+        bool starts_list_override = false;  // a \listoverride of its table
     };
 
     struct LevelKinds {
@@ -178,6 +181,8 @@ private:
     void ApplyStyle(std::int32_t number, bool paragraph);
     void TakeNormalStyleAsDefaults();
     void EndLevelText();
+    void EndList();
+    void EndListOverride();
     const LevelLook *LevelLookOf(std::int32_t list, int level) const;
     void SyncLooks(const BlockFormat &block);
     const Looks *ParagraphStyle();
@@ -219,12 +224,16 @@ private:
     bool defining_character_style_ = false;
     std::string style_name_;
     // The list table: which levels of each \listid are numbered, and the
-    // \listid of each \ls.
-    std::unordered_map<std::int32_t, LevelKinds> level_kinds_;
-    std::unordered_map<std::int32_t, std::int32_t> list_of_override_;
+    // \listid of each \ls. A list and an override are entered when the
+    // group of their \list or \listoverride closes, by the last \listid
+    // and \ls it named.
+    NumberMap<LevelKinds> level_kinds_;
+    NumberMap<std::int32_t> list_of_override_;
     std::int32_t defining_list_ = 0;
+    bool defining_list_named_ = false;
     LevelKinds defining_levels_;
     int defining_level_ = -1;
+    std::int32_t defining_override_ = 0;  // its \ls; 0 until named
     std::int32_t defining_override_list_ = 0;
 
     // The styled rendering's state: the look of the current group and the
@@ -245,7 +254,7 @@ private:
     std::int32_t row_left_ = 0;
     bool header_row_ = false;
     std::string cell_css_;
-    std::unordered_map<std::int32_t, ListLook> list_looks_;  // by \listid
+    NumberMap<ListLook> list_looks_;  // by \listid
     ListLook defining_list_look_;
     std::string level_text_;
     const Looks *paragraph_style_ = nullptr;  // the resolved style of paragraph_style_number_

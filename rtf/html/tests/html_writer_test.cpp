@@ -1,13 +1,13 @@
 // The writer's tree model on its own: inline marks that change across
 // content, blocks, lists, tables with merges, footnotes and the size limit.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <string>
 #include <vector>
 
 #include "rtf/html/html_writer.h"
 #include "rtf/html/testing/html_validator.h"
+#include "rtf/html/tests/rtf_to_html_test_support.h"
 
 namespace rtf_html {
 namespace {
@@ -169,13 +169,6 @@ TEST(HtmlWriter, PicturesAsDataUrls)
     writer.Picture("image/png", png, sizeof png, 96, 48);
     EXPECT_EQ(Valid(writer.Finish()),
               "<p><img src=\"data:image/png;base64,iVBORw==\" alt=\"\" width=\"96\" height=\"48\"></p>");
-}
-
-// The heap in use, mapped blocks included.
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 // Small cells of one row, small rows and small footnotes are kept in about

@@ -147,6 +147,12 @@ const Case kLists[] = {
            "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:54pt\">four</li></ol>"
            "<ul style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:square\">"
            "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:18pt\">square</li></ul>")},
+    // A list's levels count wherever its \listid stands in it.
+    {"LevelsAfterTheListId",
+     R"({\rtf1{\*\listtable{\list\listid5{\listlevel\levelnfc4{\leveltext\'02\'00.;}}}})"
+     R"({\*\listoverridetable{\listoverride\listid5\ls1}}\pard\ls1 a\par})",
+     InDiv("<ol style=\"margin-top:0pt;margin-bottom:0pt;padding-left:0pt;list-style-type:lower-alpha\">"
+           "<li style=\"margin-top:0pt;margin-bottom:0pt;margin-left:36pt\">a</li></ol>")},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, StyledTable, ::testing::ValuesIn(kLists), CaseName);
 

@@ -221,6 +221,13 @@ const Case kLists[] = {
      R"(\pard\ls1\ilvl0{\listtext \u8226 ?\tab}a\par\pard\ls1\ilvl1{\listtext 1.\tab}b\par\pard\ls1\ilvl1{\listtext 2.\tab}c\par)"
      R"(\pard\ls1 d\par\pard e\par})",
      "<ul><li>a<ol><li>b</li><li>c</li></ol></li><li>d</li></ul><p>e</p>"},
+    // A list and an override are each one entry, by the last \listid and
+    // \ls they name, wherever in them.
+    {"OneEntryPerListAndOverride",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0}\listid7\listid8}})"
+     R"({\*\listoverridetable{\listoverride\ls3\listid8}{\listoverride\listid8\ls1\ls2}{\listoverride\listid7\ls4}})"
+     R"(\pard\ls1 a\par\pard\ls2 b\par\pard\ls3 c\par\pard\ls4 d\par})",
+     "<ul><li>a</li></ul><ol><li>b</li></ol><ol><li>c</li></ol><ul><li>d</li></ul>"},
     {"ParagraphNumbering",
      R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}a\par{\pntext 1.\tab}{\*\pn\pnlvlbody\pndec}\pard b\par})",
      "<ul><li>a</li></ul><p>b</p>"},
@@ -376,6 +383,62 @@ TEST(RtfToHtml, ReportsWhenTheResultHasNoRoom)
     auto no_room = [](void *, std::size_t) -> char * { return nullptr; };
     const RtfToHtmlResult result = RtfToHtml("{\\rtf1 x}", 9, {no_room, nullptr});
     EXPECT_EQ(result.status, RtfReaderStatus::kNoResultRoom);
+}
+
+// The most heap in use while the document is rendered, sampled at every
+// interrupt check.
+std::size_t PeakHeap(const std::string &document, bool styled)
+{
+    struct Peak {
+        std::size_t before;
+        std::size_t most = 0;
+    } peak{HeapInUse()};
+    auto sample = [](void *context) {
+        auto *sampled = static_cast<Peak *>(context);
+        sampled->most = std::max(sampled->most, std::max(HeapInUse(), sampled->before) - sampled->before);
+        return false;
+    };
+    RtfReaderOptions options;
+    options.interrupt = {sample, &peak};
+    const RtfToHtmlResult result =
+        RtfToHtml(document.data(), document.size(), {AllocateWithMalloc, nullptr}, options, styled);
+    EXPECT_EQ(result.status, RtfReaderStatus::kOk);
+    std::free(result.html);
+    return peak.most;
+}
+
+// A document of nothing but list and override declarations, or of words
+// that name them again and again, holds little beyond what a document of
+// as many bytes that declares nothing holds: each list and override is a
+// few bytes, once.
+TEST(RtfToHtml, KeepsTheListsADocumentDeclaresCompactly)
+{
+    constexpr std::size_t kSize = 8 << 20;
+    struct Shape {
+        const char *before;
+        const char *unit;  // the words before and after its number
+        const char *after;
+    };
+    const Shape shapes[] = {
+        {"{\\*\\listoverridetable{\\listoverride\\listid1", "\\ls", ""},
+        {"{\\*\\listoverridetable", "{\\listoverride\\listid1\\ls", "}"},
+        {"{\\*\\listtable{\\list", "\\listid", ""},
+        {"{\\*\\listtable", "{\\list{\\listlevel\\levelnfc0}\\listid", "}"},
+    };
+    std::string nothing = "{\\rtf1{\\*\\listtable";
+    while (nothing.size() < kSize)
+        nothing += "\\b";
+    nothing += "}}";
+    for (const bool styled : {false, true}) {
+        const std::size_t baseline = PeakHeap(nothing, styled);
+        for (const Shape &shape : shapes) {
+            std::string document = std::string("{\\rtf1") + shape.before;
+            for (int i = 1; document.size() < kSize; ++i)
+                document.append(shape.unit).append(std::to_string(i)).append(shape.after);
+            document += "}}";
+            EXPECT_LT(PeakHeap(document, styled), baseline + kSize / 2) << shape.unit << (styled ? " styled" : "");
+        }
+    }
 }
 
 }  // namespace

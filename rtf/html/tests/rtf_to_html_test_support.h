@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,13 @@ inline std::string Render(std::string_view document, RtfInputForm form = RtfInpu
     EXPECT_LE(html.size(), RtfToHtmlLimit(document.size()));
     EXPECT_EQ(html_validator::Validate(html, styled), "") << html;
     return html;
+}
+
+// The heap in use, mapped blocks included.
+inline std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 inline std::string RenderStyled(std::string_view document)
