@@ -3,25 +3,9 @@ CREATE EXTENSION IF NOT EXISTS quorvale_pg;
 RESET client_min_messages;
 \pset null '(null)'
 
--- Bodies written here: little-endian header fields; the body's CRC from the
--- server's CRC-32, from which it differs by the CRC-32 of as many zero
--- bytes; LZFu data of literals alone (groups of a control byte 0 and eight
--- bytes, then the reference to the position about to be written, which
--- ends the data); and stored RTF.
-CREATE FUNCTION le32(v bigint) RETURNS bytea LANGUAGE sql IMMUTABLE AS $$
-    SELECT substr(b, 4, 1) || substr(b, 3, 1) || substr(b, 2, 1) || substr(b, 1, 1)
-    FROM (SELECT int4send((v - CASE WHEN v >= 2147483648 THEN 4294967296 ELSE 0 END)::int4) AS b) AS s $$;
-CREATE FUNCTION lzfu_body(raw_size bigint, data bytea) RETURNS bytea LANGUAGE sql IMMUTABLE AS $$
-    SELECT le32(length(data) + 12) || le32(raw_size) || 'LZFu'::bytea
-           || le32(crc32(data) # crc32(decode(repeat('00', length(data)), 'hex'))) || data $$;
-CREATE FUNCTION lzfu_literals(rtf bytea) RETURNS bytea LANGUAGE sql IMMUTABLE AS $$
-    SELECT lzfu_body(length(rtf),
-                     coalesce((SELECT string_agg('\x00'::bytea || substr(rtf, g * 8 + 1, 8), ''::bytea ORDER BY g)
-                               FROM generate_series(0, length(rtf) / 8 - 1) AS g), ''::bytea)
-                     || set_byte('\x00'::bytea, 0, 1 << (length(rtf) % 8)) || substr(rtf, length(rtf) / 8 * 8 + 1)
-                     || substr(int4send(((207 + length(rtf)) % 4096) << 4), 3, 2)) $$;
-CREATE FUNCTION mela_body(raw_size bigint, rtf bytea) RETURNS bytea LANGUAGE sql IMMUTABLE AS $$
-    SELECT le32(length(rtf) + 12) || le32(raw_size) || 'MELA'::bytea || le32(0) || rtf $$;
+\set ECHO none
+\i compressed_rtf_functions.sql
+\set ECHO all
 
 CREATE TABLE bodies (name text PRIMARY KEY, body bytea);
 INSERT INTO bodies VALUES
@@ -64,3 +48,5 @@ FROM (SELECT substr(convert_to('{\rtf1\ansi caf\''e9 \b bold\b0  ' || repeat('te
       FROM generate_series(0, 24) AS n UNION ALL
       SELECT convert_to('{\rtf1\ansi caf\''e9 \b bold\b0  ' || repeat('text ', 1000) || '}', 'UTF8')) AS documents;
 SELECT rtf_to_text(rtf_decompress(body)) AS text FROM bodies WHERE name = 'hello world';
+-- References one byte back, across every position of the dictionary.
+SELECT rtf_decompress(lzfu_run(2)) = convert_to(repeat('x', 120 + 2 * 69632), 'UTF8') AS run_of_x;
