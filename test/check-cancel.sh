@@ -68,18 +68,8 @@ add_case "rtf_pictures one large hex picture" "'{\\rtf1{\\pict\\pngblip ' || rep
   "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
 add_case "rtf_pictures many pictures" "'{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}'" \
   "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
-# A compressed body of 1 GB of RTF in 134 MB: one literal, then references
-# of 17 bytes one byte back, whose positions repeat every 4,096 references;
-# its CRC from the server's CRC-32 and that of as many zero bytes.
-lzfu_1gb="(WITH block AS (SELECT string_agg(CASE WHEN i % 8 = 0 THEN '\\xff'::bytea ELSE ''::bytea END
-                                         || substr(int4send((326 + 17 * i) % 4096 * 16 + 15), 3, 2), ''::bytea ORDER BY i) AS b
-                     FROM generate_series(0, 4095) AS i),
-      data AS (SELECT '\\xfe78'::bytea || (SELECT string_agg(substr(int4send((207 + 17 * j) * 16 + 15), 3, 2), ''::bytea ORDER BY j)
-                                          FROM generate_series(0, 6) AS j)
-                      || (SELECT string_agg(b, ''::bytea) FROM block, generate_series(1, 15420)) || '\\x011470'::bytea AS d)
-  SELECT reverse(int4send(length(d) + 12)) || reverse(int4send(120 + 15420 * 69632)) || 'LZFu'::bytea
-         || reverse(int4send((crc32(d) # crc32(decode(repeat('00', length(d)), 'hex')))::bit(32)::int4)) || d FROM data)"
-add_case "rtf_decompress 1 GB of RTF" "$lzfu_1gb" \
+# A compressed body of 1 GB of RTF in 128 MB (compressed_rtf_functions.sql).
+add_case "rtf_decompress 1 GB of RTF" "lzfu_run(15420)" \
   "SELECT count(rtf_decompress(v)) FROM cancel_input, generate_series(1, 3)"
 add_case "raster_to_png three 8BUI bands" \
   "(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p
@@ -92,7 +82,7 @@ psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
              FROM (SELECT substring(pg_read_file('/proc/' || pid || '/stat') FROM '\) (.*)') AS s) AS stat \$\$" \
      -c "CREATE OR REPLACE FUNCTION backend_heap_kb() RETURNS bigint LANGUAGE sql AS
          \$\$ SELECT substring(pg_read_file('/proc/self/status') FROM 'RssAnon:\s*(\d+)')::bigint \$\$" \
-     -f "$here/wkb_functions.sql" >/dev/null
+     -f "$here/wkb_functions.sql" -f "$here/compressed_rtf_functions.sql" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
