@@ -53,3 +53,19 @@ AS 'MODULE_PATHNAME', 'rtf_to_html_bytea_styled'
 LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 COMMENT ON FUNCTION rtf_to_html(bytea, boolean) IS 'A safe HTML fragment rendering an RTF document stored as bytes, as rtf_to_html(bytea); with styled => true also the document''s look as inline style attributes from an allow-list';
+
+-- The RTF of a compressed mail body (the LZFu form, or MELA stored as it
+-- is); NULL for anything else, and rtf_compressed_problem says why.
+CREATE FUNCTION rtf_decompress(body bytea)
+RETURNS bytea
+AS 'MODULE_PATHNAME', 'rtf_decompress'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_decompress(bytea) IS 'The RTF of a compressed body (LZFu, or MELA stored as it is); NULL for a value of neither form, a CRC or size that disagrees, a reference to what was not yet written or a stream cut short';
+
+CREATE FUNCTION rtf_compressed_problem(body bytea)
+RETURNS text
+AS 'MODULE_PATHNAME', 'rtf_compressed_problem'
+LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+
+COMMENT ON FUNCTION rtf_compressed_problem(bytea) IS 'Why rtf_decompress gives NULL for a value, as a short sentence; NULL where it gives the RTF';

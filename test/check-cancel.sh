@@ -73,6 +73,9 @@ add_case "rtf_pictures a picture of 1 GB in \\bin" "'{\\rtf1{\\pict\\jpegblip\\b
   "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
 add_case "rtf_pictures many pictures" "'{\\rtf1 ' || repeat('{\\pict\\pngblip 0123456789abcdef}', 1024 * 1024) || '}'" \
   "SELECT count(*) FROM cancel_input, rtf_pictures(v)"
+# A compressed body of 1 GB of RTF in 128 MB (compressed_rtf_functions.sql).
+add_case "rtf_decompress 1 GB of RTF" "lzfu_run(15420)" \
+  "SELECT count(rtf_decompress(v)) FROM cancel_input, generate_series(1, 3)"
 add_case "raster_to_png three 8BUI bands" \
   "(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p
     FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s)" \
@@ -84,7 +87,7 @@ psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" \
              FROM (SELECT substring(pg_read_file('/proc/' || pid || '/stat') FROM '\) (.*)') AS s) AS stat \$\$" \
      -c "CREATE OR REPLACE FUNCTION backend_heap_kb() RETURNS bigint LANGUAGE sql AS
          \$\$ SELECT substring(pg_read_file('/proc/self/status') FROM 'RssAnon:\s*(\d+)')::bigint \$\$" \
-     -f "$here/wkb_functions.sql" >/dev/null
+     -f "$here/wkb_functions.sql" -f "$here/compressed_rtf_functions.sql" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -10,7 +10,8 @@ psql() { "$PSQL" -X -q -v ON_ERROR_STOP=1 "$@"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 fail() { echo "$*" >&2; status=1; }
 status=0
-psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" -f "$(dirname "${BASH_SOURCE[0]}")/wkb_functions.sql" >/dev/null
+psql -c "CREATE EXTENSION IF NOT EXISTS quorvale_pg" -f "$(dirname "${BASH_SOURCE[0]}")/wkb_functions.sql" \
+     -f "$(dirname "${BASH_SOURCE[0]}")/compressed_rtf_functions.sql" >/dev/null
 worker_output=$(mktemp)
 trap 'rm -f "$worker_output"' EXIT
 
@@ -33,6 +34,11 @@ raster="(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x
 started=$(now_ms)
 psql -At -c "SELECT octet_length($raster)" >/dev/null
 raster_build_ms=$(( $(now_ms) - started ))
+# A compressed body of 1 GB of RTF in 128 MB.
+compressed="lzfu_run(15420)"
+started=$(now_ms)
+psql -At -c "SELECT octet_length($compressed)" >/dev/null
+compressed_build_ms=$(( $(now_ms) - started ))
 
 # served_once FUNCTION QUERY [BUILD_MS]: QUERY calls FUNCTION on the document
 # (or on one whose building takes BUILD_MS). Returns
@@ -97,4 +103,5 @@ check_served rtf_to_text "SELECT md5(rtf_to_text($document))"
 check_served rtf_info "SELECT rtf_info($document)->>'complete'"
 check_served rtf_pictures "SELECT count(*) FROM rtf_pictures($document)"
 check_served raster_to_png "SELECT md5(raster_to_png($raster))" "$raster_build_ms"
+check_served rtf_decompress "SELECT octet_length(rtf_decompress($compressed))" "$compressed_build_ms"
 exit "$status"

@@ -51,6 +51,10 @@ const std::set<std::string> kExportedSymbols = {
     "pg_finfo_rtf_info",
     "rtf_info_bytea",
     "pg_finfo_rtf_info_bytea",
+    "rtf_decompress",
+    "pg_finfo_rtf_decompress",
+    "rtf_compressed_problem",
+    "pg_finfo_rtf_compressed_problem",
 };
 
 std::set<std::string> DefinedDynamicSymbols(const char *library)
