@@ -3,11 +3,10 @@
 // interrupt between two slices: a few milliseconds of copying each.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "seam/server_seam.h"
+#include "seam/each_slice.h"
 
 inline constexpr std::size_t RT_PIXEL_SLICE = std::size_t{4} << 20;
 
@@ -17,13 +16,5 @@ inline constexpr std::size_t RT_PIXEL_SLICE = std::size_t{4} << 20;
 template <typename Work>
 bool rt_each_slice(std::uint64_t size, Work &&work)
 {
-    for (std::uint64_t done = 0; done < size;) {
-        if (done != 0)
-            server_check_for_interrupts();
-        const auto slice = static_cast<std::size_t>(std::min<std::uint64_t>(RT_PIXEL_SLICE, size - done));
-        if (!work(static_cast<std::size_t>(done), slice))
-            return false;
-        done += slice;
-    }
-    return true;
+    return server_each_slice(size, RT_PIXEL_SLICE, static_cast<Work &&>(work));
 }

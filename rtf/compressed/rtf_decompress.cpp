@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstring>
 
+#include "seam/each_slice.h"
 #include "seam/server_seam.h"
 
 namespace {
@@ -13,18 +13,6 @@ std::uint32_t ReadLittleEndian32(const std::uint8_t *bytes)
 {
     return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
            std::uint32_t{bytes[3]} << 24;
-}
-
-// Calls work(offset, length) for each slice of `size` bytes, in order,
-// serving the host's interrupts between two slices.
-template <typename Work>
-void InSlices(std::size_t size, Work &&work)
-{
-    for (std::size_t done = 0; done < size; done += kRtfDecompressSlice) {
-        if (done != 0)
-            server_check_for_interrupts();
-        work(done, std::min(kRtfDecompressSlice, size - done));
-    }
 }
 
 // Expands LZFu data into exactly `raw_size` bytes at `output`. The
@@ -141,8 +129,9 @@ std::uint32_t RtfCompressedCrc(const std::uint8_t *data, std::size_t length)
     // zlib's CRC-32 inverts before and after; inverting around it undoes
     // both.
     std::uint32_t crc = 0;
-    InSlices(length, [&](std::size_t done, std::size_t slice) {
+    server_each_slice(length, kRtfDecompressSlice, [&](std::size_t done, std::size_t slice) {
         crc = ~static_cast<std::uint32_t>(crc32(~crc, data + done, static_cast<uInt>(slice)));
+        return true;
     });
     return crc;
 }
@@ -173,8 +162,10 @@ RtfDecompressed RtfDecompress(const std::uint8_t *input, std::size_t length, std
     auto *allocation = static_cast<std::uint8_t *>(server_alloc(header_room + raw_size));
     std::uint8_t *output = allocation + header_room;
     if (stored) {
-        InSlices(raw_size,
-                 [&](std::size_t done, std::size_t slice) { std::memcpy(output + done, data + done, slice); });
+        server_each_slice(raw_size, kRtfDecompressSlice, [&](std::size_t done, std::size_t slice) {
+            std::memcpy(output + done, data + done, slice);
+            return true;
+        });
         return {RtfCompressedStatus::kOk, allocation, raw_size};
     }
     const RtfCompressedStatus status = Expand(data, data_length, output, raw_size);
