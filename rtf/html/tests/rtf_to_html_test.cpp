@@ -22,6 +22,8 @@ TEST_P(RenderTable, Renders)
 {
     const Case &c = GetParam();
     EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
+    // The styled rendering carries the same text.
+    EXPECT_EQ(TextOf(RenderStyled(c.rtf)), TextOf(c.html)) << c.rtf;
 }
 
 const Case kBlocks[] = {

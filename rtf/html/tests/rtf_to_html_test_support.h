@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -33,4 +34,11 @@ inline std::string Render(std::string_view document, RtfInputForm form = RtfInpu
 inline std::string RenderStyled(std::string_view document)
 {
     return Render(document, RtfInputForm::kText, true);
+}
+
+// The text of a rendering, without its markup. Both renderings escape the
+// document's characters alike, so their texts compare as they stand.
+inline std::string TextOf(const std::string &html)
+{
+    return std::regex_replace(html, std::regex("<[^>]*>"), "");
 }
