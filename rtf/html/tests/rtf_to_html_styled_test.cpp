@@ -273,8 +273,10 @@ TEST(RtfToHtmlStyled, SameTextAsThePlainRenderingOnEveryFixture)
     EXPECT_GT(documents, 5);
 }
 
-// A styled table costs the room it takes, however deep it is nested: what
-// follows it is written as in the plain rendering.
+// A styled table costs the room it takes, however deep it is nested: a
+// document whose whole rendering fits its bound is rendered whole, with
+// the text of the plain rendering. The whole rendering is that of the
+// document with a skipped group after its header, which raises the bound.
 TEST(RtfToHtmlStyled, DeepTablesLeaveRoomForWhatFollows)
 {
     // Sixteen levels opened by one word and closed one at a time, with text after each.
@@ -282,20 +284,16 @@ TEST(RtfToHtmlStyled, DeepTablesLeaveRoomForWhatFollows)
     for (int depth = 15; depth > 0; --depth)
         sixteen += "\\nestcell\\nestrow\\itap" + std::to_string(depth) + " u" + std::to_string(depth);
     sixteen += "\\cell\\row\\pard after\\par}";
-    const auto tables = [](const std::string &html) {
-        std::size_t count = 0;
-        for (std::size_t at = html.find("<table"); at != std::string::npos; at = html.find("<table", at + 1))
-            ++count;
-        return count;
-    };
     for (const std::string &rtf :
          {std::string(R"({\rtf1 x\par\itap5\intbl a\cell\row after\par})"),
           std::string(R"({\rtf1 x\par\itap3\intbl a\cell\row after\par})"),
           std::string(R"({\rtf1\itap2147483647\intbl a\nestcell\nestrow\itap-1 b\cell\row})"), sixteen}) {
-        const std::string styled = RenderStyled(rtf);
-        const std::string plain = Render(rtf);
-        EXPECT_EQ(TextOf(styled), TextOf(plain)) << rtf;
-        EXPECT_EQ(tables(styled), tables(plain)) << rtf;
+        std::string roomy = rtf;
+        roomy.insert(rtf[6] == ' ' ? 7 : 6, "{\\*\\padding " + std::string(20000, 'x') + "}");
+        const std::string whole = RenderStyled(roomy);
+        ASSERT_LE(whole.size(), RtfToHtmlLimit(rtf.size())) << rtf;
+        EXPECT_EQ(RenderStyled(rtf), whole) << rtf;
+        EXPECT_EQ(TextOf(whole), TextOf(Render(rtf))) << rtf;
     }
 }
 
