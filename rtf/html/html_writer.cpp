@@ -127,6 +127,12 @@ std::size_t HtmlWriter::OpenTableRoom() const noexcept
     return (styled_ ? kStyledTableTags : kTableTags) + kCellTags + CellLookRoom() + kRowTags;
 }
 
+void HtmlWriter::ChargeTable(Table &table, std::size_t bytes)
+{
+    used_ += bytes;
+    table.charged += bytes;
+}
+
 bool HtmlWriter::Charge(std::size_t bytes)
 {
     if (full_)
@@ -230,14 +236,14 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
     while (static_cast<int>(tables_.size()) > depth) {
         Table table = std::move(tables_.back());
         tables_.pop_back();
-        // What it owed while open is written now: its tags, its last cell and row.
-        used_ += styled_ ? kStyledTableTags : kTableTags;
         CloseInline(table.cell);
         if (table.cell_has_content)
             FinishCell(table);
         if (table.row_cells > 0)
             FinishRow(table, static_cast<int>(tables_.size()) + 1);
-        WriteTable(table, Current().html);
+        // Its tags take the place of the room its rows, cells and columns were charged.
+        const std::size_t tags = WriteTable(table, Current().html);
+        used_ = used_ - table.charged + tags;
         // No row refers to the definitions before the current one any more;
         // they go once they are most of the store.
         DefinitionStore &store = definitions_[table.level];
@@ -575,7 +581,7 @@ void HtmlWriter::FinishCell(Table &table)
     table.cell_start = end;
     ++table.cell_count;
     ++table.row_cells;
-    used_ += kCellTags + CellLookRoom();
+    ChargeTable(table, kCellTags + CellLookRoom());
 }
 
 void HtmlWriter::FinishRow(Table &table, int depth)
@@ -599,7 +605,7 @@ void HtmlWriter::FinishRow(Table &table, int depth)
     if (styled_ && table.columns_fit && !(current == table.columns_of)) {
         table.columns_of = current;
         if (Charge(current.size * kColumnTags))
-            used_ += current.size * kColumnTags;
+            ChargeTable(table, current.size * kColumnTags);
         else
             table.columns_fit = false;
     }
@@ -608,7 +614,7 @@ void HtmlWriter::FinishRow(Table &table, int depth)
     AppendVarint(table.rows, current.size);
     ++table.row_count;
     table.row_cells = 0;
-    used_ += kRowTags;
+    ChargeTable(table, kRowTags);
 }
 
 // Reads a table's rows back in order.
@@ -842,12 +848,18 @@ HtmlWriter::VerticalMerges HtmlWriter::FindVerticalMerges(const Table &table, co
     return merges;
 }
 
-void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
+std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
 {
+    const std::size_t before = out.size();
+    std::size_t copied = 0;  // of the cells' HTML
+    const auto copy = [&](const char *html, std::size_t length) {
+        CopyPolled(out, html, length);
+        copied += length;
+    };
     const std::vector<std::int32_t> edges = GridEdges(table);
     VerticalMerges merges = FindVerticalMerges(table, edges);
     if (interrupted_)
-        return;
+        return 0;
     merges.open.clear();
     std::uint32_t next_start = 0;
     std::size_t next_fragment = 0;
@@ -883,7 +895,7 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
         bool placed = false;
         while (walk.Next(&cell)) {
             if (PollWork(cell.length + 16))
-                return;
+                return 0;
             if ((cell.merge & kMergeContinue) != 0 && placed)
                 continue;
             if ((cell.merge & kVerticalContinue) != 0 && merges.OpenAt(cell.column) != VerticalMerges::kNone)
@@ -927,12 +939,12 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
             if (rowspan > 1)
                 out.append(" rowspan=\"" + std::to_string(std::min<std::uint64_t>(rowspan, UINT32_MAX)) + "\"");
             out += '>';
-            CopyPolled(out, cell.html, cell.length);
-            joins(walk, [&](const CellWalk::Cell &joined) { CopyPolled(out, joined.html, joined.length); });
+            copy(cell.html, cell.length);
+            joins(walk, [&](const CellWalk::Cell &joined) { copy(joined.html, joined.length); });
             if (start != VerticalMerges::kNone) {
                 for (; next_fragment < merges.starts[start].fragments_end; ++next_fragment) {
                     const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
-                    CopyPolled(out, fragment.html, fragment.length);
+                    copy(fragment.html, fragment.length);
                 }
             }
             out.append(header ? "</th>" : "</td>");
@@ -942,6 +954,7 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     if (in_header)
         out.append("</thead>");
     out.append("</table>");
+    return out.size() - before - copied;
 }
 
 // A styled table's start: collapsed borders, and its grid columns as wide

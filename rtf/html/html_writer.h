@@ -232,6 +232,7 @@ private:
         // were charged (else the table is written without them).
         Definition columns_of;
         bool columns_fit = true;
+        std::size_t charged = 0;  // the room its rows, cells and columns were charged
     };
     class RowReader;
     class CellWalk;
@@ -243,6 +244,8 @@ private:
     // What an open table may still write when it closes: its tags and the
     // cell and row that closing it may end.
     std::size_t OpenTableRoom() const noexcept;
+    // Charges room for a table's rows, cells or columns.
+    void ChargeTable(Table &table, std::size_t bytes);
     // The room that `content` needs with the structure opened for it, the
     // tables down to `depth` among it.
     std::size_t ContentReserve(std::size_t content, int depth) const;
@@ -265,7 +268,9 @@ private:
     void FinishRow(Table &table, int depth);
     std::vector<std::int32_t> GridEdges(const Table &table) const;
     VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
-    void WriteTable(const Table &table, HtmlBuffer &out);
+    // Writes the table out; returns the bytes of its own tags, the cells'
+    // HTML apart.
+    std::size_t WriteTable(const Table &table, HtmlBuffer &out);
     void WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
                                HtmlBuffer &out);
     void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);

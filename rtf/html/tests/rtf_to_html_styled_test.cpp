@@ -287,7 +287,10 @@ TEST(RtfToHtmlStyled, DeepTablesLeaveRoomForWhatFollows)
     for (const std::string &rtf :
          {std::string(R"({\rtf1 x\par\itap5\intbl a\cell\row after\par})"),
           std::string(R"({\rtf1 x\par\itap3\intbl a\cell\row after\par})"),
-          std::string(R"({\rtf1\itap2147483647\intbl a\nestcell\nestrow\itap-1 b\cell\row})"), sixteen}) {
+          std::string(R"({\rtf1\itap2147483647\intbl a\nestcell\nestrow\itap-1 b\cell\row})"), sixteen,
+          // Tables written out leave the room they did not take to the tables after them.
+          std::string(R"({\rtf1\itap16\intbl a\nestcell\nestrow\itap1 b\cell\row\pard)"
+                      R"(\itap16\intbl c\nestcell\nestrow\itap1 d\cell\row})")}) {
         std::string roomy = rtf;
         roomy.insert(rtf[6] == ' ' ? 7 : 6, "{\\*\\padding " + std::string(20000, 'x') + "}");
         const std::string whole = RenderStyled(roomy);
