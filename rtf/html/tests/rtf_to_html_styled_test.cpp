@@ -232,6 +232,17 @@ TEST(RtfToHtmlStyled, ColumnsCountForEveryTableThatTakesThem)
     EXPECT_NE(html.find("<colgroup><col style=\"width:0.5pt\">"), std::string::npos);
 }
 
+// What only the styled rendering reads leaves the text as the plain one
+// has it: the colour table and the defaults hold no note, and the words of
+// the defaults and of a list level's text are words only where they belong.
+TEST(RtfToHtmlStyled, WhatOnlyItReadsLeavesTheText)
+{
+    for (const char *rtf : {R"({\rtf1 a{\colortbl;{\footnote y}} b})", R"({\rtf1 a{\*\defchp{\footnote y}} b})",
+                            R"({\rtf1 a{\*\defpap{\footnote y}} b})", R"({\rtf1 a{\defchp T} b})",
+                            R"({\rtf1 a{\defpap T} b})", R"({\rtf1 a{\leveltext T} b})"})
+        EXPECT_EQ(TextOf(RenderStyled(rtf)), TextOf(Render(rtf))) << rtf;
+}
+
 // The documents of the tree's test fixtures, fuzz corpora and examples,
 // each with its path. A corpus file that begins with its fuzz target's own
 // bytes gives the document from its first "{\rtf" on as well.
