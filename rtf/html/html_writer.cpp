@@ -27,8 +27,9 @@ constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
 // The styled rendering's: a table's tags with its longest CSS, its column
-// group and head (the columns in it are counted as they are defined), a
-// grid column; the longest cell CSS kept and the most cell looks kept.
+// group and head (the columns in it are charged as its rows take their
+// definitions), a grid column; the longest cell CSS kept and the most cell
+// looks kept.
 constexpr std::size_t kStyledTableTags =
     sizeof "<table style=\"border-collapse:collapse;table-layout:fixed;width:1583.95pt;margin-left:-1583.95pt\">"
            "<colgroup></colgroup><thead></thead></table>";
