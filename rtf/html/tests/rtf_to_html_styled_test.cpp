@@ -286,8 +286,7 @@ TEST(RtfToHtmlStyled, SameTextAsThePlainRenderingOnEveryFixture)
 
 // A styled table costs the room it takes, however deep it is nested: a
 // document whose whole rendering fits its bound is rendered whole, with
-// the text of the plain rendering. The whole rendering is that of the
-// document with a skipped group after its header, which raises the bound.
+// the text of the plain rendering.
 TEST(RtfToHtmlStyled, DeepTablesLeaveRoomForWhatFollows)
 {
     // Sixteen levels opened by one word and closed one at a time, with text after each.
@@ -302,9 +301,7 @@ TEST(RtfToHtmlStyled, DeepTablesLeaveRoomForWhatFollows)
           // Tables written out leave the room they did not take to the tables after them.
           std::string(R"({\rtf1\itap16\intbl a\nestcell\nestrow\itap1 b\cell\row\pard)"
                       R"(\itap16\intbl c\nestcell\nestrow\itap1 d\cell\row})")}) {
-        std::string roomy = rtf;
-        roomy.insert(rtf[6] == ' ' ? 7 : 6, "{\\*\\padding " + std::string(20000, 'x') + "}");
-        const std::string whole = RenderStyled(roomy);
+        const std::string whole = RenderWithRoom(rtf, true);
         ASSERT_LE(whole.size(), RtfToHtmlLimit(rtf.size())) << rtf;
         EXPECT_EQ(RenderStyled(rtf), whole) << rtf;
         EXPECT_EQ(TextOf(whole), TextOf(Render(rtf))) << rtf;
