@@ -227,14 +227,28 @@ private:
         std::size_t row_count = 0;
         int level = 0;  // its depth less one: which definition store its rows use
         bool cell_has_content = false;
+        // The styled rendering's grid columns: the definition of the latest
+        // row, and whether the columns of every definition its rows took
+        // were charged (else the table is written without them).
+        Definition columns_of;
+        bool columns_fit = true;
+        std::size_t charged = 0;  // the room its rows, cells and columns were charged
     };
     class RowReader;
     class CellWalk;
     struct VerticalMerges;
 
     Container &Current();
+    // Whether `bytes` more fit, besides what the open tables owe.
     bool Charge(std::size_t bytes);
-    std::size_t ContentReserve(std::size_t content) const;
+    // What an open table may still write when it closes: its tags and the
+    // cell and row that closing it may end.
+    std::size_t OpenTableRoom() const noexcept;
+    // Charges room for a table's rows, cells or columns.
+    void ChargeTable(Table &table, std::size_t bytes);
+    // The room that `content` needs with the structure opened for it, the
+    // tables down to `depth` among it.
+    std::size_t ContentReserve(std::size_t content, int depth) const;
     // What a finished cell's style attribute may take.
     std::size_t CellLookRoom() const noexcept { return styled_ ? longest_cell_look_ + sizeof " style=\"\"" : 0; }
     std::string_view Href(std::int32_t link) const;
@@ -254,7 +268,9 @@ private:
     void FinishRow(Table &table, int depth);
     std::vector<std::int32_t> GridEdges(const Table &table) const;
     VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
-    void WriteTable(const Table &table, HtmlBuffer &out);
+    // Writes the table out; returns the bytes of its own tags, the cells'
+    // HTML apart.
+    std::size_t WriteTable(const Table &table, HtmlBuffer &out);
     void WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
                                HtmlBuffer &out);
     void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);

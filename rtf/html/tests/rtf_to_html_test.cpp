@@ -26,6 +26,8 @@ TEST_P(RenderTable, Renders)
 {
     const Case &c = GetParam();
     EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
+    // The styled rendering carries the same text.
+    EXPECT_EQ(TextOf(RenderStyled(c.rtf)), TextOf(c.html)) << c.rtf;
 }
 
 const Case kBlocks[] = {
@@ -329,6 +331,20 @@ TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded)
         const std::string html = Render(*document);
         EXPECT_FALSE(html.empty());
     }
+}
+
+// Tables written out leave the room they did not take: a document that
+// opens and closes nested tables many times is rendered whole, as it fits
+// its bound.
+TEST(RtfToHtml, TablesWrittenOutLeaveTheRoomTheyDidNotTake)
+{
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 30; ++i)
+        rtf += "\\itap16\\intbl a\\nestcell\\nestrow\\itap1 b\\cell\\row\\pard ";
+    rtf += "}";
+    const std::string whole = RenderWithRoom(rtf, false);
+    ASSERT_LE(whole.size(), RtfToHtmlLimit(rtf.size()));
+    EXPECT_EQ(Render(rtf), whole);
 }
 
 TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
