@@ -37,8 +37,9 @@ REGRESS_PREP = amcheck_notice
 PG_CPPFLAGS = -I$(srcdir_of_this_makefile)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
-# server does not bring the C++ runtime. PNG images are written with zlib.
-SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lz -lstdc++
+# server does not bring the C++ runtime. PNG images are compressed with
+# libdeflate, and with zlib where too large to compress at once.
+SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -ldeflate -lz -lstdc++
 
 # No bitcode for the JIT: it inlines small C functions, and building it
 # needs the clang of the server's LLVM.

@@ -31,29 +31,47 @@ struct BandPlan {
     double maximum;
 };
 
-template <typename T>
-bool IsTransparent(const rt_band_t &band, T value)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        if (std::isnan(value))
-            return true;
-    }
-    return band.isnodata || (band.hasnodata && static_cast<double>(value) == band.nodataval);
-}
+// What marks a band's pixel transparent, read once for the band.
+struct Transparency {
+    bool all;
+    bool has_nodata;
+    double nodata;
 
-// The band's finite valid range and whether any of its pixels is
-// transparent, one slice at a time.
+    explicit Transparency(const rt_band_t &band)
+        : all(band.isnodata), has_nodata(band.hasnodata), nodata(band.nodataval)
+    {}
+
+    template <typename T>
+    bool operator()(T value) const
+    {
+        bool clear = has_nodata && static_cast<double>(value) == nodata;
+        if constexpr (std::is_floating_point_v<T>)
+            clear = clear || std::isnan(value);
+        return clear;
+    }
+};
+
+// The band's finite valid range (for a scaled band) and whether any of its
+// pixels is transparent, one slice at a time; a band whose pixels cannot
+// be transparent and that is drawn as it is needs no pass.
 template <typename T>
 void Survey(BandPlan *plan, std::uint64_t pixels)
 {
     const rt_band_t &band = *plan->band;
+    const Transparency transparent(band);
+    const bool scaled = plan->drawn == Drawn::kScaled;
+    plan->any_transparent = transparent.all;
+    plan->minimum = INFINITY;
+    plan->maximum = -INFINITY;
+    if (transparent.all || (!scaled && !transparent.has_nodata && !std::is_floating_point_v<T>))
+        return;
     double minimum = INFINITY, maximum = -INFINITY;
     bool any_transparent = false;
     rt_each_slice(pixels * sizeof(T), [&](std::size_t done, std::size_t slice) {
         const std::uint8_t *at = band.data.mem + done;
         for (std::size_t i = 0; i < slice; i += sizeof(T)) {
             const T value = rt_load<T>(at + i);
-            if (IsTransparent(band, value)) {
+            if (transparent(value)) {
                 any_transparent = true;
                 continue;
             }
@@ -95,22 +113,52 @@ void SurveyBand(BandPlan *plan, std::uint64_t pixels)
     }
 }
 
-std::uint16_t Scale(const BandPlan &plan, double value)
-{
-    if (value == INFINITY)
-        return 255;
-    if (!(plan.maximum > plan.minimum) || value == -INFINITY)
-        return 0;
-    // A 64BF range wider than the largest double overflows to infinity, and
-    // infinity over infinity is NaN: halved, every difference is finite.
-    double offset = value - plan.minimum, range = plan.maximum - plan.minimum;
-    if (std::isinf(range)) {
-        offset = value / 2 - plan.minimum / 2;
-        range = plan.maximum / 2 - plan.minimum / 2;
+// round(offset / range * 255) of a valid value, clamped to 0-255, for one
+// band. A multiplication by 255 / range stands in for the division where
+// the two cannot round differently: it differs from the quotient by a few
+// units in the last place, so only a product within a hair of a half
+// takes the division.
+class Scaler {
+public:
+    explicit Scaler(const BandPlan &plan) : minimum_(plan.minimum), range_(plan.maximum - plan.minimum)
+    {
+        flat_ = !(plan.maximum > plan.minimum);
+        // A 64BF range wider than the largest double overflows to infinity,
+        // and infinity over infinity is NaN: halved, every difference is
+        // finite.
+        halved_ = std::isinf(range_);
+        if (halved_)
+            range_ = plan.maximum / 2 - plan.minimum / 2;
+        factor_ = 255.0 / range_;
     }
-    const double scaled = std::round(offset / range * 255.0);
-    return static_cast<std::uint16_t>(scaled < 0 ? 0 : scaled > 255 ? 255 : scaled);
-}
+
+    std::uint16_t operator()(double value) const
+    {
+        if (value == INFINITY)
+            return 255;
+        if (flat_ || value == -INFINITY)
+            return 0;
+        const double offset = halved_ ? value / 2 - minimum_ / 2 : value - minimum_;
+        double scaled = offset * factor_;
+        const double whole = std::floor(scaled);
+        if (std::fabs(scaled - whole - 0.5) < 1e-9)
+            scaled = offset / range_ * 255.0;
+        if (!(scaled > 0))
+            return 0;
+        if (scaled >= 255)
+            return 255;
+        // Half away from zero, as std::round, for a positive value.
+        const auto truncated = static_cast<std::uint16_t>(scaled);
+        return static_cast<std::uint16_t>(truncated + (scaled - truncated >= 0.5 ? 1 : 0));
+    }
+
+private:
+    double minimum_;
+    double range_;
+    double factor_;
+    bool flat_;
+    bool halved_;
+};
 
 // One row of the band as samples and transparency marks, `width` of each.
 template <typename T>
@@ -118,17 +166,29 @@ void RowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std:
                 std::uint8_t *transparent)
 {
     const rt_band_t &band = *plan.band;
+    const Transparency clear(band);
+    if (clear.all) {
+        std::memset(transparent, 1, width);
+        std::memset(samples, 0, std::size_t{width} * sizeof *samples);
+        return;
+    }
     const std::uint8_t *at = band.data.mem + std::size_t{y} * width * sizeof(T);
-    for (std::uint32_t x = 0; x < width; ++x, at += sizeof(T)) {
-        const T value = rt_load<T>(at);
-        const bool clear = IsTransparent(band, value);
-        transparent[x] |= clear ? 1 : 0;
-        if (clear)
-            samples[x] = 0;
-        else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_unsigned_v<T>)
-            samples[x] = plan.drawn == Drawn::kAsIs ? value : Scale(plan, value);
-        else
-            samples[x] = Scale(plan, static_cast<double>(value));
+    const Scaler scale(plan);
+    constexpr bool kSample = std::is_integral_v<T> && sizeof(T) <= 2 && std::is_unsigned_v<T>;
+    if (kSample && plan.drawn == Drawn::kAsIs) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const T value = rt_load<T>(at + std::size_t{x} * sizeof(T));
+            const bool is_clear = clear(value);
+            transparent[x] |= is_clear ? 1 : 0;
+            samples[x] = is_clear ? 0 : static_cast<std::uint16_t>(value);
+        }
+        return;
+    }
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const T value = rt_load<T>(at + std::size_t{x} * sizeof(T));
+        const bool is_clear = clear(value);
+        transparent[x] |= is_clear ? 1 : 0;
+        samples[x] = is_clear ? 0 : scale(static_cast<double>(value));
     }
 }
 
@@ -158,16 +218,27 @@ void BandRowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, 
     }
 }
 
-void PutSample(std::uint8_t *row, std::size_t index, unsigned depth, std::uint16_t value)
+// The samples of one channel of a row, `width` of them, at every
+// `channels`-th sample of the row. The depth is the image's: one loop for
+// each, with no test per sample.
+void PutChannel(std::uint8_t *row, unsigned channel, unsigned channels, unsigned depth, std::uint32_t width,
+                const std::uint16_t *samples)
 {
     if (depth == 16) {
-        row[2 * index] = static_cast<std::uint8_t>(value >> 8);
-        row[2 * index + 1] = static_cast<std::uint8_t>(value);
+        std::uint8_t *at = row + 2 * std::size_t{channel};
+        for (std::uint32_t x = 0; x < width; ++x, at += 2 * std::size_t{channels}) {
+            at[0] = static_cast<std::uint8_t>(samples[x] >> 8);
+            at[1] = static_cast<std::uint8_t>(samples[x]);
+        }
     } else if (depth == 8) {
-        row[index] = static_cast<std::uint8_t>(value);
+        std::uint8_t *at = row + channel;
+        for (std::uint32_t x = 0; x < width; ++x, at += channels)
+            *at = static_cast<std::uint8_t>(samples[x]);
     } else {
-        const std::size_t bit = index * depth;
-        row[bit / 8] |= static_cast<std::uint8_t>(value << (8 - depth - bit % 8));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t bit = (std::size_t{x} * channels + channel) * depth;
+            row[bit / 8] |= static_cast<std::uint8_t>(samples[x] << (8 - depth - bit % 8));
+        }
     }
 }
 
@@ -200,6 +271,10 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         every_16bui = every_16bui && band->pixtype == PT_16BUI;
     }
 
+    const rt_pixtype first = plans[0].band->pixtype;
+    const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
+    for (int i = 0; i < count; ++i)
+        plans[i].drawn = grey_as_is || every_16bui || plans[i].band->pixtype == PT_8BUI ? Drawn::kAsIs : Drawn::kScaled;
     const std::uint32_t width = raster.width;
     const std::uint64_t pixels = std::uint64_t{width} * raster.height;
     bool any_transparent = false;
@@ -212,10 +287,7 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
     // The sample a transparent pixel gets in a grey image drawn with tRNS.
     std::uint16_t transparent_sample = 0;
     bool alpha_channel = false;
-    const rt_pixtype first = plans[0].band->pixtype;
-    const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
     if (grey_as_is) {
-        plans[0].drawn = Drawn::kAsIs;
         format.bit_depth = first == PT_1BB    ? 1
                            : first == PT_2BUI ? 2
                            : first == PT_4BUI ? 4
@@ -233,8 +305,6 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
             format.transparent_grey = transparent_sample;
         }
     } else {
-        for (int i = 0; i < count; ++i)
-            plans[i].drawn = (every_16bui || plans[i].band->pixtype == PT_8BUI) ? Drawn::kAsIs : Drawn::kScaled;
         format.bit_depth = every_16bui ? 16 : 8;
         alpha_channel = any_transparent || count == 4;
         if (count == 1)
@@ -270,28 +340,30 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         }
         since_check += input_row_bytes + row_bytes;
         std::uint8_t *row = PngRow(writer);
-        std::memset(row, 0, row_bytes);
+        // Samples below a byte are ORed into their bytes; wider ones fill
+        // every byte of the row.
+        if (format.bit_depth < 8)
+            std::memset(row, 0, row_bytes);
         std::memset(space.transparent, 0, width);
+        std::uint16_t *samples = space.samples;
         for (int i = 0; i < count; ++i) {
-            BandRowSamples(plans[i], y, width, space.samples, space.transparent);
+            BandRowSamples(plans[i], y, width, samples, space.transparent);
+            // The fourth band is the alpha channel, zero where any band
+            // drawn is transparent; a grey image's transparent pixels get
+            // the marked sample.
             if (i == colour_channels) {
-                // The fourth band is the alpha channel.
                 for (std::uint32_t x = 0; x < width; ++x)
-                    PutSample(row, std::size_t{x} * channels + 3, format.bit_depth, space.samples[x]);
-                continue;
+                    samples[x] = space.transparent[x] ? 0 : samples[x];
+            } else if (format.has_transparent_grey) {
+                for (std::uint32_t x = 0; x < width; ++x)
+                    samples[x] = space.transparent[x] ? transparent_sample : samples[x];
             }
-            for (std::uint32_t x = 0; x < width; ++x)
-                PutSample(row, std::size_t{x} * channels + static_cast<unsigned>(i), format.bit_depth,
-                          format.has_transparent_grey && space.transparent[x] ? transparent_sample : space.samples[x]);
+            PutChannel(row, static_cast<unsigned>(i), channels, format.bit_depth, width, samples);
         }
-        if (alpha_channel) {
-            const unsigned alpha = channels - 1;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                if (space.transparent[x])
-                    PutSample(row, std::size_t{x} * channels + alpha, format.bit_depth, 0);
-                else if (count != 4)
-                    PutSample(row, std::size_t{x} * channels + alpha, format.bit_depth, opaque);
-            }
+        if (alpha_channel && count != 4) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                samples[x] = space.transparent[x] ? 0 : opaque;
+            PutChannel(row, channels - 1, channels, format.bit_depth, width, samples);
         }
         status = PngWriteRow(writer);
     }
