@@ -1,7 +1,12 @@
 #include "raster/rt_png.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/png_writer.h"
 #include "raster/rt_load.h"
@@ -65,27 +70,38 @@ void Survey(BandPlan *plan, std::uint64_t pixels)
     plan->maximum = -INFINITY;
     if (transparent.all || (!scaled && !transparent.has_nodata && !std::is_floating_point_v<T>))
         return;
-    double minimum = INFINITY, maximum = -INFINITY;
+    // Four minima and maxima in turn, so that no comparison waits for the
+    // one before.
+    double minima[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    double maxima[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
     bool any_transparent = false;
+    const auto take = [&](T value, double &minimum, double &maximum) {
+        if (transparent(value)) {
+            any_transparent = true;
+            return;
+        }
+        const auto wide = static_cast<double>(value);
+        if (std::isinf(wide))
+            return;
+        minimum = wide < minimum ? wide : minimum;
+        maximum = wide > maximum ? wide : maximum;
+    };
     rt_each_slice(pixels * sizeof(T), [&](std::size_t done, std::size_t slice) {
         const std::uint8_t *at = band.data.mem + done;
-        for (std::size_t i = 0; i < slice; i += sizeof(T)) {
-            const T value = rt_load<T>(at + i);
-            if (transparent(value)) {
-                any_transparent = true;
-                continue;
-            }
-            const auto wide = static_cast<double>(value);
-            if (std::isinf(wide))
-                continue;
-            minimum = wide < minimum ? wide : minimum;
-            maximum = wide > maximum ? wide : maximum;
+        std::size_t i = 0;
+        for (; i + 4 * sizeof(T) <= slice; i += 4 * sizeof(T)) {
+            take(rt_load<T>(at + i), minima[0], maxima[0]);
+            take(rt_load<T>(at + i + sizeof(T)), minima[1], maxima[1]);
+            take(rt_load<T>(at + i + 2 * sizeof(T)), minima[2], maxima[2]);
+            take(rt_load<T>(at + i + 3 * sizeof(T)), minima[3], maxima[3]);
         }
+        for (; i < slice; i += sizeof(T))
+            take(rt_load<T>(at + i), minima[0], maxima[0]);
         return true;
     });
     plan->any_transparent = any_transparent;
-    plan->minimum = minimum;
-    plan->maximum = maximum;
+    plan->minimum = std::min(std::min(minima[0], minima[1]), std::min(minima[2], minima[3]));
+    plan->maximum = std::max(std::max(maxima[0], maxima[1]), std::max(maxima[2], maxima[3]));
 }
 
 void SurveyBand(BandPlan *plan, std::uint64_t pixels)
@@ -139,26 +155,75 @@ public:
         if (flat_ || value == -INFINITY)
             return 0;
         const double offset = halved_ ? value / 2 - minimum_ / 2 : value - minimum_;
-        double scaled = offset * factor_;
-        const double whole = std::floor(scaled);
-        if (std::fabs(scaled - whole - 0.5) < 1e-9)
-            scaled = offset / range_ * 255.0;
+        const std::uint16_t estimate = Rounded(offset * factor_);
+        return estimate != kNearHalf ? estimate : Rounded(offset / range_ * 255.0, false);
+    }
+
+#if defined(__SSE2__)
+    // Two values at once, where both are finite, valid and not within a
+    // hair of a half once scaled, and the band's range is of finite width
+    // (else false, with nothing written).
+    bool Pair(double first, double second, const Transparency &clear, std::uint16_t *samples) const
+    {
+        if (flat_ || halved_)
+            return false;
+        const __m128d values = _mm_set_pd(second, first);
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), values);
+        // NaN and the infinities fail the first test, nodata the second.
+        __m128d special = _mm_cmpnlt_pd(magnitude, _mm_set1_pd(INFINITY));
+        if (clear.has_nodata)
+            special = _mm_or_pd(special, _mm_cmpeq_pd(values, _mm_set1_pd(clear.nodata)));
+        const __m128d scaled = _mm_min_pd(
+            _mm_max_pd(_mm_mul_pd(_mm_sub_pd(values, _mm_set1_pd(minimum_)), _mm_set1_pd(factor_)), _mm_setzero_pd()),
+            _mm_set1_pd(255.0));
+        const __m128i truncated = _mm_cvttpd_epi32(scaled);
+        const __m128d fraction = _mm_sub_pd(scaled, _mm_cvtepi32_pd(truncated));
+        const __m128d from_half = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(fraction, _mm_set1_pd(0.5)));
+        special = _mm_or_pd(special, _mm_cmplt_pd(from_half, _mm_set1_pd(1e-9)));
+        if (_mm_movemask_pd(special) != 0)
+            return false;
+        const __m128d up = _mm_cmpge_pd(fraction, _mm_set1_pd(0.5));
+        int rounded[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(rounded),
+                         _mm_sub_epi32(truncated, _mm_shuffle_epi32(_mm_castpd_si128(up), 0x08)));
+        samples[0] = static_cast<std::uint16_t>(rounded[0]);
+        samples[1] = static_cast<std::uint16_t>(rounded[1]);
+        return true;
+    }
+#endif
+
+private:
+    static constexpr std::uint16_t kNearHalf = 0xFFFF;
+
+    // Half away from zero, as std::round, clamped to 0-255; kNearHalf for a
+    // value within a hair of a half when `estimate`.
+    static std::uint16_t Rounded(double scaled, bool estimate = true)
+    {
         if (!(scaled > 0))
             return 0;
         if (scaled >= 255)
             return 255;
-        // Half away from zero, as std::round, for a positive value.
         const auto truncated = static_cast<std::uint16_t>(scaled);
-        return static_cast<std::uint16_t>(truncated + (scaled - truncated >= 0.5 ? 1 : 0));
+        const double fraction = scaled - truncated;
+        if (estimate && std::fabs(fraction - 0.5) < 1e-9)
+            return kNearHalf;
+        return static_cast<std::uint16_t>(truncated + (fraction >= 0.5 ? 1 : 0));
     }
 
-private:
     double minimum_;
     double range_;
     double factor_;
     bool flat_;
     bool halved_;
 };
+
+template <typename T>
+void ScaleOne(T value, const Transparency &clear, const Scaler &scale, std::uint16_t *sample, std::uint8_t *transparent)
+{
+    const bool is_clear = clear(value);
+    *transparent |= is_clear ? 1 : 0;
+    *sample = is_clear ? 0 : scale(static_cast<double>(value));
+}
 
 // One row of the band as samples and transparency marks, `width` of each.
 template <typename T>
@@ -184,12 +249,19 @@ void RowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std:
         }
         return;
     }
-    for (std::uint32_t x = 0; x < width; ++x) {
-        const T value = rt_load<T>(at + std::size_t{x} * sizeof(T));
-        const bool is_clear = clear(value);
-        transparent[x] |= is_clear ? 1 : 0;
-        samples[x] = is_clear ? 0 : scale(static_cast<double>(value));
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 2 <= width; x += 2) {
+        const T first = rt_load<T>(at + std::size_t{x} * sizeof(T));
+        const T second = rt_load<T>(at + std::size_t{x + 1} * sizeof(T));
+        if (!scale.Pair(static_cast<double>(first), static_cast<double>(second), clear, samples + x)) {
+            ScaleOne(first, clear, scale, samples + x, transparent + x);
+            ScaleOne(second, clear, scale, samples + x + 1, transparent + x + 1);
+        }
     }
+#endif
+    for (; x < width; ++x)
+        ScaleOne(rt_load<T>(at + std::size_t{x} * sizeof(T)), clear, scale, samples + x, transparent + x);
 }
 
 void BandRowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std::uint16_t *samples,
