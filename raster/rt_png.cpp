@@ -419,6 +419,14 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         std::memset(space.transparent, 0, width);
         std::uint16_t *samples = space.samples;
         for (int i = 0; i < count; ++i) {
+            if (!any_transparent && plans[i].band->pixtype == PT_8BUI) {
+                // Its bytes are the samples.
+                const std::uint8_t *from = plans[i].band->data.mem + std::size_t{y} * width;
+                std::uint8_t *to = row + i;
+                for (std::uint32_t x = 0; x < width; ++x, to += channels)
+                    *to = from[x];
+                continue;
+            }
             BandRowSamples(plans[i], y, width, samples, space.transparent);
             // The fourth band is the alpha channel, zero where any band
             // drawn is transparent; a grey image's transparent pixels get
