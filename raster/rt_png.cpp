@@ -89,6 +89,36 @@ void Survey(BandPlan *plan, std::uint64_t pixels)
     rt_each_slice(pixels * sizeof(T), [&](std::size_t done, std::size_t slice) {
         const std::uint8_t *at = band.data.mem + done;
         std::size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<T, float>) {
+            // Four at a time where none is NaN, infinite or nodata: the
+            // floats' minima and maxima are those of their doubles.
+            __m128 low = _mm_set1_ps(INFINITY), high = _mm_set1_ps(-INFINITY);
+            const __m128d nodata = _mm_set1_pd(transparent.nodata);
+            for (; i + 4 * sizeof(T) <= slice; i += 4 * sizeof(T)) {
+                const __m128 values = _mm_loadu_ps(reinterpret_cast<const float *>(at + i));
+                const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), values);
+                int special = _mm_movemask_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(INFINITY)));
+                if (transparent.has_nodata)
+                    special |= _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtps_pd(values), nodata)) |
+                               _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtps_pd(_mm_movehl_ps(values, values)), nodata)) << 2;
+                if (special != 0) {
+                    for (std::size_t k = 0; k < 4 * sizeof(T); k += sizeof(T))
+                        take(rt_load<T>(at + i + k), minima[0], maxima[0]);
+                    continue;
+                }
+                low = _mm_min_ps(low, values);
+                high = _mm_max_ps(high, values);
+            }
+            float lows[4], highs[4];
+            _mm_storeu_ps(lows, low);
+            _mm_storeu_ps(highs, high);
+            for (int k = 0; k < 4; ++k) {
+                minima[k] = std::min(minima[k], static_cast<double>(lows[k]));
+                maxima[k] = std::max(maxima[k], static_cast<double>(highs[k]));
+            }
+        }
+#endif
         for (; i + 4 * sizeof(T) <= slice; i += 4 * sizeof(T)) {
             take(rt_load<T>(at + i), minima[0], maxima[0]);
             take(rt_load<T>(at + i + sizeof(T)), minima[1], maxima[1]);
