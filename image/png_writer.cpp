@@ -268,46 +268,59 @@ constexpr std::size_t kBlock = 16;
 
 #endif
 
+// What the filters of a row read, byte i of each: the row (x), and the
+// bytes to the left (a), above (b) and above-left (c), which start in the
+// zero bytes in front of the rows.
+struct FilterInput {
+    const std::uint8_t *x;
+    const std::uint8_t *a;
+    const std::uint8_t *b;
+    const std::uint8_t *c;
+    std::size_t length;
+};
+
+FilterInput InputOf(const PngWriter &writer)
+{
+    const std::size_t d = writer.filter_distance;
+    return {writer.row, writer.row - d, writer.previous, writer.previous - d, writer.row_bytes};
+}
+
 // The bytes of the row from `done` on, one at a time, where no whole block
 // is left.
 template <unsigned kType>
-void FilterBytes(const PngWriter &writer, std::size_t done, std::uint8_t *out)
+void FilterBytes(const FilterInput &in, std::size_t done, std::uint8_t *out)
 {
-    const std::uint8_t *row = writer.row, *above = writer.previous;
-    const std::size_t d = writer.filter_distance;
-    for (std::size_t i = done; i < writer.row_bytes; ++i)
-        out[i] = FilterByte<kType>(row[i], row[i - d], above[i], above[i - d]);
+    for (std::size_t i = done; i < in.length; ++i)
+        out[i] = FilterByte<kType>(in.x[i], in.a[i], in.b[i], in.c[i]);
 }
 
 // The row filtered with filter kType into out.
 template <unsigned kType>
 void FilterRow(const PngWriter &writer, std::uint8_t *out)
 {
+    const FilterInput in = InputOf(writer);
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const std::uint8_t *row = writer.row, *above = writer.previous;
-    const std::size_t d = writer.filter_distance;
-    for (; i + kBlock <= writer.row_bytes; i += kBlock)
+    for (; i + kBlock <= in.length; i += kBlock)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
-                         FilterBlock<kType>(Load(row + i), Load(row + i - d), Load(above + i), Load(above + i - d)));
+                         FilterBlock<kType>(Load(in.x + i), Load(in.a + i), Load(in.b + i), Load(in.c + i)));
 #endif
-    FilterBytes<kType>(writer, i, out);
+    FilterBytes<kType>(in, i, out);
 }
 
 // The type of the filter whose bytes weigh least, the lowest on ties: one
 // pass over the row for all five.
 unsigned ChooseFilter(const PngWriter &writer)
 {
-    const std::uint8_t *row = writer.row, *above = writer.previous;
-    const std::size_t d = writer.filter_distance, n = writer.row_bytes;
+    const FilterInput in = InputOf(writer);
     std::uint64_t weights[kFilterTypes] = {};
     std::size_t i = 0;
 #if defined(__SSE2__)
     __m128i sums[kFilterTypes];
     for (__m128i &sum : sums)
         sum = _mm_setzero_si128();
-    for (; i + kBlock <= n; i += kBlock) {
-        const __m128i x = Load(row + i), a = Load(row + i - d), b = Load(above + i), c = Load(above + i - d);
+    for (; i + kBlock <= in.length; i += kBlock) {
+        const __m128i x = Load(in.x + i), a = Load(in.a + i), b = Load(in.b + i), c = Load(in.c + i);
         sums[0] = _mm_add_epi64(sums[0], BlockWeights(FilterBlock<0>(x, a, b, c)));
         sums[1] = _mm_add_epi64(sums[1], BlockWeights(FilterBlock<1>(x, a, b, c)));
         sums[2] = _mm_add_epi64(sums[2], BlockWeights(FilterBlock<2>(x, a, b, c)));
@@ -320,8 +333,8 @@ unsigned ChooseFilter(const PngWriter &writer)
         weights[type] = lanes[0] + lanes[1];
     }
 #endif
-    for (; i < n; ++i) {
-        const unsigned x = row[i], a = row[i - d], b = above[i], c = above[i - d];
+    for (; i < in.length; ++i) {
+        const unsigned x = in.x[i], a = in.a[i], b = in.b[i], c = in.c[i];
         weights[0] += Weight(FilterByte<0>(x, a, b, c));
         weights[1] += Weight(FilterByte<1>(x, a, b, c));
         weights[2] += Weight(FilterByte<2>(x, a, b, c));
