@@ -440,8 +440,10 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
     writer->limit = limit;
 
     const std::size_t n = writer->row_bytes;
+    // The product may wrap for the largest sizes; only its bound for zlib
+    // takes it then.
     const std::size_t raw = (n + 1) * format.height;
-    writer->whole_image = raw <= kWholeImageBytes;
+    writer->whole_image = format.height <= kWholeImageBytes / (n + 1);
     writer->rows = static_cast<std::uint8_t *>(allocator.allocate(2 * (kLeftPad + n)));
     writer->filtered = static_cast<std::uint8_t *>(allocator.allocate(writer->whole_image ? raw : n + 1));
     if (writer->rows == nullptr || writer->filtered == nullptr) {
