@@ -306,6 +306,14 @@ const Case kPicturesAndFootnotes[] = {
      R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} First {\i note}.}more{\super\chftn}{\*\footnote\chftn Second.}\par})",
      "<p>Text<sup><a href=\"#fn1\" id=\"fnref1\">1</a></sup>more<sup><a href=\"#fn2\" id=\"fnref2\">2</a></sup></p>"
      "<ol><li id=\"fn1\"><p> First <i>note</i>.</p></li><li id=\"fn2\"><p>Second.</p></li></ol>"},
+    // A note stands only where text is the document's: not in a style's
+    // definition (which only the styled rendering reads for a character
+    // style), a field instruction or a list's text.
+    {"NoNoteInAParagraphStyle", R"({\rtf1 a{\stylesheet{\s1{\footnote y} x;}} b})", "<p>a b</p>"},
+    {"NoNoteInACharacterStyle", R"({\rtf1 a{\stylesheet{\*\cs1{\footnote y} x;}} b})", "<p>a b</p>"},
+    {"NoNoteInAFieldInstruction", R"({\rtf1 a{\field{\*\fldinst {\footnote y}}{\fldrslt b}}})", "<p>ab</p>"},
+    {"NoNoteInAListLevelText", R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext{\footnote y}\'01.;}}\listid1}}a})",
+     "<p>a</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName());
 
