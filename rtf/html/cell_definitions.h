@@ -20,6 +20,7 @@ struct CellDefinitionEntry {
     std::uint8_t merge = 0;  // CellMerge and kHeaderRow
     std::uint32_t look = 0;  // 1 + the index of its CSS; 0: none
     std::int32_t row_left = 0;
+    bool operator==(const CellDefinitionEntry &) const = default;
 };
 
 class CellDefinitions {
