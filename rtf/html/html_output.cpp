@@ -591,10 +591,9 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word, bool after_star)
     case FormatWord::kShapePicture:
         return WordOutcome::kReadDestination;
     case FormatWord::kFootnote:
-        // None in a note, nor in the colour table or the defaults, which
-        // only the styled rendering reads.
-        if (in_footnote_ || state_.capture == Capture::kColorTable || state_.capture == Capture::kDefaultCharacter ||
-            state_.capture == Capture::kDefaultParagraph)
+        // Only where text is the document's: none in a note, a style's
+        // definition, a field instruction or a table the document declares.
+        if (in_footnote_ || state_.capture != Capture::kText)
             return WordOutcome::kSkipDestination;
         if (!synced_)
             Sync();

@@ -1,12 +1,14 @@
 #include "rtf/html/html_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "rtf/html/html_base64.h"
 #include "rtf/html/html_escape.h"
 #include "rtf/html/html_look.h"
 #include "rtf/html/table_grid.h"
+#include "rtf/html/varint.h"
 
 namespace rtf_html {
 
@@ -42,26 +44,6 @@ constexpr std::size_t kFootnoteTags =
 
 // How much copying, encoding or table walking goes between two stop checks.
 constexpr std::size_t kWorkSlice = 1 << 20;
-
-void AppendVarint(HtmlBuffer &out, std::size_t value)
-{
-    char *p = out.Room(10);
-    for (; value >= 0x80; value >>= 7)
-        *p++ = static_cast<char>(value | 0x80);
-    *p++ = static_cast<char>(value);
-    out.Commit(p);
-}
-
-std::size_t ReadVarint(const char **cursor)
-{
-    std::size_t value = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*(*cursor)++);
-        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            return value;
-    }
-}
 
 }  // namespace
 
@@ -249,10 +231,10 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
         // they go once they are most of the store.
         DefinitionStore &store = definitions_[table.level];
         if (store.current.begin > store.cells.size() / 2) {
-            store.cells.erase(store.cells.begin(),
-                              store.cells.begin() + static_cast<std::ptrdiff_t>(store.current.begin));
+            store.cells.EraseFront(store.current.begin);
             store.current.begin = 0;
             store.last_taken = Definition{};
+            store.last_taken_end = 0;
         }
     }
 }
@@ -503,6 +485,8 @@ void HtmlWriter::ParagraphEnd()
 void HtmlWriter::RowDefinition(int depth)
 {
     DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.cells.Truncate(store.last_taken_end);
+    store.cells.StartDefinition();
     store.current = Definition{store.cells.size(), 0};
 }
 
@@ -514,7 +498,7 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
         entry.row_left = style.row_left;
         if (style.header)
             entry.merge |= kHeaderRow;
-        if (!style.css.empty() && last_cell_look_ != 0 && style.css == cell_looks_[last_cell_look_ - 1]) {
+        if (!style.css.empty() && last_cell_look_ != 0 && style.css == *cell_looks_[last_cell_look_ - 1]) {
             entry.look = last_cell_look_;  // a row's cells mostly share their look
         } else if (!style.css.empty()) {
             const auto found = cell_look_index_.find(std::string(style.css));
@@ -525,15 +509,14 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
                 if (style.css.size() > longest_cell_look_ &&
                     !Charge(tables_.size() * (style.css.size() - longest_cell_look_)))
                     return;
-                cell_looks_.emplace_back(style.css);
-                entry.look = static_cast<std::uint32_t>(cell_looks_.size());
-                cell_look_index_.emplace(style.css, entry.look);
+                entry.look = static_cast<std::uint32_t>(cell_looks_.size() + 1);
+                cell_looks_.push_back(&cell_look_index_.emplace(style.css, entry.look).first->first);
                 longest_cell_look_ = std::max(longest_cell_look_, style.css.size());
             }
             last_cell_look_ = entry.look;
         }
     }
-    store.cells.push_back(entry);
+    store.cells.Append(entry);
     ++store.current.size;
 }
 
@@ -593,14 +576,16 @@ void HtmlWriter::FinishRow(Table &table, int depth)
     DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
     Definition &current = store.current;
     const Definition &last = store.last_taken;
-    if (current.size != 0 && current.size == last.size && current.begin == last.begin + last.size &&
-        std::equal(store.cells.begin() + static_cast<std::ptrdiff_t>(last.begin),
-                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin),
-                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin))) {
-        store.cells.resize(current.begin);
+    // The current definition ends where the store does.
+    const std::size_t bytes = store.cells.size() - current.begin;
+    if (current.size != 0 && current.size == last.size && current.begin == store.last_taken_end &&
+        current.begin - last.begin == bytes &&
+        std::memcmp(store.cells.data() + last.begin, store.cells.data() + current.begin, bytes) == 0) {
+        store.cells.Truncate(current.begin);
         current = last;
     }
     store.last_taken = current;
+    store.last_taken_end = store.cells.size();
     // Each edge of a definition that the row takes after another may be a
     // grid column of its table (see GridEdges).
     if (styled_ && table.columns_fit && !(current == table.columns_of)) {
@@ -642,7 +627,7 @@ std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
     // The grid: every right edge that a row of the table defines, kept
     // sorted and unique whenever it doubles.
-    const std::vector<CellDefinitionEntry> &cells = definitions_[table.level].cells;
+    const CellDefinitions &cells = definitions_[table.level].cells;
     std::vector<std::int32_t> edges;
     std::size_t unique = 0;
     auto compact = [&] {
@@ -656,8 +641,9 @@ std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
         if (row.definition == previous)
             continue;
         previous = row.definition;
-        for (std::size_t k = row.definition.begin; k < row.definition.begin + row.definition.size; ++k) {
-            edges.push_back(cells[k].right_edge);
+        CellDefinitions::Reader cell(cells.data() + row.definition.begin);
+        for (std::size_t k = 0; k < row.definition.size; ++k) {
+            edges.push_back(cell.Next().right_edge);
             if (edges.size() > 2 * unique + 1024)
                 compact();
         }
@@ -678,7 +664,7 @@ public:
         std::size_t column;
         std::uint32_t span;
         std::uint8_t merge;
-        std::size_t index;  // in its row's definition
+        std::uint32_t look;  // its definition's; 0: none
     };
 
     CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
@@ -692,7 +678,7 @@ public:
         row_left_ = row.cells;
         index_ = 0;
         grid_.StartRow();
-        definition_ = cells_ + row.definition.begin;
+        definition_ = CellDefinitions::Reader(cells_ + row.definition.begin);
         definition_size_ = row.definition.size;
     }
     std::uint32_t NextId() const noexcept { return id_; }
@@ -715,12 +701,14 @@ public:
             if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
             GridColumns::Placement placement{};
-            cell->index = c;
             if (c < definition_size_) {
-                cell->merge = definition_[c].merge;
-                placement = grid_.Defined(definition_[c].right_edge);
+                const CellDefinitionEntry defined = definition_.Next();
+                cell->merge = defined.merge;
+                cell->look = defined.look;
+                placement = grid_.Defined(defined.right_edge);
             } else {
                 cell->merge = 0;
+                cell->look = 0;
                 placement = grid_.Undefined();
             }
             cell->column = placement.column;
@@ -731,13 +719,13 @@ public:
 
 private:
     GridColumns grid_;
-    const CellDefinitionEntry *cells_;
+    const char *cells_;
     const char *html_;
     const char *sizes_;
     std::uint32_t id_ = 0;
     std::uint32_t row_left_ = 0;
     std::size_t index_ = 0;
-    const CellDefinitionEntry *definition_ = nullptr;
+    CellDefinitions::Reader definition_{nullptr};
     std::size_t definition_size_ = 0;
 };
 
@@ -884,7 +872,10 @@ std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     std::uint32_t next_start = 0;
     std::size_t next_fragment = 0;
 
-    const std::vector<CellDefinitionEntry> &definitions = definitions_[table.level].cells;
+    // The first cell of a row's definition.
+    const auto first_cell = [&](const Row &of) {
+        return CellDefinitions::Reader(definitions_[table.level].cells.data() + of.definition.begin).Next();
+    };
     Row row;
     // The header rows at the table's start are its <thead> as far as no
     // vertical merge reaches out of it: a rowspan ends with its row group, so
@@ -892,8 +883,8 @@ std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     // body. The header rows past the head stay header cells.
     std::size_t header_rows = 0;
     if (styled_) {
-        for (RowReader rows(table); rows.Next(&row) && row.definition.size != 0 &&
-                                    (definitions[row.definition.begin].merge & kHeaderRow) != 0;)
+        for (RowReader rows(table);
+             rows.Next(&row) && row.definition.size != 0 && (first_cell(row).merge & kHeaderRow) != 0;)
             ++header_rows;
     }
     const std::size_t head_rows = merges.RowsClosedWithin(header_rows);
@@ -901,7 +892,7 @@ std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
         Row first;
         RowReader(table).Next(&first);
         const std::vector<std::int32_t> no_columns;
-        WriteStyledTableStart(first.definition.size != 0 ? &definitions[first.definition.begin] : nullptr,
+        WriteStyledTableStart(first.definition.size != 0 ? first_cell(first).row_left : 0,
                               table.columns_fit ? edges : no_columns, out);
     } else {
         out.append("<table>");
@@ -951,14 +942,10 @@ std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
             const std::uint64_t rowspan = 1 + (start == VerticalMerges::kNone ? 0 : merges.starts[start].joined);
             out.append(header ? "<th" : "<td");
             // The cell's CSS is that of its definition.
-            const std::size_t index = cell.index;
-            if (styled_ && index < row.definition.size) {
-                if (const std::uint32_t look_index = definitions[row.definition.begin + index].look; look_index != 0) {
-                    const std::string &look = cell_looks_[look_index - 1];
-                    out.append(" style=\"");
-                    out.append(look);
-                    out += '"';
-                }
+            if (styled_ && cell.look != 0) {
+                out.append(" style=\"");
+                out.append(*cell_looks_[cell.look - 1]);
+                out += '"';
             }
             if (colspan > 1)
                 out.append(" colspan=\"" + std::to_string(std::min<std::uint64_t>(colspan, UINT32_MAX)) + "\"");
@@ -985,10 +972,8 @@ std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
 
 // A styled table's start: collapsed borders, and its grid columns as wide
 // as the row definitions' edges make them, from the first row's left edge.
-void HtmlWriter::WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
-                                       HtmlBuffer &out)
+void HtmlWriter::WriteStyledTableStart(std::int32_t left, const std::vector<std::int32_t> &edges, HtmlBuffer &out)
 {
-    const std::int32_t left = first != nullptr ? first->row_left : 0;
     std::string css = "border-collapse:collapse";
     std::string columns;
     std::int64_t total = 0;
