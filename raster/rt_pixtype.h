@@ -150,13 +150,6 @@ const char *rt_pixtype_name(rt_pixtype pixtype);
 // The type's size in bytes, or -1 (reported) for an undefined code.
 int rt_pixtype_size(rt_pixtype pixtype);
 
-// The largest pixel value of a sub-byte type; 0 for the other types.
-constexpr unsigned rt_sub_byte_maximum(rt_pixtype pixtype)
-{
-    const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(pixtype);
-    return traits ? traits->sub_byte_maximum : 0;
-}
-
 // A value of the storage at `at`, its bytes reversed first when `flip`, as
 // the band record's double. A 32BF value keeps its bits, NaNs included.
 double rt_pixel_read(rt_storage storage, const std::uint8_t *at, bool flip);
