@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/rt_float32.h"
-#include "raster/rt_load.h"
 #include "raster/rt_slice.h"
 #include "seam/server_seam.h"
 
@@ -20,28 +18,6 @@ bool all_zero(const std::uint8_t *bytes, std::size_t count)
         if (bytes[i] != 0)
             return false;
     return true;
-}
-
-double read_nodata(rt_pixtype pixtype, const std::uint8_t *at)
-{
-    switch (pixtype) {
-    case PT_8BSI:
-        return static_cast<std::int8_t>(at[0]);
-    case PT_16BSI:
-        return rt_load<std::int16_t>(at);
-    case PT_16BUI:
-        return rt_load<std::uint16_t>(at);
-    case PT_32BSI:
-        return rt_load<std::int32_t>(at);
-    case PT_32BUI:
-        return rt_load<std::uint32_t>(at);
-    case PT_32BF:
-        return rt_float32_bits_to_double(rt_load<std::uint32_t>(at));
-    case PT_64BF:
-        return rt_load<double>(at);
-    default:
-        return at[0];
-    }
 }
 
 // Pixels within a sub-byte type's range, a slice at a time.
@@ -65,14 +41,14 @@ rt_band read_band(const rt_raster_t &raster, const std::uint8_t *payload, std::u
         return nullptr;
     const std::uint8_t flags = *at(position);
     const rt_pixtype pixtype = static_cast<rt_pixtype>(flags & 0x0F);
-    const bool defined = pixtype <= PT_64BF && pixtype != 9;
-    if (!defined || (flags & 0x10) != 0 || ((flags & 0x20) != 0 && (flags & 0x40) == 0))
+    const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(pixtype);
+    if (!traits || (flags & 0x10) != 0 || ((flags & 0x20) != 0 && (flags & 0x40) == 0))
         return nullptr;
-    const std::size_t pixbytes = static_cast<std::size_t>(rt_pixtype_size(pixtype));
+    const auto pixbytes = static_cast<std::size_t>(traits->size());
     if (total - position < 2 * pixbytes || !all_zero(at(position + 1), pixbytes - 1))
         return nullptr;
-    const double nodataval = read_nodata(pixtype, at(position + pixbytes));
-    const unsigned maximum = rt_sub_byte_maximum(pixtype);
+    const double nodataval = rt_pixel_read(traits->storage, at(position + pixbytes), false);
+    const unsigned maximum = traits->sub_byte_maximum;
     if (maximum != 0 && nodataval > maximum)
         return nullptr;
     position += 2 * pixbytes;

@@ -29,7 +29,7 @@ enum class Drawn : std::uint8_t {
 
 struct BandPlan {
     const rt_band_t *band;
-    int pixel_bytes;
+    rt_pixtype_traits traits;
     Drawn drawn;
     bool any_transparent;
     double minimum;
@@ -136,27 +136,7 @@ void Survey(BandPlan *plan, std::uint64_t pixels)
 
 void SurveyBand(BandPlan *plan, std::uint64_t pixels)
 {
-    switch (plan->band->pixtype) {
-    case PT_1BB:
-    case PT_2BUI:
-    case PT_4BUI:
-    case PT_8BUI:
-        return Survey<std::uint8_t>(plan, pixels);
-    case PT_8BSI:
-        return Survey<std::int8_t>(plan, pixels);
-    case PT_16BSI:
-        return Survey<std::int16_t>(plan, pixels);
-    case PT_16BUI:
-        return Survey<std::uint16_t>(plan, pixels);
-    case PT_32BSI:
-        return Survey<std::int32_t>(plan, pixels);
-    case PT_32BUI:
-        return Survey<std::uint32_t>(plan, pixels);
-    case PT_32BF:
-        return Survey<float>(plan, pixels);
-    case PT_64BF:
-        return Survey<double>(plan, pixels);
-    }
+    rt_visit_storage(plan->traits.storage, [&](auto type) { Survey<decltype(type)>(plan, pixels); });
 }
 
 // round(offset / range * 255) of a valid value, clamped to 0-255, for one
@@ -297,27 +277,8 @@ void RowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std:
 void BandRowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std::uint16_t *samples,
                     std::uint8_t *transparent)
 {
-    switch (plan.band->pixtype) {
-    case PT_1BB:
-    case PT_2BUI:
-    case PT_4BUI:
-    case PT_8BUI:
-        return RowSamples<std::uint8_t>(plan, y, width, samples, transparent);
-    case PT_8BSI:
-        return RowSamples<std::int8_t>(plan, y, width, samples, transparent);
-    case PT_16BSI:
-        return RowSamples<std::int16_t>(plan, y, width, samples, transparent);
-    case PT_16BUI:
-        return RowSamples<std::uint16_t>(plan, y, width, samples, transparent);
-    case PT_32BSI:
-        return RowSamples<std::int32_t>(plan, y, width, samples, transparent);
-    case PT_32BUI:
-        return RowSamples<std::uint32_t>(plan, y, width, samples, transparent);
-    case PT_32BF:
-        return RowSamples<float>(plan, y, width, samples, transparent);
-    case PT_64BF:
-        return RowSamples<double>(plan, y, width, samples, transparent);
-    }
+    rt_visit_storage(plan.traits.storage,
+                     [&](auto type) { RowSamples<decltype(type)>(plan, y, width, samples, transparent); });
 }
 
 // The samples of one channel of a row, `width` of them, at every
@@ -360,23 +321,26 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
     if (raster.width == 0 || raster.height == 0 || !(count == 1 || count == 3 || count == 4))
         return nullptr;
     BandPlan plans[kMaxBands];
-    bool every_16bui = true;
+    bool every_sixteen = true;
     for (int i = 0; i < count; ++i) {
         const std::int32_t number = bands != nullptr ? bands[i] : i + 1;
         if (number < 1 || number > raster.numBands)
             return nullptr;
         const rt_band_t *band = raster.bands[number - 1];
-        if (band->offline)
+        const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(band->pixtype);
+        if (band->offline || !traits)
             return nullptr;
         plans[i].band = band;
-        plans[i].pixel_bytes = rt_pixtype_size(band->pixtype);
-        every_16bui = every_16bui && band->pixtype == PT_16BUI;
+        plans[i].traits = *traits;
+        every_sixteen = every_sixteen && traits->png.colour_depth == 16;
     }
 
-    const rt_pixtype first = plans[0].band->pixtype;
-    const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
+    // The depth of the image's samples, and which bands keep their values.
+    const std::uint8_t grey_depth = plans[0].traits.png.grey_depth;
+    const bool grey_as_is = count == 1 && grey_depth != 0;
+    const std::uint8_t depth = grey_as_is ? grey_depth : every_sixteen ? 16 : 8;
     for (int i = 0; i < count; ++i)
-        plans[i].drawn = grey_as_is || every_16bui || plans[i].band->pixtype == PT_8BUI ? Drawn::kAsIs : Drawn::kScaled;
+        plans[i].drawn = grey_as_is || plans[i].traits.png.colour_depth == depth ? Drawn::kAsIs : Drawn::kScaled;
     const std::uint32_t width = raster.width;
     const std::uint64_t pixels = std::uint64_t{width} * raster.height;
     bool any_transparent = false;
@@ -385,16 +349,11 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         any_transparent = any_transparent || plans[i].any_transparent;
     }
 
-    PngFormat format = {width, raster.height, PngColor::kGrey, 8, false, 0};
+    PngFormat format = {width, raster.height, PngColor::kGrey, depth, false, 0};
     // The sample a transparent pixel gets in a grey image drawn with tRNS.
     std::uint16_t transparent_sample = 0;
     bool alpha_channel = false;
     if (grey_as_is) {
-        format.bit_depth = first == PT_1BB    ? 1
-                           : first == PT_2BUI ? 2
-                           : first == PT_4BUI ? 4
-                           : first == PT_8BUI ? 8
-                                              : 16;
         if (any_transparent) {
             const rt_band_t &band = *plans[0].band;
             const double top = static_cast<double>((1u << format.bit_depth) - 1);
@@ -407,7 +366,6 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
             format.transparent_grey = transparent_sample;
         }
     } else {
-        format.bit_depth = every_16bui ? 16 : 8;
         alpha_channel = any_transparent || count == 4;
         if (count == 1)
             format.color = alpha_channel ? PngColor::kGreyAlpha : PngColor::kGrey;
@@ -433,7 +391,7 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
 
     std::size_t input_row_bytes = 0;
     for (int i = 0; i < count; ++i)
-        input_row_bytes += std::size_t{width} * static_cast<std::size_t>(plans[i].pixel_bytes);
+        input_row_bytes += std::size_t{width} * static_cast<std::size_t>(plans[i].traits.size());
     std::size_t since_check = 0;
     for (std::uint32_t y = 0; y < raster.height && status == PngStatus::kOk; ++y) {
         if (since_check >= RT_PIXEL_SLICE) {
@@ -449,7 +407,8 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         std::memset(space.transparent, 0, width);
         std::uint16_t *samples = space.samples;
         for (int i = 0; i < count; ++i) {
-            if (!any_transparent && plans[i].band->pixtype == PT_8BUI) {
+            if (!any_transparent && plans[i].drawn == Drawn::kAsIs && depth == 8 &&
+                plans[i].traits.storage == rt_storage::kUint8) {
                 // Its bytes are the samples.
                 const std::uint8_t *from = plans[i].band->data.mem + std::size_t{y} * width;
                 std::uint8_t *to = row + i;

@@ -1,9 +1,9 @@
 // A raster drawn as a PNG image, one pixel per cell, top row first.
 //
-// One band is drawn grey, three RGB, four RGBA. 1BB, 2BUI, 4BUI, 8BUI and
-// 16BUI grey keep their values at their own depth; 8BUI bands are drawn as
-// they are and 16BUI bands as 16-bit samples when every band drawn is
-// 16BUI; every other band is scaled linearly from its smallest to its
+// One band is drawn grey, three RGB, four RGBA. As the pixel types' table
+// says (rt_png_drawing): 1BB, 2BUI, 4BUI, 8BUI and 16BUI grey keep their
+// values at their own depth; 8BUI bands are drawn as they are and 16BUI
+// bands as 16-bit samples when every band drawn is 16BUI; every other band is scaled linearly from its smallest to its
 // largest finite valid value onto 0-255 (a band of one value, or of none,
 // draws 0; +Infinity 255 and -Infinity 0). A pixel is transparent where a
 // band drawn holds its nodata value, is NaN, or is flagged all nodata:
@@ -20,7 +20,8 @@
 // The PNG, allocated with server_alloc, `header_room` bytes in and
 // `*length` bytes long with them, at most `limit`; or null for what cannot
 // be drawn: no pixels, a band count other than 1, 3 or 4, a band number
-// outside the raster, an offline band, a PNG beyond the limit. `bands`
+// outside the raster, an offline band or one of an undefined type, a PNG
+// beyond the limit. `bands`
 // lists 1-based band numbers, `band_count` of them; null draws every band.
 // Serves the host's interrupts between slices of rows; an allocation that
 // fails is the host's error (with the system seam, a null answer).

@@ -1,25 +1,11 @@
-// Pixel types and the in-memory raster and band records shared by the WKB
-// reader, the serializer and the SQL entry. Every record lives for one SQL
-// call and is allocated with server_alloc.
+// The in-memory raster and band records shared by the WKB reader, the
+// serializer and the SQL entry, with the pixel types of their bands. Every
+// record lives for one SQL call and is allocated with server_alloc.
 #pragma once
 
 #include <cstdint>
 
-// Pixel type codes. 9 and every code above 11 are undefined; the fixed
-// underlying type lets any code read from input be held and reported.
-enum rt_pixtype : std::int32_t {
-    PT_1BB = 0,
-    PT_2BUI = 1,
-    PT_4BUI = 2,
-    PT_8BSI = 3,
-    PT_8BUI = 4,
-    PT_16BSI = 5,
-    PT_16BUI = 6,
-    PT_32BSI = 7,
-    PT_32BUI = 8,
-    PT_32BF = 10,
-    PT_64BF = 11,
-};
+#include "raster/rt_pixtype.h"
 
 inline constexpr std::int32_t SRID_UNKNOWN = 0;
 inline constexpr std::int32_t SRID_MAXIMUM = 999000;
@@ -72,26 +58,6 @@ struct rt_band_t {
         rt_offline_band_t offline;
     } data;
 };
-
-// The type's name, or "Unknown" (reported) for an undefined code.
-const char *rt_pixtype_name(rt_pixtype pixtype);
-// The type's size in bytes, or -1 (reported) for an undefined code.
-int rt_pixtype_size(rt_pixtype pixtype);
-
-// The largest pixel value of a sub-byte type; 0 for the other types.
-inline unsigned rt_sub_byte_maximum(rt_pixtype pixtype)
-{
-    switch (pixtype) {
-    case PT_1BB:
-        return 1;
-    case PT_2BUI:
-        return 3;
-    case PT_4BUI:
-        return 15;
-    default:
-        return 0;
-    }
-}
 
 // Releases the band's owned buffers and the band; null is ignored.
 void rt_band_destroy(rt_band band);

@@ -1,10 +1,8 @@
 #include "raster/rt_serialize.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
-#include "raster/rt_float32.h"
 #include "raster/rt_slice.h"
 #include "seam/diagnostics.h"
 #include "seam/server_seam.h"
@@ -44,45 +42,6 @@ std::uint64_t serialized_size(const rt_raster_t *raster)
         RASTER_DEBUGF(3, "Size after alignment is %d", static_cast<int>(size));
     }
     return size;
-}
-
-// Truncates toward zero into the 64-bit range without undefined behaviour.
-std::int64_t truncate_saturated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 0x1p63)
-        return INT64_MAX;
-    if (value < -0x1p63)
-        return INT64_MIN;
-    return static_cast<std::int64_t>(value);
-}
-
-// Writes the nodata value in the band's type; pixbytes bytes.
-void write_nodata(std::uint8_t *out, rt_pixtype pixtype, std::size_t pixbytes, double nodataval)
-{
-    switch (pixtype) {
-    case PT_32BF: {
-        const std::uint32_t bits = rt_double_to_float32_bits(nodataval);
-        std::memcpy(out, &bits, sizeof bits);
-        return;
-    }
-    case PT_64BF:
-        std::memcpy(out, &nodataval, sizeof nodataval);
-        return;
-    default:
-        break;
-    }
-    const std::uint64_t bits = static_cast<std::uint64_t>(truncate_saturated(nodataval));
-    if (pixbytes == 1) {
-        out[0] = static_cast<std::uint8_t>(bits);
-    } else if (pixbytes == 2) {
-        const std::uint16_t value = static_cast<std::uint16_t>(bits);
-        std::memcpy(out, &value, sizeof value);
-    } else {
-        const std::uint32_t value = static_cast<std::uint32_t>(bits);
-        std::memcpy(out, &value, sizeof value);
-    }
 }
 
 }  // namespace
@@ -131,7 +90,9 @@ std::uint8_t *rt_raster_serialize(rt_raster raster)
     std::uint8_t *out = buffer + kHeaderSize;
     for (int i = 0; i < raster->numBands; ++i) {
         const rt_band_t *band = raster->bands[i];
-        const std::size_t pixbytes = static_cast<std::size_t>(rt_pixtype_size(band->pixtype));
+        // serialized_size refused a band of a type without its row.
+        const rt_pixtype_traits traits = *rt_pixtype_traits_of(band->pixtype);
+        const auto pixbytes = static_cast<std::size_t>(traits.size());
 
         std::uint8_t flags = static_cast<std::uint8_t>(band->pixtype & 0x0F);
         if (band->offline)
@@ -142,7 +103,7 @@ std::uint8_t *rt_raster_serialize(rt_raster raster)
             flags |= 0x20;
         out[0] = flags;
         std::memset(out + 1, 0, pixbytes - 1);
-        write_nodata(out + pixbytes, band->pixtype, pixbytes, band->nodataval);
+        rt_pixel_write(traits.storage, band->nodataval, out + pixbytes, false);
         out += 2 * pixbytes;
 
         if (band->offline) {

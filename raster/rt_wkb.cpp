@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "raster/rt_endian.h"
-#include "raster/rt_float32.h"
 #include "raster/rt_slice.h"
 #include "seam/diagnostics.h"
 #include "seam/server_seam.h"
@@ -27,44 +26,15 @@ std::uint16_t read_uint16(const std::uint8_t **from, std::uint8_t endianness)
     return endianness == WKB_BIG_ENDIAN ? __builtin_bswap16(value) : value;
 }
 
-// Reads the nodata value of a defined type; false for codes 9 and 12.
-bool read_nodata(rt_pixtype pixtype, const std::uint8_t **ptr, std::uint8_t endianness, double *nodataval)
+// The nodata value of a type, in the WKB's byte order; a sub-byte type's is
+// masked to its range.
+double read_nodata(const rt_pixtype_traits &traits, const std::uint8_t **ptr, std::uint8_t endianness)
 {
-    switch (pixtype) {
-    case PT_1BB:
-    case PT_2BUI:
-    case PT_4BUI:
-        *nodataval = **ptr & rt_sub_byte_maximum(pixtype);
-        *ptr += 1;
-        return true;
-    case PT_8BSI:
-        *nodataval = static_cast<std::int8_t>(**ptr);
-        *ptr += 1;
-        return true;
-    case PT_8BUI:
-        *nodataval = **ptr;
-        *ptr += 1;
-        return true;
-    case PT_16BSI:
-        *nodataval = static_cast<std::int16_t>(read_uint16(ptr, endianness));
-        return true;
-    case PT_16BUI:
-        *nodataval = read_uint16(ptr, endianness);
-        return true;
-    case PT_32BSI:
-        *nodataval = static_cast<std::int32_t>(read_uint32(ptr, endianness));
-        return true;
-    case PT_32BUI:
-        *nodataval = read_uint32(ptr, endianness);
-        return true;
-    case PT_32BF:
-        *nodataval = rt_float32_bits_to_double(read_uint32(ptr, endianness));
-        return true;
-    case PT_64BF:
-        *nodataval = read_float64(ptr, endianness);
-        return true;
-    }
-    return false;
+    double value = rt_pixel_read(traits.storage, *ptr, endianness == WKB_BIG_ENDIAN);
+    if (traits.sub_byte_maximum != 0)
+        value = static_cast<unsigned>(value) & traits.sub_byte_maximum;
+    *ptr += traits.size();
+    return value;
 }
 
 // Fills an offline band from *ptr; false after a report.
@@ -97,10 +67,11 @@ bool read_offline_data(rt_band band, const std::uint8_t **ptr, const std::uint8_
 }
 
 // Fills an in-database band from *ptr; false after a report.
-bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std::uint8_t *end, std::uint8_t endianness)
+bool read_pixels(rt_band band, const rt_pixtype_traits &traits, const std::uint8_t **ptr, const std::uint8_t *end,
+                 std::uint8_t endianness)
 {
     const std::uint64_t count = std::uint64_t{band->width} * band->height;
-    const std::uint64_t size = count * static_cast<std::uint64_t>(pixbytes);
+    const std::uint64_t size = count * static_cast<std::uint64_t>(traits.size());
     if (static_cast<std::uint64_t>(end - *ptr) < size) {
         SetErrorMessage("rt_band_from_wkb: Premature end of WKB on band data reading (%s:%d)", rt_wkb, 300);
         return false;
@@ -115,7 +86,7 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
 
     // Slice by slice: copied, checked against a sub-byte type's largest
     // value, then put in host order, with the host's interrupts between.
-    const unsigned maximum = rt_sub_byte_maximum(band->pixtype);
+    const unsigned maximum = traits.sub_byte_maximum;
     const bool read = rt_each_slice(size, [&](std::size_t done, std::size_t slice) {
         std::uint8_t *pixels = mem + done;
         std::memcpy(pixels, *ptr + done, slice);
@@ -129,7 +100,7 @@ bool read_pixels(rt_band band, int pixbytes, const std::uint8_t **ptr, const std
             }
         }
         if (endianness == WKB_BIG_ENDIAN)
-            flip_pixel_block(pixels, slice, static_cast<std::size_t>(pixbytes));
+            flip_pixel_block(pixels, slice, traits.storage);
         return true;
     });
     if (!read)
@@ -185,7 +156,7 @@ rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::u
     const std::uint8_t flags = **ptr;
     *ptr += 1;
     band->pixtype = static_cast<rt_pixtype>(flags & 0x0F);
-    if (band->pixtype > 12) {
+    if (band->pixtype > RT_PIXTYPE_END) {
         SetErrorMessage("rt_band_from_wkb: Invalid pixtype %d", static_cast<int>(band->pixtype));
         rt_band_destroy(band);
         return nullptr;
@@ -206,16 +177,18 @@ rt_band rt_band_from_wkb(std::uint16_t width, std::uint16_t height, const std::u
         rt_band_destroy(band);
         return nullptr;
     }
-    if (!read_nodata(band->pixtype, ptr, endianness, &band->nodataval)) {
+    const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(band->pixtype);
+    if (!traits) {
         SetErrorMessage("rt_band_from_wkb: Unknown pixeltype %d", static_cast<int>(band->pixtype));
         rt_band_destroy(band);
         return nullptr;
     }
+    band->nodataval = read_nodata(*traits, ptr, endianness);
     RASTER_DEBUGF(3, " Nodata value: %g, pixbytes: %d, ptr @ %p, end @ %p", band->nodataval, pixbytes,
                   static_cast<const void *>(*ptr), static_cast<const void *>(end));
 
     const bool read =
-        band->offline ? read_offline_data(band, ptr, end) : read_pixels(band, pixbytes, ptr, end, endianness);
+        band->offline ? read_offline_data(band, ptr, end) : read_pixels(band, *traits, ptr, end, endianness);
     if (!read) {
         rt_band_destroy(band);
         return nullptr;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "raster/rt_endian.h"
-#include "raster/rt_float32.h"
 #include "raster/rt_slice.h"
 #include "raster/rt_wkb.h"
 #include "seam/server_seam.h"
@@ -25,6 +24,11 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         u64(bits);
     }
+    void value(const rt_pixtype_traits &traits, double value)
+    {
+        rt_pixel_write(traits.storage, value, out_, big_);
+        out_ += traits.size();
+    }
     void bytes(const void *from, std::size_t count)
     {
         std::memcpy(out_, from, count);
@@ -32,13 +36,13 @@ public:
     }
 
     // Pixels in host order to the WKB's, a slice at a time.
-    void pixels(const std::uint8_t *from, std::size_t size, std::size_t pixbytes)
+    void pixels(const std::uint8_t *from, std::size_t size, rt_storage storage)
     {
         rt_each_slice(size, [&](std::size_t done, std::size_t slice) {
             std::uint8_t *to = out_ + done;
             std::memcpy(to, from + done, slice);
             if (big_)
-                flip_pixel_block(to, slice, pixbytes);
+                flip_pixel_block(to, slice, storage);
             return true;
         });
         out_ += size;
@@ -58,30 +62,6 @@ private:
     bool big_;
 };
 
-void write_nodata(Writer &writer, const rt_band_t &band)
-{
-    const double value = band.nodataval;
-    switch (band.pixtype) {
-    case PT_16BSI:
-    case PT_16BUI:
-        writer.u16(static_cast<std::uint16_t>(static_cast<std::int64_t>(value)));
-        return;
-    case PT_32BSI:
-    case PT_32BUI:
-        writer.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(value)));
-        return;
-    case PT_32BF:
-        writer.u32(rt_double_to_float32_bits(value));
-        return;
-    case PT_64BF:
-        writer.f64(value);
-        return;
-    default:
-        writer.u8(static_cast<std::uint8_t>(static_cast<std::int64_t>(value)));
-        return;
-    }
-}
-
 bool spare_byte_needed(const rt_raster_t &raster)
 {
     if (raster.numBands == 0)
@@ -98,7 +78,10 @@ std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::s
     std::uint64_t size = RT_WKB_HDR_SZ;
     for (int i = 0; i < raster->numBands; ++i) {
         const rt_band_t &band = *raster->bands[i];
-        const std::uint64_t pixbytes = static_cast<std::uint64_t>(rt_pixtype_size(band.pixtype));
+        const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(band.pixtype);
+        if (!traits)
+            return nullptr;
+        const auto pixbytes = static_cast<std::uint64_t>(traits->size());
         size += 1 + pixbytes;
         size += band.offline ? 1 + std::strlen(band.data.offline.path) + 1 : pixelCount * pixbytes;
     }
@@ -130,13 +113,15 @@ std::uint8_t *rt_raster_to_wkb(rt_raster raster, std::uint8_t endianness, std::s
         flags |= band.hasnodata ? 0x40 : 0;
         flags |= band.isnodata ? 0x20 : 0;
         writer.u8(flags);
-        write_nodata(writer, band);
+        // Every band's type has its row: the length above was measured.
+        const rt_pixtype_traits traits = *rt_pixtype_traits_of(band.pixtype);
+        writer.value(traits, band.nodataval);
         if (band.offline) {
             writer.u8(band.data.offline.bandNum);
             writer.bytes(band.data.offline.path, std::strlen(band.data.offline.path) + 1);
         } else {
-            const std::size_t pixbytes = static_cast<std::size_t>(rt_pixtype_size(band.pixtype));
-            writer.pixels(band.data.mem, static_cast<std::size_t>(pixelCount * pixbytes), pixbytes);
+            const auto pixbytes = static_cast<std::size_t>(traits.size());
+            writer.pixels(band.data.mem, static_cast<std::size_t>(pixelCount * pixbytes), traits.storage);
         }
     }
     if (spare_byte_needed(*raster))

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "raster/rt_float32.h"
 #include "raster/rt_raster.h"
 
 struct RasterHeader {
@@ -36,7 +37,6 @@ public:
     }
     WkbBuilder &u16(std::uint16_t value) { return put(&value, sizeof value); }
     WkbBuilder &u32(std::uint32_t value) { return put(&value, sizeof value); }
-    WkbBuilder &f32(float value) { return put(&value, sizeof value); }
     WkbBuilder &f64(double value) { return put(&value, sizeof value); }
     WkbBuilder &text(const std::string &value)
     {
@@ -53,24 +53,18 @@ public:
         return u32(static_cast<std::uint32_t>(h.srid)).u16(h.width).u16(h.height);
     }
 
-    // One value of the pixel type, in the builder's byte order. Integer types
-    // take the value truncated (so -1 gives all ones).
+    // One value of the pixel type, in the builder's byte order, as the
+    // writers write a nodata value: integer types take the value truncated
+    // (so -1 gives all ones). A code without a type is a fault of the caller.
     WkbBuilder &value(rt_pixtype pixtype, double v)
     {
-        switch (pixtype) {
-        case PT_16BSI:
-        case PT_16BUI:
-            return u16(static_cast<std::uint16_t>(static_cast<std::int64_t>(v)));
-        case PT_32BSI:
-        case PT_32BUI:
-            return u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(v)));
-        case PT_32BF:
-            return f32(static_cast<float>(v));
-        case PT_64BF:
-            return f64(v);
-        default:
-            return u8(static_cast<std::uint8_t>(static_cast<std::int64_t>(v)));
-        }
+        const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(pixtype);
+        if (!traits)
+            std::abort();
+        const std::size_t at = bytes.size();
+        bytes.resize(at + static_cast<std::size_t>(traits->size()));
+        rt_pixel_write(traits->storage, v, bytes.data() + at, endianness_ == 0);
+        return *this;
     }
 
     // An in-database band: flags byte (pixtype | extra flag bits), nodata,
@@ -133,12 +127,7 @@ private:
         flags |= b.hasnodata ? 0x40 : 0;
         flags |= b.isnodata ? 0x20 : 0;
         u8(flags);
-        if (b.pixtype == PT_64BF)
-            f64(b.nodataval);
-        else if (b.pixtype == PT_32BF)
-            u32(rt_double_to_float32_bits(b.nodataval));
-        else
-            value(b.pixtype, b.nodataval);
+        value(b.pixtype, b.nodataval);
         if (b.offline)
             return u8(b.data.offline.bandNum).text(b.data.offline.path).u8(0);
         const std::size_t pixbytes = static_cast<std::size_t>(rt_pixtype_size(b.pixtype));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "raster/rt_raster.h"
 #include "seam/server_seam.h"
@@ -26,6 +29,37 @@ TEST(Pixtype, NamesAndSizesOfEveryCode)
         const rt_pixtype pixtype = static_cast<rt_pixtype>(c.code);
         EXPECT_STREQ(rt_pixtype_name(pixtype), c.name) << c.code;
         EXPECT_EQ(rt_pixtype_size(pixtype), c.size) << c.code;
+    }
+}
+
+// What rt_pixel_read makes of a value's bytes rt_pixel_write makes again,
+// in either byte order, for every type: the band record's double holds
+// every value of every type, a 32BF NaN's payload and signal included.
+TEST(Pixtype, ValuesReadAndWrittenBackKeepTheirBytes)
+{
+    const std::vector<std::vector<std::uint8_t>> patterns = {
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0x01, 0x00, 0x80, 0x7F, 0x00, 0x00, 0xF0, 0x7F}, {0x00, 0x00, 0xC0, 0xFF, 0x00, 0x00, 0xF8, 0xFF},
+        {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, {0xA5, 0x5A, 0xC3, 0x3C, 0x96, 0x69, 0x0F, 0xF0},
+    };
+    for (int code = 0; code < 16; ++code) {
+        const std::optional<rt_pixtype_traits> traits = rt_pixtype_traits_of(static_cast<rt_pixtype>(code));
+        if (!traits)
+            continue;
+        const auto size = static_cast<std::size_t>(traits->size());
+        for (const std::vector<std::uint8_t> &pattern : patterns) {
+            const std::vector<std::uint8_t> bytes(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(size));
+            const std::vector<std::uint8_t> reversed(bytes.rbegin(), bytes.rend());
+            for (bool flip : {false, true}) {
+                const double value = rt_pixel_read(traits->storage, bytes.data(), flip);
+                std::vector<std::uint8_t> written(size);
+                rt_pixel_write(traits->storage, value, written.data(), flip);
+                EXPECT_EQ(written, bytes) << traits->name << " flip " << flip;
+                const double again = rt_pixel_read(traits->storage, reversed.data(), !flip);
+                EXPECT_EQ(std::memcmp(&again, &value, sizeof value), 0) << traits->name << " flip " << flip;
+            }
+        }
     }
 }
 

@@ -123,6 +123,14 @@ TEST(RasterPng, WhatCannotBeDrawnIsNull)
     WkbBuilder offline(WKB_LITTLE_ENDIAN);
     offline.header(h).offline_band(PT_8BUI, 0, 0, 1, "/tmp/elsewhere.tif");
     EXPECT_FALSE(Draw(offline.bytes).drawn);
+    // A band of an undefined type, which only a raster built by hand holds.
+    OwnedRaster undefined = read_wkb(RasterWkb(WKB_LITTLE_ENDIAN, {{PT_8BUI, 0, 0, {1, 2, 3, 4, 5, 6}}}));
+    ASSERT_NE(undefined, nullptr);
+    for (int code : {9, 12}) {
+        undefined->bands[0]->pixtype = static_cast<rt_pixtype>(code);
+        std::size_t length = 0;
+        EXPECT_EQ(rt_raster_to_png(*undefined, nullptr, 0, RT_PNG_LEVEL, 0, SIZE_MAX, &length), nullptr) << code;
+    }
 }
 
 TEST(RasterPng, LargeRasterServesInterruptsAndKeepsEveryRow)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "raster/rt_wkb_writer.h"
 #include "raster/testing/wkb_builder.h"
 #include "raster/tests/owned_raster.h"
 
@@ -211,6 +212,8 @@ TEST(Serialize, RefusesUnknownPixelTypesAndLengthsBeyond32Bits)
         HandBuiltRaster hand(static_cast<rt_pixtype>(code), 0);
         EXPECT_EQ(rt_raster_serialized_size(&hand.raster), 0u) << code;
         EXPECT_EQ(rt_raster_serialize(&hand.raster), nullptr) << code;
+        std::uint32_t length = 0;
+        EXPECT_EQ(rt_raster_to_wkb(&hand.raster, WKB_LITTLE_ENDIAN, 0, &length), nullptr) << code;
     }
     // 65535 x 65535 x 2 bytes would wrap a 32-bit length to a small buffer.
     HandBuiltRaster huge(PT_16BUI, 0);
