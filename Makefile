@@ -47,7 +47,7 @@ PG_CXXFLAGS = -std=c++20
 # server does not bring the C++ runtime. PNG images are written with zlib,
 # and the CRC of compressed RTF is taken with it; raster_to_png rounds with
 # libm, as raster/CMakeLists.txt says for CMake; the HTML of wrapped mail
-# bodies is parsed with gumbo, as rtf/html/CMakeLists.txt says.
+# bodies is parsed with gumbo, as rtf/wrapped/CMakeLists.txt says.
 SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lgumbo -lz -lstdc++ -lm
 
 # No bitcode for the JIT: it inlines small C functions, and building it

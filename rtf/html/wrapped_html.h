@@ -1,6 +1,5 @@
-// The rendering of the HTML original that a mail body's RTF wraps: the
-// original is parsed as a browser would parse it (gumbo's HTML5 tree
-// builder) and its structure, not its markup, is handed to the tree writer,
+// The rendering of the HTML original that a mail body's RTF wraps: its
+// structure, not its markup, is handed to the tree writer,
 // so that what reaches the output is the writer's own markup, the same
 // allow-list and the same escaping as for every other document.
 #pragma once
@@ -15,18 +14,15 @@ namespace rtf_html {
 
 enum class WrappedHtmlEnd : std::uint8_t {
     kRendered,
-    // The parse would need more memory than the bound (32 bytes per byte
-    // of the original and 1 MiB): nothing was written.
-    kOverBudget,
+    kOverBudget,  // the parse would need more memory than its bound: nothing was written
     kInterrupted,
 };
 
-// Renders the original: paragraphs and the other blocks, headings, bold,
-// italic, underline, strike, superscript and subscript, links with allowed
-// targets, lists, tables and line breaks. Scripts, styles, the head, forms'
-// controls, embedded content (images, frames, objects, media), SVG and
-// MathML, templates and comments are left out whole; any other element
-// gives its content. Out of memory throws std::bad_alloc.
+// Renders the original (rtf/wrapped/original_html.h parses it): paragraphs
+// and the other blocks, headings, bold, italic, underline, strike,
+// superscript and subscript, links with allowed targets, lists, tables and
+// line breaks; what the parse's roles leave out is left out whole, any other
+// element gives its content. Out of memory throws std::bad_alloc.
 WrappedHtmlEnd RenderWrappedHtml(std::string_view original, HtmlWriter &writer,
                                  const RtfReaderInterruptCheck &interrupt);
 

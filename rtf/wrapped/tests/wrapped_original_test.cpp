@@ -1,3 +1,4 @@
+#include "rtf/wrapped/mail_body_text.h"
 #include "rtf/wrapped/wrapped_original.h"
 
 #include <gtest/gtest.h>
@@ -93,5 +94,46 @@ TEST(OriginalInterruptTest, LongDocumentStops)
     EXPECT_EQ(original.status, RtfReaderStatus::kInterrupted);
     EXPECT_GT(pending_checks, 0);
 }
+
+}  // namespace
+
+namespace {
+
+struct TextCase {
+    const char *name;
+    std::string_view document;
+    std::int32_t max_chars;
+    std::string_view text;
+};
+
+constexpr TextCase kTexts[] = {
+    {"html_blocks_breaks_and_references",
+     "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag0 <html><head><style>p \\{color:red\\}</style></head><body><p>}Hello "
+     "{\\*\\htmltag84 <b>}\\htmlrtf {\\b \\htmlrtf0 bold\\htmlrtf }\\htmlrtf0 {\\*\\htmltag92 </b>} "
+     "{\\*\\htmltag84 &amp;}\\htmlrtf &\\htmlrtf0  more{\\*\\htmltag116 <br>}\\htmlrtf \\line\\htmlrtf0 next"
+     "{\\*\\htmltag0 </p><script>}x(){\\*\\htmltag0 </script><p>}second{\\*\\htmltag0 </p></body></html>}}",
+     0, "Hello bold & more\nnext\nsecond\n"},
+    {"html_table_cells_and_rows",
+     "{\\rtf1\\fromhtml1 {\\*\\htmltag0 <table><tr><td>}a{\\*\\htmltag0 </td><td>}b{\\*\\htmltag0 </td></tr><tr><td>}"
+     "c{\\*\\htmltag0 </td></tr></table>}}",
+     0, "a\tb\nc\n"},
+    {"html_cut", "{\\rtf1\\fromhtml1 {\\*\\htmltag0 <p>}abcdef{\\*\\htmltag0 </p>}}", 3, "abc ..."},
+    {"plain_text_original", "{\\rtf1\\ansi\\fromtext \\htmlrtf {\\f0 \\htmlrtf0 <b>as written</b>\\par two\\htmlrtf }}",
+     0, "<b>as written</b>\ntwo"},
+    {"not_wrapped", "{\\rtf1 {\\*\\htmltag0 <b>}x\\htmlrtf  y}", 0, "x y"},
+};
+
+class MailBodyTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(MailBodyTextTest, TextOfTheOriginal)
+{
+    const TextCase &c = GetParam();
+    std::string output(RtfToTextBound(c.document.size()), '\0');
+    const RtfToTextResult result = RtfMailBodyToText(c.document.data(), c.document.size(), c.max_chars, output.data());
+    ASSERT_EQ(result.status, RtfReaderStatus::kOk);
+    EXPECT_EQ(output.substr(0, result.length), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, MailBodyTextTest, testing::ValuesIn(kTexts), CaseName());
 
 }  // namespace
