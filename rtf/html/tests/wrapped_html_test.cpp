@@ -132,7 +132,7 @@ TEST(WrappedBodyTest, RtfOnlyRenderingLeftOut)
 {
     EXPECT_EQ(Render("{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64 <p>}\\htmlrtf {\\b\\f0 \\htmlrtf0 "
                      "{\\*\\htmltag84 <b>}\\htmlrtf {\\b \\htmlrtf0 bold\\htmlrtf }\\htmlrtf0 {\\*\\htmltag92 </b>}"
-                     "\\htmlrtf }\\htmlrtf0 {\\*\\htmltag116 <br>}\\htmlrtf \\line\\htmlrtf0 next"
+                     "\\htmlrtf }\\htmlrtf0 {\\*\\htmltag116 <br>}\\htmlrtf \\line\\u8226?\\tab \\htmlrtf0 next"
                      "{\\*\\htmltag72 </p>}\\htmlrtf \\par\\htmlrtf0 }"),
               "<p><b>bold</b><br>next</p>");
 }
