@@ -91,7 +91,7 @@ RtfReaderStatus RenderDocument(const char *input, std::size_t length, const unsi
         case WrappedHtmlEnd::kInterrupted:
             finished = false;
             break;
-        case WrappedHtmlEnd::kOverBudget:
+        case WrappedHtmlEnd::kBeyondBounds:
             finished = RenderRtf(document, end, writer, options, styled);
             break;
         }

@@ -253,8 +253,8 @@ WrappedHtmlEnd RenderWrappedHtml(std::string_view original, HtmlWriter &writer,
     switch (parsed.End()) {
     case HtmlParseEnd::kParsed:
         break;
-    case HtmlParseEnd::kOverBudget:
-        return WrappedHtmlEnd::kOverBudget;
+    case HtmlParseEnd::kBeyondBounds:
+        return WrappedHtmlEnd::kBeyondBounds;
     case HtmlParseEnd::kInterrupted:
         return WrappedHtmlEnd::kInterrupted;
     }

@@ -14,7 +14,7 @@ namespace rtf_html {
 
 enum class WrappedHtmlEnd : std::uint8_t {
     kRendered,
-    kOverBudget,  // the parse would need more memory than its bound: nothing was written
+    kBeyondBounds,  // the original is beyond the parse's bounds: nothing was written
     kInterrupted,
 };
 

@@ -176,7 +176,7 @@ RtfToTextResult RtfMailBodyToText(const char *input, std::size_t length, std::in
         switch (parsed.End()) {
         case HtmlParseEnd::kParsed:
             break;
-        case HtmlParseEnd::kOverBudget:
+        case HtmlParseEnd::kBeyondBounds:
             return RtfToText(input, length, max_chars, output, options, output_capacity);
         case HtmlParseEnd::kInterrupted:
             return RtfToTextResult{RtfReaderStatus::kInterrupted, 0};

@@ -3,6 +3,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 namespace rtf_wrapped {
@@ -12,8 +13,10 @@ namespace {
 constexpr std::size_t kParserBytesPerByte = 32;
 constexpr std::size_t kParserBaseBytes = std::size_t{1} << 20;
 // The parser is asked about interrupts every this many allocations: it
-// allocates for every token and node it makes.
-constexpr std::uint32_t kAllocationsPerPoll = 1024;
+// allocates for every token and node it makes, and a token may take time
+// that grows with the nesting depth.
+constexpr std::uint32_t kAllocationsPerPoll = 16;
+constexpr std::size_t kMaxNesting = 512;
 
 // Every block the parser holds is in one list, so that all of them are given
 // back at once however the parse ended, and no recursion over the tree is
@@ -226,6 +229,104 @@ struct RoleTable {
 };
 constexpr RoleTable kRoles;
 
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (const std::string_view candidate : names) {
+        if (SameName(name, candidate))
+            return true;
+    }
+    return false;
+}
+
+bool IsTagNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether the elements that the original's tags open nest at most
+// kMaxNesting deep. Not a parse (the parser's result alone is rendered):
+// an estimate on the tags, generous to sloppy markup, so that an original
+// the parser would take quadratic time over is refused before it starts.
+// Start tags open an element but for void and self-closing ones; an end
+// tag closes the nearest open element of its name and those inside it; a
+// p, li, dt, dd, option, tr, td or th closes an open one of its name; the
+// text of script, style, textarea, title and the like runs to its end tag;
+// comments and declarations are passed over.
+bool NestsWithinLimit(std::string_view html)
+{
+    std::vector<std::string_view> open;
+    std::size_t i = 0;
+    const auto close_to = [&open](std::string_view name) {
+        for (std::size_t k = open.size(); k > 0; --k) {
+            if (SameName(open[k - 1], name)) {
+                open.resize(k - 1);
+                return;
+            }
+        }
+    };
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.compare(i, 4, "<!--") == 0) {
+            i = html.find("-->", i + 4);
+            if (i == std::string_view::npos)
+                return true;
+            i += 3;
+            continue;
+        }
+        const bool end_tag = i + 1 < html.size() && html[i + 1] == '/';
+        const std::size_t name_begin = i + (end_tag ? 2 : 1);
+        std::size_t name_end = name_begin;
+        while (name_end < html.size() && IsTagNameByte(html[name_end]))
+            ++name_end;
+        const std::size_t tag_end = html.find('>', name_end);
+        if (tag_end == std::string_view::npos)
+            return true;
+        i = tag_end + 1;
+        if (name_end == name_begin)
+            continue;  // a declaration, a processing instruction or text
+        const std::string_view name = html.substr(name_begin, name_end - name_begin);
+        if (end_tag) {
+            close_to(name);
+            continue;
+        }
+        if (html[tag_end - 1] == '/' || IsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                                       "keygen", "link", "meta", "param", "source", "track", "wbr"}))
+            continue;
+        if (IsOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"})) {
+            for (;;) {
+                i = html.find("</", i);
+                if (i == std::string_view::npos)
+                    return true;
+                i += 2;
+                if (SameName(html.substr(i, name.size()), name))
+                    break;
+            }
+            continue;
+        }
+        if (IsOneOf(name, {"p", "li", "dt", "dd", "option", "tr", "td", "th"}))
+            close_to(name);
+        open.push_back(name);
+        if (open.size() > kMaxNesting)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const HtmlTagRole &HtmlRoleOf(const GumboElement &element)
@@ -245,8 +346,9 @@ bool IsHtmlWhiteSpace(char c)
 ParsedHtml::ParsedHtml(std::string_view html, const RtfReaderInterruptCheck &interrupt)
 {
     // The parser reads at most 4 GB.
-    if (html.size() >= UINT32_MAX || html.size() > (SIZE_MAX - kParserBaseBytes) / kParserBytesPerByte) {
-        end_ = HtmlParseEnd::kOverBudget;
+    if (html.size() >= UINT32_MAX || html.size() > (SIZE_MAX - kParserBaseBytes) / kParserBytesPerByte ||
+        !NestsWithinLimit(html)) {
+        end_ = HtmlParseEnd::kBeyondBounds;
         return;
     }
     memory_ = std::make_unique<Memory>(kParserBytesPerByte * html.size() + kParserBaseBytes, interrupt);
@@ -255,7 +357,7 @@ ParsedHtml::ParsedHtml(std::string_view html, const RtfReaderInterruptCheck &int
     case ParseEnd::kParsed:
         break;
     case ParseEnd::kOverBudget:
-        end_ = HtmlParseEnd::kOverBudget;
+        end_ = HtmlParseEnd::kBeyondBounds;
         break;
     case ParseEnd::kInterrupted:
         end_ = HtmlParseEnd::kInterrupted;

@@ -52,15 +52,17 @@ bool IsHtmlWhiteSpace(char c);
 
 enum class HtmlParseEnd : std::uint8_t {
     kParsed,
-    // The parse would need more memory than its bound (32 bytes per byte
-    // of the original and 1 MiB).
-    kOverBudget,
+    // Refused: the original's tags nest deeper than 512 elements (counted on
+    // the tags before the parse, whose time grows with the nesting depth
+    // times the tags), or the parse would need more memory than its bound
+    // (32 bytes per byte of the original and 1 MiB).
+    kBeyondBounds,
     kInterrupted,
 };
 
 // A parse of an original, whose memory is the C++ heap's, counted and given
-// back at once when the object goes. The check is asked every 1,024 of the
-// parser's allocations. Out of memory throws std::bad_alloc.
+// back at once when the object goes. The check is asked every 16 of the
+// parser's allocations (it allocates for every token). Out of memory throws std::bad_alloc.
 class ParsedHtml {
 public:
     ParsedHtml(std::string_view html, const RtfReaderInterruptCheck &interrupt);

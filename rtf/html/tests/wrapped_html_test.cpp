@@ -137,6 +137,25 @@ TEST(WrappedBodyTest, RtfOnlyRenderingLeftOut)
               "<p><b>bold</b><br>next</p>");
 }
 
+// An original nested deeper than the parse takes (whose time would grow
+// with the depth times the tags) is rendered from the RTF, where its markup
+// is skipped; sloppy markup that a browser closes by itself counts as closed.
+TEST(WrappedBodyTest, NestingBeyondTheBoundRenderedFromTheRtf)
+{
+    const auto nested = [](int depth) {
+        std::string html;
+        for (int i = 0; i < depth; ++i)
+            html += "<i>";
+        return html + "x";
+    };
+    EXPECT_EQ(Render(WrapHtml(nested(512))), "<p><i>x</i></p>");
+    EXPECT_EQ(Render(WrapHtml(nested(513))), "<p>x</p>");
+    std::string sloppy = "<ul>";
+    for (int i = 0; i < 600; ++i)
+        sloppy += "<li><p>a<br><img src=x><td>";
+    EXPECT_NE(Render(WrapHtml(sloppy)).find("<ul><li>a<br></li>"), std::string::npos);
+}
+
 TEST(WrappedBodyTest, PlainTextOriginal)
 {
     const std::string_view document =
