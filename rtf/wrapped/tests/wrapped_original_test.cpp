@@ -1,4 +1,5 @@
 #include "rtf/wrapped/mail_body_text.h"
+#include "rtf/wrapped/original_html.h"
 #include "rtf/wrapped/wrapped_original.h"
 
 #include <gtest/gtest.h>
@@ -135,5 +136,38 @@ TEST_P(MailBodyTextTest, TextOfTheOriginal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, MailBodyTextTest, testing::ValuesIn(kTexts), CaseName());
+
+}  // namespace
+
+namespace {
+
+// The parse ends early, its memory given back (the sanitizer build checks
+// for leaks), when the check answers true, and refuses an original whose
+// parse would need more memory than its bound, or that nests too deep.
+bool AlwaysPending(void *)
+{
+    return true;
+}
+
+TEST(ParsedHtmlTest, EndsOnInterruptAndBeyondItsBounds)
+{
+    std::string tags;
+    for (int i = 0; i < 1000; ++i)
+        tags += "<p>x</p>";
+    EXPECT_EQ(rtf_wrapped::ParsedHtml(tags, {AlwaysPending, nullptr}).End(), rtf_wrapped::HtmlParseEnd::kInterrupted);
+    EXPECT_EQ(rtf_wrapped::ParsedHtml(tags, {}).End(), rtf_wrapped::HtmlParseEnd::kParsed);
+
+    // Each paragraph's text takes a copy of every formatting element that
+    // the first paragraph's end left unclosed.
+    std::string formatting = "<p>";
+    for (int i = 0; i < 500; ++i)
+        formatting += "<b id=" + std::to_string(i) + ">";
+    formatting += "</p>";
+    std::string copies = formatting;
+    for (int i = 0; i < 200; ++i)
+        copies += "<p>x</p>";
+    EXPECT_EQ(rtf_wrapped::ParsedHtml(copies, {}).End(), rtf_wrapped::HtmlParseEnd::kBeyondBounds);
+    EXPECT_EQ(rtf_wrapped::ParsedHtml(formatting + "<p>x</p>", {}).End(), rtf_wrapped::HtmlParseEnd::kParsed);
+}
 
 }  // namespace
