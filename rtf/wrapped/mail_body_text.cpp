@@ -137,6 +137,8 @@ private:
     bool interrupted_ = false;
 };
 
+static_assert(rtf_text::ReadsFormatting<OriginalOutput<rtf_text::TextSink>>);
+
 RtfToTextResult Finished(rtf_text::TextSink &sink)
 {
     if (sink.Overflowed())
