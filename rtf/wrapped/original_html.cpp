@@ -10,7 +10,8 @@ namespace rtf_wrapped {
 
 namespace {
 
-constexpr std::size_t kParserBytesPerByte = 32;
+// The parse's bound, counting each block with its header.
+constexpr std::size_t kParserBytesPerByte = 16;
 constexpr std::size_t kParserBaseBytes = std::size_t{1} << 20;
 // The parser is asked about interrupts every this many allocations: it
 // allocates for every token and node it makes, and a token may take time
@@ -58,7 +59,8 @@ public:
         if (++memory.allocations_ % kAllocationsPerPoll == 0 && check.is_pending != nullptr &&
             check.is_pending(check.context))
             memory.Escape(ParseEnd::kInterrupted);
-        if (size > memory.budget_ - memory.used_)
+        const std::size_t room = memory.budget_ - memory.used_;
+        if (room < sizeof(BlockHeader) || size > room - sizeof(BlockHeader))
             memory.Escape(ParseEnd::kOverBudget);
         auto *block = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + size));
         if (block == nullptr)
@@ -68,7 +70,7 @@ public:
         block->next = memory.blocks_.next;
         memory.blocks_.next->previous = block;
         memory.blocks_.next = block;
-        memory.used_ += size;
+        memory.used_ += sizeof(BlockHeader) + size;
         return block + 1;
     }
     static void Deallocate(void *userdata, void *pointer)
@@ -79,7 +81,7 @@ public:
         BlockHeader *block = static_cast<BlockHeader *>(pointer) - 1;
         block->previous->next = block->next;
         block->next->previous = block->previous;
-        memory.used_ -= block->size;
+        memory.used_ -= sizeof(BlockHeader) + block->size;
         std::free(block);
     }
 

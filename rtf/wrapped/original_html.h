@@ -55,7 +55,7 @@ enum class HtmlParseEnd : std::uint8_t {
     // Refused: the original's tags nest deeper than 512 elements (counted on
     // the tags before the parse, whose time grows with the nesting depth
     // times the tags), or the parse would need more memory than its bound
-    // (32 bytes per byte of the original and 1 MiB).
+    // (16 bytes per byte of the original and 1 MiB).
     kBeyondBounds,
     kInterrupted,
 };
