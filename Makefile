@@ -44,11 +44,12 @@ REGRESS_PREP = amcheck_notice
 PG_CPPFLAGS = -I$(srcdir_of_this_makefile)
 PG_CXXFLAGS = -std=c++20
 # The library exports the server's entry points only, and is C++: the
-# server does not bring the C++ runtime. PNG images are written with zlib,
-# and the CRC of compressed RTF is taken with it; raster_to_png rounds with
-# libm, as raster/CMakeLists.txt says for CMake; the HTML of wrapped mail
-# bodies is parsed with gumbo, as rtf/wrapped/CMakeLists.txt says.
-SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -lgumbo -lz -lstdc++ -lm
+# server does not bring the C++ runtime. PNG images are compressed with
+# libdeflate, and with zlib where too large to compress at once; the CRC of
+# compressed RTF is taken with zlib; raster_to_png rounds with libm, as
+# raster/CMakeLists.txt says for CMake; the HTML of wrapped mail bodies is
+# parsed with gumbo, as rtf/wrapped/CMakeLists.txt says.
+SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -ldeflate -lgumbo -lz -lstdc++ -lm
 
 # No bitcode for the JIT: it inlines small C functions, and building it
 # needs the clang of the server's LLVM.

@@ -195,6 +195,53 @@ Cuts FitTexts(std::span<InfoMember> members, bool links_left_out)
     return cuts;
 }
 
+// A member at the object's top level and the members of its value (a
+// count or a link each), [begin, end).
+struct Entry {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// jsonb's order of keys: the shorter first, then byte by byte.
+bool KeyBefore(const InfoMember &a, const InfoMember &b)
+{
+    if (a.key_length != b.key_length)
+        return a.key_length < b.key_length;
+    return std::memcmp(a.key, b.key, a.key_length) < 0;
+}
+
+// The object's top-level members in jsonb's order of keys, in the current
+// memory context: pushed in this order, the server's sort of the object's
+// pairs finds them sorted and moves none. The keys are few (the links are
+// one member), so insertion sorts them.
+std::span<Entry> EntriesInKeyOrder(std::span<const InfoMember> members)
+{
+    std::size_t count = 0;
+    int depth = 0;
+    for (const InfoMember &member : members) {
+        count += depth == 0 ? 1 : 0;
+        depth += member.kind == InfoMember::kCounts || member.kind == InfoMember::kLinks ? 1
+                 : member.kind == InfoMember::kEnd                                       ? -1
+                                                                                         : 0;
+    }
+    auto *entries = static_cast<Entry *>(palloc(count * sizeof(Entry)));
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < members.size();) {
+        const std::size_t begin = i;
+        if (members[i].kind == InfoMember::kCounts || members[i].kind == InfoMember::kLinks) {
+            while (members[i].kind != InfoMember::kEnd)
+                ++i;
+        }
+        ++i;
+        Entry entry{begin, i};
+        std::size_t at = filled++;
+        for (; at > 0 && KeyBefore(members[begin], members[entries[at - 1].begin]); --at)
+            entries[at] = entries[at - 1];
+        entries[at] = entry;
+    }
+    return {entries, count};
+}
+
 JsonbValue StringValue(const char *text, std::size_t length)
 {
     JsonbValue value;
@@ -236,47 +283,50 @@ Datum InfoMembersJsonb(InfoMembers copied)
     pushJsonbValue(&state, WJB_BEGIN_OBJECT, nullptr);
     bool in_links = false;
     std::size_t links = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i % kMembersPerCheck == 0)
-            CHECK_FOR_INTERRUPTS();
-        const InfoMember &member = members[i];
-        if (member.kind == InfoMember::kLink) {
-            if (links++ < cuts.links_kept) {
-                JsonbValue link = StringValue(member.text, member.length);
-                pushJsonbValue(&state, WJB_ELEM, &link);
+    std::size_t pushed = 0;
+    for (const Entry &entry : EntriesInKeyOrder(members)) {
+        for (std::size_t i = entry.begin; i < entry.end; ++i) {
+            if (pushed++ % kMembersPerCheck == 0)
+                CHECK_FOR_INTERRUPTS();
+            const InfoMember &member = members[i];
+            if (member.kind == InfoMember::kLink) {
+                if (links++ < cuts.links_kept) {
+                    JsonbValue link = StringValue(member.text, member.length);
+                    pushJsonbValue(&state, WJB_ELEM, &link);
+                }
+                continue;
             }
-            continue;
-        }
-        if (member.kind == InfoMember::kEnd) {
-            pushJsonbValue(&state, in_links ? WJB_END_ARRAY : WJB_END_OBJECT, nullptr);
-            in_links = false;
-            continue;
-        }
-        JsonbValue key = StringValue(member.key, member.key_length);
-        pushJsonbValue(&state, WJB_KEY, &key);
-        JsonbValue value;
-        switch (member.kind) {
-        case InfoMember::kBool:
-            value.type = jbvBool;
-            value.val.boolean = member.value != 0;
-            pushJsonbValue(&state, WJB_VALUE, &value);
-            break;
-        case InfoMember::kNumber:
-            value.type = jbvNumeric;
-            value.val.numeric = int64_to_numeric(member.value);
-            pushJsonbValue(&state, WJB_VALUE, &value);
-            break;
-        case InfoMember::kCounts:
-            pushJsonbValue(&state, WJB_BEGIN_OBJECT, nullptr);
-            break;
-        case InfoMember::kLinks:
-            pushJsonbValue(&state, WJB_BEGIN_ARRAY, nullptr);
-            in_links = true;
-            break;
-        default:
-            value = StringValue(member.text, member.length);
-            pushJsonbValue(&state, WJB_VALUE, &value);
-            break;
+            if (member.kind == InfoMember::kEnd) {
+                pushJsonbValue(&state, in_links ? WJB_END_ARRAY : WJB_END_OBJECT, nullptr);
+                in_links = false;
+                continue;
+            }
+            JsonbValue key = StringValue(member.key, member.key_length);
+            pushJsonbValue(&state, WJB_KEY, &key);
+            JsonbValue value;
+            switch (member.kind) {
+            case InfoMember::kBool:
+                value.type = jbvBool;
+                value.val.boolean = member.value != 0;
+                pushJsonbValue(&state, WJB_VALUE, &value);
+                break;
+            case InfoMember::kNumber:
+                value.type = jbvNumeric;
+                value.val.numeric = int64_to_numeric(member.value);
+                pushJsonbValue(&state, WJB_VALUE, &value);
+                break;
+            case InfoMember::kCounts:
+                pushJsonbValue(&state, WJB_BEGIN_OBJECT, nullptr);
+                break;
+            case InfoMember::kLinks:
+                pushJsonbValue(&state, WJB_BEGIN_ARRAY, nullptr);
+                in_links = true;
+                break;
+            default:
+                value = StringValue(member.text, member.length);
+                pushJsonbValue(&state, WJB_VALUE, &value);
+                break;
+            }
         }
     }
     if (cuts.count > 0) {

@@ -1,13 +1,20 @@
-// A PNG encoder on zlib's deflate: an image given row by row becomes one
-// PNG in memory (signature, IHDR, an optional tRNS, one IDAT, IEND).
+// A PNG encoder: an image given row by row becomes one PNG in memory
+// (signature, IHDR, an optional tRNS, one IDAT, IEND). Rows are filtered as
+// they come; an image of up to 4 MB of filtered rows is compressed at once
+// by libdeflate when finished, a larger one row by row by zlib's deflate,
+// so that the caller may serve interrupts between rows.
 //
 // Written for callers that may leave by longjmp (the server's out-of-memory
 // error, an interrupt) or that hold C++ objects: the writer is plain data,
-// holds nothing with a destructor, throws nothing, and takes all its memory,
+// holds nothing with a destructor, throws nothing, and takes its memory,
 // zlib's included, from the caller's allocator. An allocator that answers
 // null makes the call that needed the memory fail; one that never returns
-// (the server's) leaves everything to its memory context. Working memory is
-// zlib's state and two rows besides the PNG itself.
+// (the server's) leaves everything to its memory context. libdeflate's
+// compressor (200 KB at level 1) is the one exception: its allocator hook
+// is the whole process's, so it comes from the C library's heap within
+// PngFinish, which calls no allocator between taking it and giving it
+// back. Working memory is two rows and the filtered rows (all of them, or
+// one and zlib's state) besides the PNG itself.
 #pragma once
 
 #include <cstddef>
@@ -52,9 +59,10 @@ unsigned PngChannels(PngColor color);
 // padded with zero bits.
 std::size_t PngRowBytes(const PngFormat &format);
 
-// Starts a PNG of `format` at zlib compression level `level` (0-9) whose
-// result will have `header_room` bytes in front of its first byte (room for
-// a caller's length word) and be at most `limit` bytes long with them.
+// Starts a PNG of `format` at compression level `level` (0-9, as zlib and
+// libdeflate count them) whose result will have `header_room` bytes in
+// front of its first byte (room for a caller's length word) and be at most
+// `limit` bytes long with them.
 // Answers null with the reason in *status.
 PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room, std::size_t limit,
                     const PngAllocator &allocator, PngStatus *status);

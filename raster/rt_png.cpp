@@ -1,7 +1,12 @@
 #include "raster/rt_png.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/png_writer.h"
 #include "raster/rt_load.h"
@@ -31,43 +36,102 @@ struct BandPlan {
     double maximum;
 };
 
-template <typename T>
-bool IsTransparent(const rt_band_t &band, T value)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        if (std::isnan(value))
-            return true;
-    }
-    return band.isnodata || (band.hasnodata && static_cast<double>(value) == band.nodataval);
-}
+// What marks a band's pixel transparent, read once for the band.
+struct Transparency {
+    bool all;
+    bool has_nodata;
+    double nodata;
 
-// The band's finite valid range and whether any of its pixels is
-// transparent, one slice at a time.
+    explicit Transparency(const rt_band_t &band)
+        : all(band.isnodata), has_nodata(band.hasnodata), nodata(band.nodataval)
+    {}
+
+    template <typename T>
+    bool operator()(T value) const
+    {
+        bool clear = has_nodata && static_cast<double>(value) == nodata;
+        if constexpr (std::is_floating_point_v<T>)
+            clear = clear || std::isnan(value);
+        return clear;
+    }
+};
+
+// The band's finite valid range (for a scaled band) and whether any of its
+// pixels is transparent, one slice at a time; a band whose pixels cannot
+// be transparent and that is drawn as it is needs no pass.
 template <typename T>
 void Survey(BandPlan *plan, std::uint64_t pixels)
 {
     const rt_band_t &band = *plan->band;
-    double minimum = INFINITY, maximum = -INFINITY;
+    const Transparency transparent(band);
+    const bool scaled = plan->drawn == Drawn::kScaled;
+    plan->any_transparent = transparent.all;
+    plan->minimum = INFINITY;
+    plan->maximum = -INFINITY;
+    if (transparent.all || (!scaled && !transparent.has_nodata && !std::is_floating_point_v<T>))
+        return;
+    // Four minima and maxima in turn, so that no comparison waits for the
+    // one before.
+    double minima[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    double maxima[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
     bool any_transparent = false;
+    const auto take = [&](T value, double &minimum, double &maximum) {
+        if (transparent(value)) {
+            any_transparent = true;
+            return;
+        }
+        const auto wide = static_cast<double>(value);
+        if (std::isinf(wide))
+            return;
+        minimum = wide < minimum ? wide : minimum;
+        maximum = wide > maximum ? wide : maximum;
+    };
     rt_each_slice(pixels * sizeof(T), [&](std::size_t done, std::size_t slice) {
         const std::uint8_t *at = band.data.mem + done;
-        for (std::size_t i = 0; i < slice; i += sizeof(T)) {
-            const T value = rt_load<T>(at + i);
-            if (IsTransparent(band, value)) {
-                any_transparent = true;
-                continue;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<T, float>) {
+            // Four at a time where none is NaN, infinite or nodata: the
+            // floats' minima and maxima are those of their doubles.
+            __m128 low = _mm_set1_ps(INFINITY), high = _mm_set1_ps(-INFINITY);
+            const __m128d nodata = _mm_set1_pd(transparent.nodata);
+            for (; i + 4 * sizeof(T) <= slice; i += 4 * sizeof(T)) {
+                const __m128 values = _mm_loadu_ps(reinterpret_cast<const float *>(at + i));
+                const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), values);
+                int special = _mm_movemask_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(INFINITY)));
+                if (transparent.has_nodata)
+                    special |= _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtps_pd(values), nodata)) |
+                               _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtps_pd(_mm_movehl_ps(values, values)), nodata)) << 2;
+                if (special != 0) {
+                    for (std::size_t k = 0; k < 4 * sizeof(T); k += sizeof(T))
+                        take(rt_load<T>(at + i + k), minima[0], maxima[0]);
+                    continue;
+                }
+                low = _mm_min_ps(low, values);
+                high = _mm_max_ps(high, values);
             }
-            const auto wide = static_cast<double>(value);
-            if (std::isinf(wide))
-                continue;
-            minimum = wide < minimum ? wide : minimum;
-            maximum = wide > maximum ? wide : maximum;
+            float lows[4], highs[4];
+            _mm_storeu_ps(lows, low);
+            _mm_storeu_ps(highs, high);
+            for (int k = 0; k < 4; ++k) {
+                minima[k] = std::min(minima[k], static_cast<double>(lows[k]));
+                maxima[k] = std::max(maxima[k], static_cast<double>(highs[k]));
+            }
         }
+#endif
+        for (; i + 4 * sizeof(T) <= slice; i += 4 * sizeof(T)) {
+            take(rt_load<T>(at + i), minima[0], maxima[0]);
+            take(rt_load<T>(at + i + sizeof(T)), minima[1], maxima[1]);
+            take(rt_load<T>(at + i + 2 * sizeof(T)), minima[2], maxima[2]);
+            take(rt_load<T>(at + i + 3 * sizeof(T)), minima[3], maxima[3]);
+        }
+        for (; i < slice; i += sizeof(T))
+            take(rt_load<T>(at + i), minima[0], maxima[0]);
         return true;
     });
     plan->any_transparent = any_transparent;
-    plan->minimum = minimum;
-    plan->maximum = maximum;
+    plan->minimum = std::min(std::min(minima[0], minima[1]), std::min(minima[2], minima[3]));
+    plan->maximum = std::max(std::max(maxima[0], maxima[1]), std::max(maxima[2], maxima[3]));
 }
 
 void SurveyBand(BandPlan *plan, std::uint64_t pixels)
@@ -95,21 +159,100 @@ void SurveyBand(BandPlan *plan, std::uint64_t pixels)
     }
 }
 
-std::uint16_t Scale(const BandPlan &plan, double value)
-{
-    if (value == INFINITY)
-        return 255;
-    if (!(plan.maximum > plan.minimum) || value == -INFINITY)
-        return 0;
-    // A 64BF range wider than the largest double overflows to infinity, and
-    // infinity over infinity is NaN: halved, every difference is finite.
-    double offset = value - plan.minimum, range = plan.maximum - plan.minimum;
-    if (std::isinf(range)) {
-        offset = value / 2 - plan.minimum / 2;
-        range = plan.maximum / 2 - plan.minimum / 2;
+// round(offset / range * 255) of a valid value, clamped to 0-255, for one
+// band. A multiplication by 255 / range stands in for the division where
+// the two cannot round differently: it differs from the quotient by a few
+// units in the last place, so only a product within a hair of a half
+// takes the division.
+class Scaler {
+public:
+    explicit Scaler(const BandPlan &plan) : minimum_(plan.minimum), range_(plan.maximum - plan.minimum)
+    {
+        flat_ = !(plan.maximum > plan.minimum);
+        // A 64BF range wider than the largest double overflows to infinity,
+        // and infinity over infinity is NaN: halved, every difference is
+        // finite.
+        halved_ = std::isinf(range_);
+        if (halved_)
+            range_ = plan.maximum / 2 - plan.minimum / 2;
+        factor_ = 255.0 / range_;
     }
-    const double scaled = std::round(offset / range * 255.0);
-    return static_cast<std::uint16_t>(scaled < 0 ? 0 : scaled > 255 ? 255 : scaled);
+
+    std::uint16_t operator()(double value) const
+    {
+        if (value == INFINITY)
+            return 255;
+        if (flat_ || value == -INFINITY)
+            return 0;
+        const double offset = halved_ ? value / 2 - minimum_ / 2 : value - minimum_;
+        const std::uint16_t estimate = Rounded(offset * factor_);
+        return estimate != kNearHalf ? estimate : Rounded(offset / range_ * 255.0, false);
+    }
+
+#if defined(__SSE2__)
+    // Two values at once, where both are finite, valid and not within a
+    // hair of a half once scaled, and the band's range is of finite width
+    // (else false, with nothing written).
+    bool Pair(double first, double second, const Transparency &clear, std::uint16_t *samples) const
+    {
+        if (flat_ || halved_)
+            return false;
+        const __m128d values = _mm_set_pd(second, first);
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), values);
+        // NaN and the infinities fail the first test, nodata the second.
+        __m128d special = _mm_cmpnlt_pd(magnitude, _mm_set1_pd(INFINITY));
+        if (clear.has_nodata)
+            special = _mm_or_pd(special, _mm_cmpeq_pd(values, _mm_set1_pd(clear.nodata)));
+        const __m128d scaled = _mm_min_pd(
+            _mm_max_pd(_mm_mul_pd(_mm_sub_pd(values, _mm_set1_pd(minimum_)), _mm_set1_pd(factor_)), _mm_setzero_pd()),
+            _mm_set1_pd(255.0));
+        const __m128i truncated = _mm_cvttpd_epi32(scaled);
+        const __m128d fraction = _mm_sub_pd(scaled, _mm_cvtepi32_pd(truncated));
+        const __m128d from_half = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(fraction, _mm_set1_pd(0.5)));
+        special = _mm_or_pd(special, _mm_cmplt_pd(from_half, _mm_set1_pd(1e-9)));
+        if (_mm_movemask_pd(special) != 0)
+            return false;
+        const __m128d up = _mm_cmpge_pd(fraction, _mm_set1_pd(0.5));
+        int rounded[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(rounded),
+                         _mm_sub_epi32(truncated, _mm_shuffle_epi32(_mm_castpd_si128(up), 0x08)));
+        samples[0] = static_cast<std::uint16_t>(rounded[0]);
+        samples[1] = static_cast<std::uint16_t>(rounded[1]);
+        return true;
+    }
+#endif
+
+private:
+    static constexpr std::uint16_t kNearHalf = 0xFFFF;
+
+    // Half away from zero, as std::round, clamped to 0-255; kNearHalf for a
+    // value within a hair of a half when `estimate`.
+    static std::uint16_t Rounded(double scaled, bool estimate = true)
+    {
+        if (!(scaled > 0))
+            return 0;
+        if (scaled >= 255)
+            return 255;
+        const auto truncated = static_cast<std::uint16_t>(scaled);
+        const double fraction = scaled - truncated;
+        if (estimate && std::fabs(fraction - 0.5) < 1e-9)
+            return kNearHalf;
+        return static_cast<std::uint16_t>(truncated + (fraction >= 0.5 ? 1 : 0));
+    }
+
+    double minimum_;
+    double range_;
+    double factor_;
+    bool flat_;
+    bool halved_;
+};
+
+template <typename T>
+void ScaleOne(T value, const Transparency &clear, const Scaler &scale, std::uint16_t *sample, std::uint8_t *transparent)
+{
+    const bool is_clear = clear(value);
+    *transparent |= is_clear ? 1 : 0;
+    *sample = is_clear ? 0 : scale(static_cast<double>(value));
 }
 
 // One row of the band as samples and transparency marks, `width` of each.
@@ -118,18 +261,37 @@ void RowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std:
                 std::uint8_t *transparent)
 {
     const rt_band_t &band = *plan.band;
-    const std::uint8_t *at = band.data.mem + std::size_t{y} * width * sizeof(T);
-    for (std::uint32_t x = 0; x < width; ++x, at += sizeof(T)) {
-        const T value = rt_load<T>(at);
-        const bool clear = IsTransparent(band, value);
-        transparent[x] |= clear ? 1 : 0;
-        if (clear)
-            samples[x] = 0;
-        else if constexpr (std::is_integral_v<T> && sizeof(T) <= 2 && std::is_unsigned_v<T>)
-            samples[x] = plan.drawn == Drawn::kAsIs ? value : Scale(plan, value);
-        else
-            samples[x] = Scale(plan, static_cast<double>(value));
+    const Transparency clear(band);
+    if (clear.all) {
+        std::memset(transparent, 1, width);
+        std::memset(samples, 0, std::size_t{width} * sizeof *samples);
+        return;
     }
+    const std::uint8_t *at = band.data.mem + std::size_t{y} * width * sizeof(T);
+    const Scaler scale(plan);
+    constexpr bool kSample = std::is_integral_v<T> && sizeof(T) <= 2 && std::is_unsigned_v<T>;
+    if (kSample && plan.drawn == Drawn::kAsIs) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const T value = rt_load<T>(at + std::size_t{x} * sizeof(T));
+            const bool is_clear = clear(value);
+            transparent[x] |= is_clear ? 1 : 0;
+            samples[x] = is_clear ? 0 : static_cast<std::uint16_t>(value);
+        }
+        return;
+    }
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 2 <= width; x += 2) {
+        const T first = rt_load<T>(at + std::size_t{x} * sizeof(T));
+        const T second = rt_load<T>(at + std::size_t{x + 1} * sizeof(T));
+        if (!scale.Pair(static_cast<double>(first), static_cast<double>(second), clear, samples + x)) {
+            ScaleOne(first, clear, scale, samples + x, transparent + x);
+            ScaleOne(second, clear, scale, samples + x + 1, transparent + x + 1);
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        ScaleOne(rt_load<T>(at + std::size_t{x} * sizeof(T)), clear, scale, samples + x, transparent + x);
 }
 
 void BandRowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, std::uint16_t *samples,
@@ -158,16 +320,27 @@ void BandRowSamples(const BandPlan &plan, std::uint32_t y, std::uint32_t width, 
     }
 }
 
-void PutSample(std::uint8_t *row, std::size_t index, unsigned depth, std::uint16_t value)
+// The samples of one channel of a row, `width` of them, at every
+// `channels`-th sample of the row. The depth is the image's: one loop for
+// each, with no test per sample.
+void PutChannel(std::uint8_t *row, unsigned channel, unsigned channels, unsigned depth, std::uint32_t width,
+                const std::uint16_t *samples)
 {
     if (depth == 16) {
-        row[2 * index] = static_cast<std::uint8_t>(value >> 8);
-        row[2 * index + 1] = static_cast<std::uint8_t>(value);
+        std::uint8_t *at = row + 2 * std::size_t{channel};
+        for (std::uint32_t x = 0; x < width; ++x, at += 2 * std::size_t{channels}) {
+            at[0] = static_cast<std::uint8_t>(samples[x] >> 8);
+            at[1] = static_cast<std::uint8_t>(samples[x]);
+        }
     } else if (depth == 8) {
-        row[index] = static_cast<std::uint8_t>(value);
+        std::uint8_t *at = row + channel;
+        for (std::uint32_t x = 0; x < width; ++x, at += channels)
+            *at = static_cast<std::uint8_t>(samples[x]);
     } else {
-        const std::size_t bit = index * depth;
-        row[bit / 8] |= static_cast<std::uint8_t>(value << (8 - depth - bit % 8));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t bit = (std::size_t{x} * channels + channel) * depth;
+            row[bit / 8] |= static_cast<std::uint8_t>(samples[x] << (8 - depth - bit % 8));
+        }
     }
 }
 
@@ -200,6 +373,10 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         every_16bui = every_16bui && band->pixtype == PT_16BUI;
     }
 
+    const rt_pixtype first = plans[0].band->pixtype;
+    const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
+    for (int i = 0; i < count; ++i)
+        plans[i].drawn = grey_as_is || every_16bui || plans[i].band->pixtype == PT_8BUI ? Drawn::kAsIs : Drawn::kScaled;
     const std::uint32_t width = raster.width;
     const std::uint64_t pixels = std::uint64_t{width} * raster.height;
     bool any_transparent = false;
@@ -212,10 +389,7 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
     // The sample a transparent pixel gets in a grey image drawn with tRNS.
     std::uint16_t transparent_sample = 0;
     bool alpha_channel = false;
-    const rt_pixtype first = plans[0].band->pixtype;
-    const bool grey_as_is = count == 1 && (rt_sub_byte_maximum(first) != 0 || first == PT_8BUI || first == PT_16BUI);
     if (grey_as_is) {
-        plans[0].drawn = Drawn::kAsIs;
         format.bit_depth = first == PT_1BB    ? 1
                            : first == PT_2BUI ? 2
                            : first == PT_4BUI ? 4
@@ -233,8 +407,6 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
             format.transparent_grey = transparent_sample;
         }
     } else {
-        for (int i = 0; i < count; ++i)
-            plans[i].drawn = (every_16bui || plans[i].band->pixtype == PT_8BUI) ? Drawn::kAsIs : Drawn::kScaled;
         format.bit_depth = every_16bui ? 16 : 8;
         alpha_channel = any_transparent || count == 4;
         if (count == 1)
@@ -270,28 +442,38 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
         }
         since_check += input_row_bytes + row_bytes;
         std::uint8_t *row = PngRow(writer);
-        std::memset(row, 0, row_bytes);
+        // Samples below a byte are ORed into their bytes; wider ones fill
+        // every byte of the row.
+        if (format.bit_depth < 8)
+            std::memset(row, 0, row_bytes);
         std::memset(space.transparent, 0, width);
+        std::uint16_t *samples = space.samples;
         for (int i = 0; i < count; ++i) {
-            BandRowSamples(plans[i], y, width, space.samples, space.transparent);
-            if (i == colour_channels) {
-                // The fourth band is the alpha channel.
-                for (std::uint32_t x = 0; x < width; ++x)
-                    PutSample(row, std::size_t{x} * channels + 3, format.bit_depth, space.samples[x]);
+            if (!any_transparent && plans[i].band->pixtype == PT_8BUI) {
+                // Its bytes are the samples.
+                const std::uint8_t *from = plans[i].band->data.mem + std::size_t{y} * width;
+                std::uint8_t *to = row + i;
+                for (std::uint32_t x = 0; x < width; ++x, to += channels)
+                    *to = from[x];
                 continue;
             }
-            for (std::uint32_t x = 0; x < width; ++x)
-                PutSample(row, std::size_t{x} * channels + static_cast<unsigned>(i), format.bit_depth,
-                          format.has_transparent_grey && space.transparent[x] ? transparent_sample : space.samples[x]);
-        }
-        if (alpha_channel) {
-            const unsigned alpha = channels - 1;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                if (space.transparent[x])
-                    PutSample(row, std::size_t{x} * channels + alpha, format.bit_depth, 0);
-                else if (count != 4)
-                    PutSample(row, std::size_t{x} * channels + alpha, format.bit_depth, opaque);
+            BandRowSamples(plans[i], y, width, samples, space.transparent);
+            // The fourth band is the alpha channel, zero where any band
+            // drawn is transparent; a grey image's transparent pixels get
+            // the marked sample.
+            if (i == colour_channels) {
+                for (std::uint32_t x = 0; x < width; ++x)
+                    samples[x] = space.transparent[x] ? 0 : samples[x];
+            } else if (format.has_transparent_grey) {
+                for (std::uint32_t x = 0; x < width; ++x)
+                    samples[x] = space.transparent[x] ? transparent_sample : samples[x];
             }
+            PutChannel(row, static_cast<unsigned>(i), channels, format.bit_depth, width, samples);
+        }
+        if (alpha_channel && count != 4) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                samples[x] = space.transparent[x] ? 0 : opaque;
+            PutChannel(row, channels - 1, channels, format.bit_depth, width, samples);
         }
         status = PngWriteRow(writer);
     }

@@ -27,9 +27,10 @@
 std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count, int level,
                                std::size_t header_room, std::size_t limit, std::size_t *length);
 
-// The zlib level raster_to_png draws with: on 256 x 256 tiles (bench_png)
-// level 3 takes 0.4 to 0.85 of level 6's time for PNGs at most an eighth
-// larger; level 1 is quicker still but up to a quarter larger on scaled
-// bands, and 9 is as large as 6 on integer bands for two to three times
-// its time on float ones.
-inline constexpr int RT_PNG_LEVEL = 3;
+// The level raster_to_png draws with. On 256 x 256 tiles (bench_png, same
+// run) libdeflate's level 1 takes 0.3 to 0.7 of level 6's time and 0.5 to
+// 0.8 of zlib's level 3 alone on the same rows, for PNGs 5 % smaller to 1 %
+// larger than zlib's level 3 made; its level 3 is 1.5 to 2 times as slow
+// for PNGs up to 6 % smaller on integer bands. A raster of more than 4 MB
+// of rows streams through zlib at the same level.
+inline constexpr int RT_PNG_LEVEL = 1;

@@ -115,6 +115,8 @@ html_cases=(
   "empty cells past the row's definition|\\trowd\\cellx100\\pard\\intbl |\\cell |10000000|}"
   "rows continuing a vertical merge, filled|\\trowd\\clvmgf\\cellx100\\pard\\intbl a\\cell\\row\\trowd\\clvmrg\\cellx100 |\\pard\\intbl b\\cell\\row |2800000|}"
   "a row of horizontally merged cells|\\trowd\\clmgf\\cellx100\\pard\\intbl a\\cell |\\clmrg\\cellx100 x\\cell |2600000|\\row}"
+  "cell definitions that no row takes|\\trowd|\\cellx1|10000000|}"
+  "styled, cell definitions that no row takes|\\trowd|\\cellx1|10000000|}|, true"
   "footnotes||x{\\footnote y}|4300000|"
   "hyperlinks||{\\field{\\*\\fldinst HYPERLINK \"http://e.org/a\"}{\\fldrslt x}}|1100000|"
   "field words in one group||\\field |8000000|"

@@ -28,9 +28,12 @@ styled_document="'{\\rtf1 ' || repeat('{\\b\\i x}\\par ', 6 * 1024 * 1024)"
 started=$(now_ms)
 psql -At -c "SELECT octet_length($styled_document)" >/dev/null
 styled_build_ms=$(( $(now_ms) - started ))
-# A raster of three 8192 x 4096 8BUI bands, about 100 MB of WKB.
+# A raster of three 8192 x 4096 8BUI bands, about 100 MB of WKB, of hex
+# digits that repeat only past deflate's window, so that drawing it takes
+# a good part of the query's time too.
 raster="(SELECT wkb_header(true, 3, 8192, 4096) || '\\x0400'::bytea || p || '\\x0400'::bytea || p || '\\x0400'::bytea || p
-  FROM (SELECT textsend(substr(repeat('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXY', 550100), 1, 8192 * 4096)) AS p) s)"
+  FROM (SELECT textsend(substr(repeat(digits, 8192 * 4096 / length(digits) + 1), 1, 8192 * 4096)) AS p
+        FROM (SELECT string_agg(md5(i::text), '') AS digits FROM generate_series(1, 1300) AS i) AS d) s)"
 started=$(now_ms)
 psql -At -c "SELECT octet_length($raster)" >/dev/null
 raster_build_ms=$(( $(now_ms) - started ))

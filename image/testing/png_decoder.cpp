@@ -16,6 +16,7 @@ DecodedPng Fail(DecodedPng png, const std::string &why)
 {
     png.error = why;
     png.samples.clear();
+    png.filtered_rows.clear();
     return png;
 }
 
@@ -132,6 +133,7 @@ DecodedPng DecodePng(const std::uint8_t *bytes, std::size_t length)
         return Fail(png, "deflate stream does not end with the data");
     if (produced != raw.size() - 1)
         return Fail(png, "image data of the wrong length");
+    png.filtered_rows.assign(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(produced));
 
     std::vector<std::uint8_t> previous(row_bytes, 0), row(row_bytes);
     png.samples.reserve(std::size_t{png.width} * png.height * png.channels);

@@ -21,6 +21,8 @@ struct DecodedPng {
     std::vector<std::uint8_t> palette;
     // width * height * channels samples at the image's depth, top row first.
     std::vector<std::uint16_t> samples;
+    // The inflated image data: each row's filter-type byte and filtered bytes.
+    std::vector<std::uint8_t> filtered_rows;
     // Empty when the PNG decoded; otherwise what was wrong with it.
     std::string error;
 

@@ -119,6 +119,18 @@ TEST_F(PngWriterTest, EveryColourAndDepthDecodesToItsSamples)
     }
 }
 
+TEST_F(PngWriterTest, AnImageTooLargeToCompressAtOnceStreams)
+{
+    // Over 4 MB of filtered rows: compressed row by row, not at once.
+    const PngFormat format = {1500, 1400, PngColor::kGreyAlpha, 16, false, 0};
+    const auto samples = RandomSamples(format, 11);
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(Encode(format, samples, 1, &png, 4), PngStatus::kOk);
+    const DecodedPng decoded = DecodePng(png.data(), png.size());
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.samples, samples);
+}
+
 TEST_F(PngWriterTest, TransparentGreyAndHeaderRoom)
 {
     const PngFormat format = {9, 4, PngColor::kGrey, 4, true, 11};

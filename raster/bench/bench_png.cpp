@@ -1,8 +1,14 @@
-// raster_to_png's drawing of 256 x 256 tiles at each zlib level, beside the
-// WKB reader on the same tiles in the same run: the time per tile, its
-// ratio to reading the tile and to level 6, and the PNG's size against
-// the tile's pixel bytes, for choosing the level tiles are served at.
+// raster_to_png's drawing of 256 x 256 tiles at each compression level,
+// beside the WKB reader on the same tiles and the compressors alone on the
+// PNG's own filtered rows, in the same run: the time per tile, its ratio to
+// reading the tile, to level 6, to libdeflate's whole-buffer compression of
+// the rows (as the writer calls it, its compressor allocated and freed) and
+// to zlib's at the same level, and the PNG's size against the tile's pixel
+// bytes and zlib's stream against libdeflate's, for choosing the library
+// and the level tiles are served at.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "image/testing/png_decoder.h"
 #include "raster/rt_png.h"
 #include "raster/rt_wkb.h"
 #include "raster/testing/wkb_builder.h"
@@ -62,7 +69,22 @@ std::vector<std::uint8_t> TileWkb(const TileKind &kind)
     return wkb.bytes;
 }
 
-std::map<std::string, double> png_ratio;  // PNG bytes over the tile's pixel bytes, by run name
+std::map<std::string, double> png_ratio;          // PNG bytes over the tile's pixel bytes, by run name
+std::map<std::string, double> libdeflate_length;  // libdeflate's stream of the rows, by the PNG's run name
+std::map<std::string, double> zlib_ratio;         // zlib's stream over libdeflate's, by the PNG's run name
+
+// The filtered rows of the tile's PNG at `level`, as its writer compressed them.
+std::vector<std::uint8_t> FilteredRows(const TileKind &kind, int level)
+{
+    const std::vector<std::uint8_t> wkb = TileWkb(kind);
+    rt_raster raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
+    std::size_t length = 0;
+    std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, level, 0, SIZE_MAX, &length);
+    std::vector<std::uint8_t> rows = DecodePng(png, length).filtered_rows;
+    server_free(png);
+    rt_raster_destroy_with_bands(raster, raster->numBands);
+    return rows;
+}
 
 void DrawTile(benchmark::State &state, TileKind kind, int level, const std::string &name)
 {
@@ -93,9 +115,37 @@ void ReadTile(benchmark::State &state, TileKind kind)
         static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(wkb.size() - RT_WKB_HDR_SZ)));
 }
 
+// One compressor alone on the rows; the rate counts the tile's pixel bytes,
+// as the drawing's does.
+void CompressRows(benchmark::State &state, TileKind kind, int level, bool zlib, const std::string &png_name)
+{
+    const std::vector<std::uint8_t> rows = FilteredRows(kind, level);
+    std::vector<std::uint8_t> out(compressBound(rows.size()));
+    std::size_t length = 0;
+    for (auto _ : state) {
+        if (zlib) {
+            uLongf written = out.size();
+            compress2(out.data(), &written, rows.data(), rows.size(), level);
+            length = written;
+        } else {
+            libdeflate_compressor *compressor = libdeflate_alloc_compressor(level);
+            length = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out.data(), out.size());
+            libdeflate_free_compressor(compressor);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (zlib)
+        zlib_ratio[png_name] = static_cast<double>(length) / libdeflate_length[png_name];
+    else
+        libdeflate_length[png_name] = static_cast<double>(length);
+    const double pixel_bytes = static_cast<double>(kTile) * kTile * kind.bands * rt_pixtype_size(kind.pixtype);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(pixel_bytes)));
+}
+
 void PrintRatios(const BenchmarkRates &rates)
 {
-    std::printf("\n%-10s %5s %10s %10s %10s %9s\n", "tile", "level", "us/tile", "t/read", "t/level 6", "PNG/raw");
+    std::printf("\n%-10s %5s %10s %10s %10s %12s %10s %9s %10s\n", "tile", "level", "us/tile", "t/read", "t/level 6",
+                "t/libdeflate", "t/zlib", "PNG/raw", "zlib/libd");
     for (const TileKind &kind : kKinds) {
         const auto read = rates.find(std::string("read/") + kind.name);
         const auto six = rates.find(std::string("png/") + kind.name + "/6");
@@ -105,10 +155,14 @@ void PrintRatios(const BenchmarkRates &rates)
         for (int level : kLevels) {
             const std::string name = std::string("png/") + kind.name + "/" + std::to_string(level);
             const auto rate = rates.find(name);
-            if (rate == rates.end())
+            const auto libdeflate = rates.find("libdeflate/" + name.substr(4));
+            const auto zlib = rates.find("zlib/" + name.substr(4));
+            if (rate == rates.end() || libdeflate == rates.end() || zlib == rates.end())
                 continue;
-            std::printf("%-10s %5d %10.1f %10.1f %10.2f %9.3f\n", kind.name, level, bytes / rate->second * 1e6,
-                        read->second / rate->second, six->second / rate->second, png_ratio[name]);
+            std::printf("%-10s %5d %10.1f %10.1f %10.2f %12.2f %10.2f %9.3f %10.3f\n", kind.name, level,
+                        bytes / rate->second * 1e6, read->second / rate->second, six->second / rate->second,
+                        libdeflate->second / rate->second, zlib->second / rate->second, png_ratio[name],
+                        zlib_ratio[name]);
         }
     }
 }
@@ -122,6 +176,9 @@ int main(int argc, char **argv)
         for (int level : kLevels) {
             const std::string name = std::string("png/") + kind.name + "/" + std::to_string(level);
             benchmark::RegisterBenchmark(name.c_str(), DrawTile, kind, level, name);
+            benchmark::RegisterBenchmark(("libdeflate/" + name.substr(4)).c_str(), CompressRows, kind, level, false,
+                                         name);
+            benchmark::RegisterBenchmark(("zlib/" + name.substr(4)).c_str(), CompressRows, kind, level, true, name);
         }
     }
     return RunBenchmarksWithRatios(&argc, argv, PrintRatios);

@@ -17,9 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "rtf/info/rtf_info.h"
 #include "rtf/picture/rtf_pictures.h"
 #include "rtf/text/rtf_to_text.h"
+#include "testing/file_contents.h"
 #include "testing/ratio_reporter.h"
 
 namespace {
@@ -227,11 +226,9 @@ int main(int argc, char **argv)
           "rtf/html/tests/fixtures/html_nested_libreoffice.rtf", "rtf/html/tests/fixtures/html_styled.rtf",
           "rtf/text/tests/fixtures/fidelity_libreoffice.rtf", "rtf/text/tests/fixtures/fidelity_pandoc.rtf",
           "examples/documents/letter.rtf"}) {
-        std::ifstream file(std::string(QUORVALE_SOURCE_DIR) + "/" + path, std::ios::binary);
-        std::ostringstream contents;
-        contents << file.rdbuf();
         const std::string name = path;
-        documents.push_back({"real/" + name.substr(name.rfind('/') + 1), contents.str()});
+        documents.push_back(
+            {"real/" + name.substr(name.rfind('/') + 1), FileContents(std::string(QUORVALE_SOURCE_DIR) + "/" + path)});
         real_sizes[documents.back().name] = documents.back().rtf.size();
     }
     for (const BenchDocument &document : documents) {

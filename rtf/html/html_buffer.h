@@ -49,6 +49,20 @@ public:
         return data_ + size_;
     }
     void Commit(const char *end) noexcept { size_ = static_cast<std::size_t>(end - data_); }
+    // Drops the bytes from `size` on; the room stays.
+    void Truncate(std::size_t size) noexcept
+    {
+        if (size < size_)
+            size_ = size;
+    }
+    // Drops the first `count` bytes.
+    void EraseFront(std::size_t count) noexcept
+    {
+        if (count == 0)
+            return;
+        std::memmove(data_, data_ + count, size_ - count);
+        size_ -= count;
+    }
 
     void append(const char *bytes, std::size_t length)
     {

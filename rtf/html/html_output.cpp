@@ -535,8 +535,12 @@ void HtmlOutput::Mark(unsigned mark, bool on)
         looks_.marks_set |= mark;
 }
 
-rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
+rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word, bool after_star)
 {
+    // The defaults are read as {\*\defchp ...} and {\*\defpap ...}: without
+    // the star they are no words, as in the plain rendering.
+    if ((word == FormatWord::kDefaultCharacter || word == FormatWord::kDefaultParagraph) && !after_star)
+        return WordOutcome::kNotMine;
     switch (word) {
     case FormatWord::kField:
         // A group holds one field: another \field in it starts that one
@@ -587,7 +591,9 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
     case FormatWord::kShapePicture:
         return WordOutcome::kReadDestination;
     case FormatWord::kFootnote:
-        if (in_footnote_)
+        // Only where text is the document's: none in a note, a style's
+        // definition, a field instruction or a table the document declares.
+        if (in_footnote_ || state_.capture != Capture::kText)
             return WordOutcome::kSkipDestination;
         if (!synced_)
             Sync();
@@ -615,8 +621,9 @@ rtf_text::WordOutcome HtmlOutput::Destination(FormatWord word)
         looks_.paragraph = ParagraphLook{};
         return WordOutcome::kReadDestination;
     case FormatWord::kLevelText:
+        // Outside a list level it is no word of the rendering's, as in the plain one.
         if (state_.capture != Capture::kListTable)
-            return WordOutcome::kSkipDestination;
+            return WordOutcome::kNotMine;
         state_.capture = Capture::kLevelText;
         level_text_.clear();
         return WordOutcome::kReadDestination;
@@ -640,7 +647,7 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     const WordGroup group = GroupOf(word);
     FlushText();
     if (group == WordGroup::kDestination)
-        return Destination(word);
+        return Destination(word, after_star);
     if (after_star) {
         // A character style's definition: {\*\csN ...;}.
         if (styled_ && word == FormatWord::kCharacterStyle && state_.capture == Capture::kStylesheet) {

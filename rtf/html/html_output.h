@@ -166,7 +166,7 @@ private:
     bool Shown(rtf_picture::PictureKind kind) const;
     void FinishPicture();
     void ParagraphDefaults();
-    rtf_text::WordOutcome Destination(FormatWord word);
+    rtf_text::WordOutcome Destination(FormatWord word, bool after_star);
     rtf_text::WordOutcome CharacterWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome ParagraphWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome TableWord(FormatWord word, std::int64_t parameter);

@@ -1,12 +1,14 @@
 #include "rtf/html/html_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "rtf/html/html_base64.h"
 #include "rtf/html/html_escape.h"
 #include "rtf/html/html_look.h"
 #include "rtf/html/table_grid.h"
+#include "rtf/html/varint.h"
 
 namespace rtf_html {
 
@@ -18,22 +20,23 @@ constexpr std::string_view kAlignStyle[] = {"", " style=\"text-align:center\"", 
                                             " style=\"text-align:justify\""};
 constexpr std::string_view kAlignCss[] = {"", "text-align:center", "text-align:right", "text-align:justify"};
 
-// The most that opening the structure for a piece of content can write:
-// every table level, every list level, a block and every inline mark,
-// with their closing tags (a link's href comes on top).
-constexpr std::size_t kStructureReserve = kMaxTableDepth * 80 + kMaxListDepth * 24 + 64 + kMarkCount * 12 + 32;
+// The most that opening the structure for a piece of content can write
+// besides the tables it opens: every list level, a block and every inline
+// mark, with their closing tags (a link's href comes on top).
+constexpr std::size_t kStructureReserve = kMaxListDepth * 24 + 64 + kMarkCount * 12 + 32;
 // A cell's tags with the largest attributes, and a row's.
 constexpr std::size_t kCellTags = sizeof "<td colspan=\"4294967295\" rowspan=\"4294967295\"></td>";
 constexpr std::size_t kRowTags = sizeof "<tr></tr>";
 constexpr std::size_t kTableTags = sizeof "<table></table>";
-// The styled rendering's: a table's own CSS, colgroup and thead, a grid
-// column, a style attribute around a cell's CSS; the longest cell CSS kept
-// and the most cell looks kept. An open table owes the style of the cell
-// that closing it at the end may add.
-constexpr std::size_t kStyledTableTags = 160;
+// The styled rendering's: a table's tags with its longest CSS, its column
+// group and head (the columns in it are charged as its rows take their
+// definitions), a grid column; the longest cell CSS kept and the most cell
+// looks kept.
+constexpr std::size_t kStyledTableTags =
+    sizeof "<table style=\"border-collapse:collapse;table-layout:fixed;width:1583.95pt;margin-left:-1583.95pt\">"
+           "<colgroup></colgroup><thead></thead></table>";
 constexpr std::size_t kMaxCellLook = 256;
 constexpr std::size_t kColumnTags = sizeof "<col style=\"width:1584.05pt\">";
-constexpr std::size_t kStyleAttribute = sizeof " style=\"\"";
 constexpr std::size_t kMaxCellLooks = 1 << 16;
 constexpr std::size_t kDocumentTags = sizeof "<div style=\"\"></div>";
 constexpr std::size_t kFootnoteTags =
@@ -42,33 +45,9 @@ constexpr std::size_t kFootnoteTags =
 // How much copying, encoding or table walking goes between two stop checks.
 constexpr std::size_t kWorkSlice = 1 << 20;
 
-void AppendVarint(HtmlBuffer &out, std::size_t value)
-{
-    char *p = out.Room(10);
-    for (; value >= 0x80; value >>= 7)
-        *p++ = static_cast<char>(value | 0x80);
-    *p++ = static_cast<char>(value);
-    out.Commit(p);
-}
-
-std::size_t ReadVarint(const char **cursor)
-{
-    std::size_t value = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*(*cursor)++);
-        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            return value;
-    }
-}
-
 }  // namespace
 
-// Closing the open tables at the end may add a cell and a row to each.
-constexpr std::size_t kFinishReserve = kMaxTableDepth * (kCellTags + kRowTags);
-
-HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected)
-    : limit_(limit > kFinishReserve ? limit - kFinishReserve : 0)
+HtmlWriter::HtmlWriter(std::size_t limit, std::size_t expected) : limit_(limit)
 {
     root_.html.reserve(std::min(expected, limit));
 }
@@ -126,11 +105,23 @@ HtmlWriter::Container &HtmlWriter::Current()
     return tables_.empty() ? root_ : tables_.back().cell;
 }
 
+std::size_t HtmlWriter::OpenTableRoom() const noexcept
+{
+    return (styled_ ? kStyledTableTags : kTableTags) + kCellTags + CellLookRoom() + kRowTags;
+}
+
+void HtmlWriter::ChargeTable(Table &table, std::size_t bytes)
+{
+    used_ += bytes;
+    table.charged += bytes;
+}
+
 bool HtmlWriter::Charge(std::size_t bytes)
 {
     if (full_)
         return false;
-    if (bytes > limit_ - std::min(used_, limit_)) {
+    const std::size_t owed = used_ + tables_.size() * OpenTableRoom();
+    if (bytes > limit_ - std::min(owed, limit_)) {
         full_ = true;
         return false;
     }
@@ -218,7 +209,6 @@ void HtmlWriter::OpenTables(int depth)
         CloseLists(parent, 0);
         if (!tables_.empty())
             tables_.back().cell_has_content = true;  // the nested table is its content
-        used_ += kTableTags + (styled_ ? kStyledTableTags + kMaxCellLook + kStyleAttribute : 0);
         tables_.emplace_back();
         tables_.back().level = static_cast<int>(tables_.size()) - 1;
     }
@@ -234,15 +224,17 @@ void HtmlWriter::CloseTablesDeeperThan(int depth)
             FinishCell(table);
         if (table.row_cells > 0)
             FinishRow(table, static_cast<int>(tables_.size()) + 1);
-        WriteTable(table, Current().html);
+        // Its tags take the place of the room its rows, cells and columns were charged.
+        const std::size_t tags = WriteTable(table, Current().html);
+        used_ = used_ - table.charged + tags;
         // No row refers to the definitions before the current one any more;
         // they go once they are most of the store.
         DefinitionStore &store = definitions_[table.level];
         if (store.current.begin > store.cells.size() / 2) {
-            store.cells.erase(store.cells.begin(),
-                              store.cells.begin() + static_cast<std::ptrdiff_t>(store.current.begin));
+            store.cells.EraseFront(store.current.begin);
             store.current.begin = 0;
             store.last_taken = Definition{};
+            store.last_taken_end = 0;
         }
     }
 }
@@ -417,20 +409,17 @@ void HtmlWriter::CloseInline(Container &container)
     span_open_ = false;
 }
 
-std::size_t HtmlWriter::ContentReserve(std::size_t content) const
+std::size_t HtmlWriter::ContentReserve(std::size_t content, int depth) const
 {
     const std::size_t href = link_ >= 0 ? Href(link_).size() + 16 : 0;
     const std::size_t styles = StyleAttributeRoom(inline_style_) + StyleAttributeRoom(block_style_) +
                                (document_open_ ? 0 : StyleAttributeRoom(document_style_) + kDocumentTags);
+    const auto open_tables = static_cast<int>(tables_.size());
+    const std::size_t tables =
+        depth > open_tables ? static_cast<std::size_t>(depth - open_tables) * OpenTableRoom() : 0;
     // A styled list writes its look on each level, an item its margin.
-    std::size_t looks = 0;
-    if (styled_) {
-        const auto open_tables = static_cast<int>(tables_.size());
-        const std::size_t new_tables =
-            table_depth_ > open_tables ? static_cast<std::size_t>(table_depth_ - open_tables) : 0;
-        looks = new_tables * (kStyledTableTags + kMaxCellLook + kStyleAttribute) + block_format_.list_depth * 112 + 32;
-    }
-    return kStructureReserve + href + styles + looks + content;
+    const std::size_t looks = styled_ ? block_format_.list_depth * 112 + 32 : 0;
+    return kStructureReserve + href + styles + tables + looks + content;
 }
 
 void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
@@ -442,7 +431,7 @@ void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
             return;
     } else {
         // Opening elements for text that escaping leaves out would leave them empty.
-        if (!HasVisibleCharacter(utf8, length) || !Charge(ContentReserve(length * kMaxEscapeGrowth)))
+        if (!HasVisibleCharacter(utf8, length) || !Charge(ContentReserve(length * kMaxEscapeGrowth, table_depth_)))
             return;
         BeginContent();
     }
@@ -454,7 +443,7 @@ void HtmlWriter::Text(const char *utf8, std::size_t length, bool padded)
 
 void HtmlWriter::LineBreak()
 {
-    if (!Charge(ContentReserve(4)))
+    if (!Charge(ContentReserve(4, table_depth_)))
         return;
     BeginContent();
     Emit(Current(), "<br>", 0);
@@ -463,7 +452,7 @@ void HtmlWriter::LineBreak()
 void HtmlWriter::Picture(std::string_view mime_type, const unsigned char *data, std::size_t length, int width,
                          int height)
 {
-    if (length == 0 || !Charge(ContentReserve(Base64Length(length) + mime_type.size() + 96)))
+    if (length == 0 || !Charge(ContentReserve(Base64Length(length) + mime_type.size() + 96, table_depth_)))
         return;
     BeginContent();
     HtmlBuffer &html = Current().html;
@@ -496,6 +485,8 @@ void HtmlWriter::ParagraphEnd()
 void HtmlWriter::RowDefinition(int depth)
 {
     DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
+    store.cells.Truncate(store.last_taken_end);
+    store.cells.StartDefinition();
     store.current = Definition{store.cells.size(), 0};
 }
 
@@ -504,39 +495,39 @@ void HtmlWriter::CellDefinition(int depth, std::int32_t right_edge, unsigned mer
     DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
     CellDefinitionEntry entry{right_edge, static_cast<std::uint8_t>(merge & 0x0F)};
     if (styled_) {
-        // Its grid column may be written as a <col>.
-        if (!Charge(kColumnTags))
-            return;
-        used_ += kColumnTags;
         entry.row_left = style.row_left;
         if (style.header)
             entry.merge |= kHeaderRow;
-        if (!style.css.empty() && last_cell_look_ != 0 && style.css == cell_looks_[last_cell_look_ - 1]) {
+        if (!style.css.empty() && last_cell_look_ != 0 && style.css == *cell_looks_[last_cell_look_ - 1]) {
             entry.look = last_cell_look_;  // a row's cells mostly share their look
         } else if (!style.css.empty()) {
             const auto found = cell_look_index_.find(std::string(style.css));
             if (found != cell_look_index_.end()) {
                 entry.look = found->second;
             } else if (cell_looks_.size() < kMaxCellLooks && style.css.size() <= kMaxCellLook) {
-                cell_looks_.emplace_back(style.css);
-                entry.look = static_cast<std::uint32_t>(cell_looks_.size());
-                cell_look_index_.emplace(style.css, entry.look);
+                // A longer look widens the last cell that each open table owes.
+                if (style.css.size() > longest_cell_look_ &&
+                    !Charge(tables_.size() * (style.css.size() - longest_cell_look_)))
+                    return;
+                entry.look = static_cast<std::uint32_t>(cell_looks_.size() + 1);
+                cell_looks_.push_back(&cell_look_index_.emplace(style.css, entry.look).first->first);
                 longest_cell_look_ = std::max(longest_cell_look_, style.css.size());
             }
             last_cell_look_ = entry.look;
         }
     }
-    store.cells.push_back(entry);
+    store.cells.Append(entry);
     ++store.current.size;
 }
 
 void HtmlWriter::CellEnd(int depth)
 {
     synced_ = false;
-    if (in_footnote_ || !Charge(ContentReserve(kCellTags + CellLookRoom())))
+    const int level = std::clamp(depth, 1, kMaxTableDepth);
+    if (in_footnote_ || !Charge(ContentReserve(kCellTags + CellLookRoom(), level)))
         return;
     OpenDocument();
-    OpenTables(std::clamp(depth, 1, kMaxTableDepth));
+    OpenTables(level);
     FinishCell(tables_.back());
 }
 
@@ -574,7 +565,7 @@ void HtmlWriter::FinishCell(Table &table)
     table.cell_start = end;
     ++table.cell_count;
     ++table.row_cells;
-    used_ += kCellTags + CellLookRoom();
+    ChargeTable(table, kCellTags + CellLookRoom());
 }
 
 void HtmlWriter::FinishRow(Table &table, int depth)
@@ -585,20 +576,31 @@ void HtmlWriter::FinishRow(Table &table, int depth)
     DefinitionStore &store = definitions_[std::clamp(depth, 1, kMaxTableDepth) - 1];
     Definition &current = store.current;
     const Definition &last = store.last_taken;
-    if (current.size != 0 && current.size == last.size && current.begin == last.begin + last.size &&
-        std::equal(store.cells.begin() + static_cast<std::ptrdiff_t>(last.begin),
-                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin),
-                   store.cells.begin() + static_cast<std::ptrdiff_t>(current.begin))) {
-        store.cells.resize(current.begin);
+    // The current definition ends where the store does.
+    const std::size_t bytes = store.cells.size() - current.begin;
+    if (current.size != 0 && current.size == last.size && current.begin == store.last_taken_end &&
+        current.begin - last.begin == bytes &&
+        std::memcmp(store.cells.data() + last.begin, store.cells.data() + current.begin, bytes) == 0) {
+        store.cells.Truncate(current.begin);
         current = last;
     }
     store.last_taken = current;
+    store.last_taken_end = store.cells.size();
+    // Each edge of a definition that the row takes after another may be a
+    // grid column of its table (see GridEdges).
+    if (styled_ && table.columns_fit && !(current == table.columns_of)) {
+        table.columns_of = current;
+        if (Charge(current.size * kColumnTags))
+            ChargeTable(table, current.size * kColumnTags);
+        else
+            table.columns_fit = false;
+    }
     AppendVarint(table.rows, table.row_cells);
     AppendVarint(table.rows, current.begin);
     AppendVarint(table.rows, current.size);
     ++table.row_count;
     table.row_cells = 0;
-    used_ += kRowTags;
+    ChargeTable(table, kRowTags);
 }
 
 // Reads a table's rows back in order.
@@ -625,7 +627,7 @@ std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
 {
     // The grid: every right edge that a row of the table defines, kept
     // sorted and unique whenever it doubles.
-    const std::vector<CellDefinitionEntry> &cells = definitions_[table.level].cells;
+    const CellDefinitions &cells = definitions_[table.level].cells;
     std::vector<std::int32_t> edges;
     std::size_t unique = 0;
     auto compact = [&] {
@@ -639,8 +641,9 @@ std::vector<std::int32_t> HtmlWriter::GridEdges(const Table &table) const
         if (row.definition == previous)
             continue;
         previous = row.definition;
-        for (std::size_t k = row.definition.begin; k < row.definition.begin + row.definition.size; ++k) {
-            edges.push_back(cells[k].right_edge);
+        CellDefinitions::Reader cell(cells.data() + row.definition.begin);
+        for (std::size_t k = 0; k < row.definition.size; ++k) {
+            edges.push_back(cell.Next().right_edge);
             if (edges.size() > 2 * unique + 1024)
                 compact();
         }
@@ -661,7 +664,7 @@ public:
         std::size_t column;
         std::uint32_t span;
         std::uint8_t merge;
-        std::size_t index;  // in its row's definition
+        std::uint32_t look;  // its definition's; 0: none
     };
 
     CellWalk(const HtmlWriter &writer, const Table &table, const std::vector<std::int32_t> &edges)
@@ -675,7 +678,7 @@ public:
         row_left_ = row.cells;
         index_ = 0;
         grid_.StartRow();
-        definition_ = cells_ + row.definition.begin;
+        definition_ = CellDefinitions::Reader(cells_ + row.definition.begin);
         definition_size_ = row.definition.size;
     }
     std::uint32_t NextId() const noexcept { return id_; }
@@ -698,12 +701,14 @@ public:
             if (definition_size_ != 0 && c >= definition_size_ && length == 0)
                 continue;
             GridColumns::Placement placement{};
-            cell->index = c;
             if (c < definition_size_) {
-                cell->merge = definition_[c].merge;
-                placement = grid_.Defined(definition_[c].right_edge);
+                const CellDefinitionEntry defined = definition_.Next();
+                cell->merge = defined.merge;
+                cell->look = defined.look;
+                placement = grid_.Defined(defined.right_edge);
             } else {
                 cell->merge = 0;
+                cell->look = 0;
                 placement = grid_.Undefined();
             }
             cell->column = placement.column;
@@ -714,13 +719,13 @@ public:
 
 private:
     GridColumns grid_;
-    const CellDefinitionEntry *cells_;
+    const char *cells_;
     const char *html_;
     const char *sizes_;
     std::uint32_t id_ = 0;
     std::uint32_t row_left_ = 0;
     std::size_t index_ = 0;
-    const CellDefinitionEntry *definition_ = nullptr;
+    CellDefinitions::Reader definition_{nullptr};
     std::size_t definition_size_ = 0;
 };
 
@@ -851,17 +856,26 @@ HtmlWriter::VerticalMerges HtmlWriter::FindVerticalMerges(const Table &table, co
     return merges;
 }
 
-void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
+std::size_t HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
 {
+    const std::size_t before = out.size();
+    std::size_t copied = 0;  // of the cells' HTML
+    const auto copy = [&](const char *html, std::size_t length) {
+        CopyPolled(out, html, length);
+        copied += length;
+    };
     const std::vector<std::int32_t> edges = GridEdges(table);
     VerticalMerges merges = FindVerticalMerges(table, edges);
     if (interrupted_)
-        return;
+        return 0;
     merges.open.clear();
     std::uint32_t next_start = 0;
     std::size_t next_fragment = 0;
 
-    const std::vector<CellDefinitionEntry> &definitions = definitions_[table.level].cells;
+    // The first cell of a row's definition.
+    const auto first_cell = [&](const Row &of) {
+        return CellDefinitions::Reader(definitions_[table.level].cells.data() + of.definition.begin).Next();
+    };
     Row row;
     // The header rows at the table's start are its <thead> as far as no
     // vertical merge reaches out of it: a rowspan ends with its row group, so
@@ -869,15 +883,17 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     // body. The header rows past the head stay header cells.
     std::size_t header_rows = 0;
     if (styled_) {
-        for (RowReader rows(table); rows.Next(&row) && row.definition.size != 0 &&
-                                    (definitions[row.definition.begin].merge & kHeaderRow) != 0;)
+        for (RowReader rows(table);
+             rows.Next(&row) && row.definition.size != 0 && (first_cell(row).merge & kHeaderRow) != 0;)
             ++header_rows;
     }
     const std::size_t head_rows = merges.RowsClosedWithin(header_rows);
     if (styled_) {
         Row first;
         RowReader(table).Next(&first);
-        WriteStyledTableStart(first.definition.size != 0 ? &definitions[first.definition.begin] : nullptr, edges, out);
+        const std::vector<std::int32_t> no_columns;
+        WriteStyledTableStart(first.definition.size != 0 ? first_cell(first).row_left : 0,
+                              table.columns_fit ? edges : no_columns, out);
     } else {
         out.append("<table>");
     }
@@ -896,7 +912,7 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
         bool placed = false;
         while (walk.Next(&cell)) {
             if (PollWork(cell.length + 16))
-                return;
+                return 0;
             if ((cell.merge & kMergeContinue) != 0 && placed)
                 continue;
             if ((cell.merge & kVerticalContinue) != 0 && merges.OpenAt(cell.column) != VerticalMerges::kNone)
@@ -926,26 +942,22 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
             const std::uint64_t rowspan = 1 + (start == VerticalMerges::kNone ? 0 : merges.starts[start].joined);
             out.append(header ? "<th" : "<td");
             // The cell's CSS is that of its definition.
-            const std::size_t index = cell.index;
-            if (styled_ && index < row.definition.size) {
-                if (const std::uint32_t look_index = definitions[row.definition.begin + index].look; look_index != 0) {
-                    const std::string &look = cell_looks_[look_index - 1];
-                    out.append(" style=\"");
-                    out.append(look);
-                    out += '"';
-                }
+            if (styled_ && cell.look != 0) {
+                out.append(" style=\"");
+                out.append(*cell_looks_[cell.look - 1]);
+                out += '"';
             }
             if (colspan > 1)
                 out.append(" colspan=\"" + std::to_string(std::min<std::uint64_t>(colspan, UINT32_MAX)) + "\"");
             if (rowspan > 1)
                 out.append(" rowspan=\"" + std::to_string(std::min<std::uint64_t>(rowspan, UINT32_MAX)) + "\"");
             out += '>';
-            CopyPolled(out, cell.html, cell.length);
-            joins(walk, [&](const CellWalk::Cell &joined) { CopyPolled(out, joined.html, joined.length); });
+            copy(cell.html, cell.length);
+            joins(walk, [&](const CellWalk::Cell &joined) { copy(joined.html, joined.length); });
             if (start != VerticalMerges::kNone) {
                 for (; next_fragment < merges.starts[start].fragments_end; ++next_fragment) {
                     const VerticalMerges::Fragment &fragment = merges.fragments[next_fragment];
-                    CopyPolled(out, fragment.html, fragment.length);
+                    copy(fragment.html, fragment.length);
                 }
             }
             out.append(header ? "</th>" : "</td>");
@@ -955,14 +967,13 @@ void HtmlWriter::WriteTable(const Table &table, HtmlBuffer &out)
     if (head_rows > 0 && head_rows == row_index)
         out.append("</thead>");
     out.append("</table>");
+    return out.size() - before - copied;
 }
 
 // A styled table's start: collapsed borders, and its grid columns as wide
 // as the row definitions' edges make them, from the first row's left edge.
-void HtmlWriter::WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
-                                       HtmlBuffer &out)
+void HtmlWriter::WriteStyledTableStart(std::int32_t left, const std::vector<std::int32_t> &edges, HtmlBuffer &out)
 {
-    const std::int32_t left = first != nullptr ? first->row_left : 0;
     std::string css = "border-collapse:collapse";
     std::string columns;
     std::int64_t total = 0;
@@ -995,7 +1006,7 @@ void HtmlWriter::WriteStyledTableStart(const CellDefinitionEntry *first, const s
 void HtmlWriter::FootnoteStart()
 {
     synced_ = false;
-    if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags)))
+    if (in_footnote_ || !Charge(ContentReserve(kFootnoteTags, table_depth_)))
         return;
     OpenDocument();
     // The reference stands in the block, outside any mark or link.

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rtf/html/cell_definitions.h"
 #include "rtf/html/html_buffer.h"
 
 namespace rtf_html {
@@ -193,15 +194,7 @@ private:
         int list_depth = 0;
         ListLevel lists[kMaxListDepth];
     };
-    struct CellDefinitionEntry {
-        std::int32_t right_edge;
-        std::uint8_t merge;      // CellMerge, and kHeaderRow
-        std::uint32_t look = 0;  // 1 + its index in cell_looks_; 0: none
-        std::int32_t row_left = 0;
-        bool operator==(const CellDefinitionEntry &) const = default;
-    };
-    static constexpr std::uint8_t kHeaderRow = 1 << 4;
-    // A row definition: cells [begin, begin + size) of its depth's store.
+    // A row definition: `size` cells from byte `begin` of its depth's store on.
     struct Definition {
         std::size_t begin = 0;
         std::size_t size = 0;
@@ -227,14 +220,28 @@ private:
         std::size_t row_count = 0;
         int level = 0;  // its depth less one: which definition store its rows use
         bool cell_has_content = false;
+        // The styled rendering's grid columns: the definition of the latest
+        // row, and whether the columns of every definition its rows took
+        // were charged (else the table is written without them).
+        Definition columns_of;
+        bool columns_fit = true;
+        std::size_t charged = 0;  // the room its rows, cells and columns were charged
     };
     class RowReader;
     class CellWalk;
     struct VerticalMerges;
 
     Container &Current();
+    // Whether `bytes` more fit, besides what the open tables owe.
     bool Charge(std::size_t bytes);
-    std::size_t ContentReserve(std::size_t content) const;
+    // What an open table may still write when it closes: its tags and the
+    // cell and row that closing it may end.
+    std::size_t OpenTableRoom() const noexcept;
+    // Charges room for a table's rows, cells or columns.
+    void ChargeTable(Table &table, std::size_t bytes);
+    // The room that `content` needs with the structure opened for it, the
+    // tables down to `depth` among it.
+    std::size_t ContentReserve(std::size_t content, int depth) const;
     // What a finished cell's style attribute may take.
     std::size_t CellLookRoom() const noexcept { return styled_ ? longest_cell_look_ + sizeof " style=\"\"" : 0; }
     std::string_view Href(std::int32_t link) const;
@@ -254,9 +261,10 @@ private:
     void FinishRow(Table &table, int depth);
     std::vector<std::int32_t> GridEdges(const Table &table) const;
     VerticalMerges FindVerticalMerges(const Table &table, const std::vector<std::int32_t> &edges);
-    void WriteTable(const Table &table, HtmlBuffer &out);
-    void WriteStyledTableStart(const CellDefinitionEntry *first, const std::vector<std::int32_t> &edges,
-                               HtmlBuffer &out);
+    // Writes the table out; returns the bytes of its own tags, the cells'
+    // HTML apart.
+    std::size_t WriteTable(const Table &table, HtmlBuffer &out);
+    void WriteStyledTableStart(std::int32_t left, const std::vector<std::int32_t> &edges, HtmlBuffer &out);
     void CopyPolled(HtmlBuffer &out, const char *data, std::size_t length);
 
     std::size_t limit_;
@@ -289,23 +297,26 @@ private:
     std::string block_style_;
     std::string document_style_;
     bool document_open_ = false;
-    // The distinct CSS of the defined cells.
-    std::vector<std::string> cell_looks_;
+    // The distinct CSS of the defined cells, each kept once, as a key of
+    // the index, whose value is its look: 1 + its place in cell_looks_.
     std::unordered_map<std::string, std::uint32_t> cell_look_index_;
+    std::vector<const std::string *> cell_looks_;
     std::size_t longest_cell_look_ = 0;
     std::uint32_t last_cell_look_ = 0;
     mutable std::string scratch_;  // for CSS written a piece at a time
 
     Container root_;
     std::vector<Table> tables_;  // open tables, outermost first
-    // For each table depth, the cells that \cellx defined, only ever
-    // appended to: the current definition (since \trowd) is at the end, and
-    // the definitions that rows of the open table took before it, which
-    // later words no longer change, lie before it.
+    // For each table depth, the cells that \cellx defined: the current
+    // definition (since \trowd) is at the end, and the definitions that rows
+    // of the open table took before it, which later words no longer change,
+    // lie before it. A \trowd drops what no row took of the definition it
+    // replaces.
     struct DefinitionStore {
-        std::vector<CellDefinitionEntry> cells;
+        CellDefinitions cells;
         Definition current;
-        Definition last_taken;  // the one the latest row took
+        Definition last_taken;           // the one the latest row took
+        std::size_t last_taken_end = 0;  // where the cells it took end
     };
     DefinitionStore definitions_[kMaxTableDepth];
     // The escaped href values, end to end: link i ends at link_ends_[i].

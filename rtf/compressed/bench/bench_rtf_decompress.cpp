@@ -9,14 +9,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "rtf/compressed/rtf_decompress.h"
 #include "rtf/compressed/testing/rtf_compressor.h"
 #include "seam/server_seam.h"
+#include "testing/file_contents.h"
 #include "testing/ratio_reporter.h"
 
 namespace {
@@ -92,11 +91,9 @@ int main(int argc, char **argv)
          {"rtf/html/tests/fixtures/html_fidelity_libreoffice.rtf", "rtf/info/tests/fixtures/info_libreoffice.rtf",
           "rtf/text/tests/fixtures/fidelity_libreoffice.rtf", "rtf/text/tests/fixtures/fidelity_pandoc.rtf",
           "examples/documents/letter.rtf"}) {
-        std::ifstream file(std::string(QUORVALE_SOURCE_DIR) + "/" + path, std::ios::binary);
-        std::ostringstream contents;
-        contents << file.rdbuf();
         const std::string name = path;
-        documents.push_back({"real/" + name.substr(name.rfind('/') + 1), contents.str()});
+        documents.push_back(
+            {"real/" + name.substr(name.rfind('/') + 1), FileContents(std::string(QUORVALE_SOURCE_DIR) + "/" + path)});
     }
     std::vector<std::pair<std::string, Sizes>> sizes;
     for (const Document &document : documents) {

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "rtf/compressed/rtf_decompress.h"
@@ -16,6 +14,7 @@
 #include "seam/server_seam.h"
 #include "seam/server_seam_system.h"
 #include "testing/case_name.h"
+#include "testing/file_contents.h"
 
 namespace {
 
@@ -54,14 +53,6 @@ Bytes FromHex(std::string_view hex)
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return bytes;
-}
-
-std::string Contents(const std::filesystem::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
 }
 
 // Every RTF document of the tree's tests, fuzz corpora and examples.
@@ -214,7 +205,7 @@ TEST(RtfDecompress, RoundTripsTheTreesDocuments)
     ASSERT_FALSE(documents.empty());
     CompressionCounts total;
     for (const std::filesystem::path &path : documents) {
-        const std::string rtf = Contents(path);
+        const std::string rtf = FileContents(path);
         for (const Matching matching : {Matching::kLongest, Matching::kLiteralsOnly}) {
             CompressionCounts counts;
             const Bytes body = CompressRtf(rtf, matching, &counts);
@@ -254,7 +245,7 @@ TEST(RtfDecompress, EndMarkerAtEveryBitOfItsControlByte)
 // Cut anywhere, under a header refitted to the cut, a body has no end.
 TEST(RtfDecompress, EveryCutIsTruncated)
 {
-    const std::string rtf = Contents(std::filesystem::path(QUORVALE_SOURCE_DIR) / "examples/documents/letter.rtf");
+    const std::string rtf = FileContents(std::filesystem::path(QUORVALE_SOURCE_DIR) / "examples/documents/letter.rtf");
     const Bytes data = DataOf(CompressRtf(rtf, Matching::kLongest));
     for (std::size_t cut = 0; cut < data.size(); ++cut) {
         const Bytes body = LzfuBody(static_cast<std::uint32_t>(rtf.size()), Bytes(data.begin(), data.begin() + cut));
@@ -269,7 +260,7 @@ TEST(RtfDecompress, EveryCutIsTruncated)
 TEST(RtfDecompress, EverySingleByteChange)
 {
     const std::string rtf =
-        Contents(std::filesystem::path(QUORVALE_SOURCE_DIR) / "rtf/text/tests/fixtures/fidelity_libreoffice.rtf");
+        FileContents(std::filesystem::path(QUORVALE_SOURCE_DIR) / "rtf/text/tests/fixtures/fidelity_libreoffice.rtf");
     const Bytes body = CompressRtf(rtf, Matching::kLongest);
     std::size_t accepted_changes = 0;
     for (std::size_t at = 0; at < body.size(); ++at) {

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rtf/html/tests/rtf_to_html_test_support.h"
 
@@ -35,6 +36,8 @@ TEST_P(StyledTable, Renders)
 {
     const Case &c = GetParam();
     EXPECT_EQ(RenderStyled(c.rtf), c.html) << c.rtf;
+    // The plain rendering carries the same text.
+    EXPECT_EQ(TextOf(Render(c.rtf)), TextOf(c.html)) << c.rtf;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case> &info)
@@ -237,31 +240,96 @@ TEST(RtfToHtmlStyled, LargeTablesAndLongChainsStayValid)
     EXPECT_NE(html.find("color:#c70909"), std::string::npos);  // entry 200, the 200th after the automatic one
 }
 
-// The text of a rendering, without its markup.
-std::string TextOf(const std::string &html)
+// A definition's columns are written by every table whose rows take it: a
+// definition that many nested tables take counts for each of them.
+TEST(RtfToHtmlStyled, ColumnsCountForEveryTableThatTakesThem)
 {
-    return std::regex_replace(html, std::regex("<[^>]*>"), "");
+    std::string rtf = "{\\rtf1\\pard\\intbl\\itap2{\\*\\nesttableprops\\trowd";
+    for (int edge = 1; edge <= 200; ++edge)
+        rtf += "\\cellx" + std::to_string(edge * 10);
+    rtf += "\\nestrow}";
+    for (int table = 0; table < 100; ++table)
+        rtf += "\\itap2 x\\nestcell\\nestrow\\itap1 y\\cell\\row";
+    rtf += "}";
+    const std::string html = RenderStyled(rtf);
+    EXPECT_LE(html.size(), RtfToHtmlLimit(rtf.size()));
+    EXPECT_NE(html.find("<colgroup><col style=\"width:0.5pt\">"), std::string::npos);
 }
 
-// On every document of the fixtures the styled rendering holds the same
-// text as the plain one and passes the styled grammar.
+// What only the styled rendering reads leaves the text as the plain one
+// has it: the colour table and the defaults hold no note, and the words of
+// the defaults and of a list level's text are words only where they belong.
+TEST(RtfToHtmlStyled, WhatOnlyItReadsLeavesTheText)
+{
+    for (const char *rtf : {R"({\rtf1 a{\colortbl;{\footnote y}} b})", R"({\rtf1 a{\*\defchp{\footnote y}} b})",
+                            R"({\rtf1 a{\*\defpap{\footnote y}} b})", R"({\rtf1 a{\defchp T} b})",
+                            R"({\rtf1 a{\defpap T} b})", R"({\rtf1 a{\leveltext T} b})"})
+        EXPECT_EQ(TextOf(RenderStyled(rtf)), TextOf(Render(rtf))) << rtf;
+}
+
+// The documents of the tree's test fixtures, fuzz corpora and examples,
+// each with its path. A corpus file that begins with its fuzz target's own
+// bytes gives the document from its first "{\rtf" on as well.
+std::vector<std::pair<std::string, std::string>> TreeDocuments()
+{
+    namespace fs = std::filesystem;
+    const fs::path root = QUORVALE_SOURCE_DIR;
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const char *top : {"rtf", "examples"}) {
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / top)) {
+            const std::string path = entry.path().lexically_relative(root).generic_string();
+            if (!entry.is_regular_file() ||
+                (path.rfind("examples/", 0) != 0 && path.find("/fixtures/") == std::string::npos &&
+                 path.find("/corpus/") == std::string::npos))
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::ostringstream read;
+            read << file.rdbuf();
+            const std::string contents = read.str();
+            documents.emplace_back(path, contents);
+            const std::size_t start = contents.find("{\\rtf");
+            if (start != std::string::npos && start > 0)
+                documents.emplace_back(path + " from its {\\rtf", contents.substr(start));
+        }
+    }
+    return documents;
+}
+
+// On every document of the tree the styled rendering holds the same text
+// as the plain one, in either input form, and passes the styled grammar.
 TEST(RtfToHtmlStyled, SameTextAsThePlainRenderingOnEveryFixture)
 {
     int documents = 0;
-    for (const char *folder : {RTF_HTML_FIXTURES, RTF_HTML_FIXTURES "/../../../text/tests/fixtures",
-                               RTF_HTML_FIXTURES "/../../../../examples/documents"}) {
-        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().extension() != ".rtf")
-                continue;
-            std::ifstream file(entry.path(), std::ios::binary);
-            std::ostringstream contents;
-            contents << file.rdbuf();
-            const std::string rtf = contents.str();
-            EXPECT_EQ(TextOf(RenderStyled(rtf)), TextOf(Render(rtf))) << entry.path();
-            ++documents;
-        }
+    for (const auto &[path, rtf] : TreeDocuments()) {
+        for (const RtfInputForm form : {RtfInputForm::kText, RtfInputForm::kBytes})
+            EXPECT_EQ(TextOf(Render(rtf, form, true)), TextOf(Render(rtf, form))) << path;
+        ++documents;
     }
     EXPECT_GT(documents, 5);
+}
+
+// A styled table costs the room it takes, however deep it is nested: a
+// document whose whole rendering fits its bound is rendered whole, with
+// the text of the plain rendering.
+TEST(RtfToHtmlStyled, DeepTablesLeaveRoomForWhatFollows)
+{
+    // Sixteen levels opened by one word and closed one at a time, with text after each.
+    std::string sixteen = "{\\rtf1 x\\par\\intbl\\itap16 deep";
+    for (int depth = 15; depth > 0; --depth)
+        sixteen += "\\nestcell\\nestrow\\itap" + std::to_string(depth) + " u" + std::to_string(depth);
+    sixteen += "\\cell\\row\\pard after\\par}";
+    for (const std::string &rtf :
+         {std::string(R"({\rtf1 x\par\itap5\intbl a\cell\row after\par})"),
+          std::string(R"({\rtf1 x\par\itap3\intbl a\cell\row after\par})"),
+          std::string(R"({\rtf1\itap2147483647\intbl a\nestcell\nestrow\itap-1 b\cell\row})"), sixteen,
+          // Tables written out leave the room they did not take to the tables after them.
+          std::string(R"({\rtf1\itap16\intbl a\nestcell\nestrow\itap1 b\cell\row\pard)"
+                      R"(\itap16\intbl c\nestcell\nestrow\itap1 d\cell\row})")}) {
+        const std::string whole = RenderWithRoom(rtf, true);
+        ASSERT_LE(whole.size(), RtfToHtmlLimit(rtf.size())) << rtf;
+        EXPECT_EQ(RenderStyled(rtf), whole) << rtf;
+        EXPECT_EQ(TextOf(whole), TextOf(Render(rtf))) << rtf;
+    }
 }
 
 }  // namespace

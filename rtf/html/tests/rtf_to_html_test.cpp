@@ -26,6 +26,8 @@ TEST_P(RenderTable, Renders)
 {
     const Case &c = GetParam();
     EXPECT_EQ(Render(c.rtf), c.html) << c.rtf;
+    // The styled rendering carries the same text.
+    EXPECT_EQ(TextOf(RenderStyled(c.rtf)), TextOf(c.html)) << c.rtf;
 }
 
 const Case kBlocks[] = {
@@ -304,6 +306,14 @@ const Case kPicturesAndFootnotes[] = {
      R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} First {\i note}.}more{\super\chftn}{\*\footnote\chftn Second.}\par})",
      "<p>Text<sup><a href=\"#fn1\" id=\"fnref1\">1</a></sup>more<sup><a href=\"#fn2\" id=\"fnref2\">2</a></sup></p>"
      "<ol><li id=\"fn1\"><p> First <i>note</i>.</p></li><li id=\"fn2\"><p>Second.</p></li></ol>"},
+    // A note stands only where text is the document's: not in a style's
+    // definition (which only the styled rendering reads for a character
+    // style), a field instruction or a list's text.
+    {"NoNoteInAParagraphStyle", R"({\rtf1 a{\stylesheet{\s1{\footnote y} x;}} b})", "<p>a b</p>"},
+    {"NoNoteInACharacterStyle", R"({\rtf1 a{\stylesheet{\*\cs1{\footnote y} x;}} b})", "<p>a b</p>"},
+    {"NoNoteInAFieldInstruction", R"({\rtf1 a{\field{\*\fldinst {\footnote y}}{\fldrslt b}}})", "<p>ab</p>"},
+    {"NoNoteInAListLevelText", R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext{\footnote y}\'01.;}}\listid1}}a})",
+     "<p>a</p>"},
 };
 INSTANTIATE_TEST_SUITE_P(PicturesAndFootnotes, RenderTable, ::testing::ValuesIn(kPicturesAndFootnotes), CaseName());
 
@@ -329,6 +339,20 @@ TEST(RtfToHtml, HostileShapesStayWellFormedAndBounded)
         const std::string html = Render(*document);
         EXPECT_FALSE(html.empty());
     }
+}
+
+// Tables written out leave the room they did not take: a document that
+// opens and closes nested tables many times is rendered whole, as it fits
+// its bound.
+TEST(RtfToHtml, TablesWrittenOutLeaveTheRoomTheyDidNotTake)
+{
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 30; ++i)
+        rtf += "\\itap16\\intbl a\\nestcell\\nestrow\\itap1 b\\cell\\row\\pard ";
+    rtf += "}";
+    const std::string whole = RenderWithRoom(rtf, false);
+    ASSERT_LE(whole.size(), RtfToHtmlLimit(rtf.size()));
+    EXPECT_EQ(Render(rtf), whole);
 }
 
 TEST(RtfToHtml, StopsWhenTheInterruptCheckSaysSo)
@@ -439,6 +463,65 @@ TEST(RtfToHtml, KeepsTheListsADocumentDeclaresCompactly)
             EXPECT_LT(PeakHeap(document, styled), baseline + kSize / 2) << shape.unit << (styled ? " styled" : "");
         }
     }
+}
+
+// Row definitions cost a few bytes a cell, however many cells a definition
+// gives, and one that \trowd replaces before any row took it leaves
+// nothing behind.
+TEST(RtfToHtml, KeepsRowDefinitionsCompactly)
+{
+    constexpr std::size_t kSize = 8 << 20;
+    struct Shape {
+        const char *before;
+        const char *unit;
+        std::size_t most;  // beyond a document of as many bytes that defines nothing
+    };
+    const Shape shapes[] = {
+        {"\\trowd", "\\cellx1", kSize / 2},
+        {"", "\\trowd\\cellx1", kSize / 8},
+    };
+    std::string nothing = "{\\rtf1";
+    while (nothing.size() < kSize)
+        nothing += "\\b";
+    nothing += "}";
+    for (const bool styled : {false, true}) {
+        const std::size_t baseline = PeakHeap(nothing, styled);
+        for (const Shape &shape : shapes) {
+            std::string document = std::string("{\\rtf1") + shape.before;
+            while (document.size() < kSize)
+                document += shape.unit;
+            document += "}";
+            EXPECT_LT(PeakHeap(document, styled), baseline + shape.most) << shape.unit << (styled ? " styled" : "");
+        }
+    }
+}
+
+// The styled rendering keeps the CSS of each distinct cell look once: as
+// many looks as it keeps, each of four borders and a padding, cost little
+// more than their CSS.
+TEST(RtfToHtml, KeepsEachCellLookOnce)
+{
+    constexpr int kLooks = 1 << 16;
+    const auto look = [](int gap) {
+        return "\\trowd\\trgaph" + std::to_string(gap) +
+               "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx100";
+    };
+    const std::string table = RenderStyled("{\\rtf1" + look(kLooks) + " a\\cell\\row}");
+    ASSERT_NE(table.find("<td style=\""), std::string::npos) << table;
+    const std::size_t css_begin = table.find("<td style=\"") + 11;
+    const std::size_t css = table.find('"', css_begin) - css_begin;
+    std::string document = "{\\rtf1";
+    for (int i = 1; i <= kLooks; ++i)
+        document += look(i);
+    // Words after them, so that the heap is sampled while the looks are kept.
+    for (const std::size_t size = document.size() * 2; document.size() < size;)
+        document += "\\b";
+    document += "}";
+    std::string nothing = "{\\rtf1";
+    while (nothing.size() < document.size())
+        nothing += "\\b";
+    nothing += "}";
+    EXPECT_LT(PeakHeap(document, true), PeakHeap(nothing, true) + kLooks * (css + 32));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -41,4 +42,21 @@ inline std::size_t HeapInUse()
 inline std::string RenderStyled(std::string_view document)
 {
     return Render(document, RtfInputForm::kText, true);
+}
+
+// The rendering a document has with room to spare: that of the document
+// with a large skipped group after its "{\rtf1", which raises the bound
+// and changes nothing else.
+inline std::string RenderWithRoom(std::string_view document, bool styled)
+{
+    std::string roomy(document);
+    roomy.insert(document[6] == ' ' ? 7 : 6, "{\\*\\padding " + std::string(20000, 'x') + "}");
+    return Render(roomy, RtfInputForm::kText, styled);
+}
+
+// The text of a rendering, without its markup. Both renderings escape the
+// document's characters alike, so their texts compare as they stand.
+inline std::string TextOf(const std::string &html)
+{
+    return std::regex_replace(html, std::regex("<[^>]*>"), "");
 }
