@@ -25,7 +25,7 @@ MODULE_big = quorvale_pg
 # which the tests link in place of the server's.
 library_sources = $(filter-out seam/server_seam_system.cpp, \
 	$(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(addprefix $(srcdir_of_this_makefile)/, \
-	seam/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/html/*.cpp rtf/info/*.cpp rtf/compressed/*.cpp \
+	seam/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/wrapped/*.cpp rtf/html/*.cpp rtf/info/*.cpp rtf/compressed/*.cpp \
 	raster/*.cpp image/*.cpp share/*.cpp extension/*.cpp))))
 OBJS = $(library_sources:.cpp=.o)
 
@@ -47,8 +47,9 @@ PG_CXXFLAGS = -std=c++20
 # server does not bring the C++ runtime. PNG images are compressed with
 # libdeflate, and with zlib where too large to compress at once; the CRC of
 # compressed RTF is taken with zlib; raster_to_png rounds with libm, as
-# raster/CMakeLists.txt says for CMake.
-SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -ldeflate -lz -lstdc++ -lm
+# raster/CMakeLists.txt says for CMake; the HTML of wrapped mail bodies is
+# parsed with gumbo, as rtf/wrapped/CMakeLists.txt says.
+SHLIB_LINK = -Wl,--version-script=$(srcdir_of_this_makefile)/extension/exports.map -ldeflate -lgumbo -lz -lstdc++ -lm
 
 # No bitcode for the JIT: it inlines small C functions, and building it
 # needs the clang of the server's LLVM.

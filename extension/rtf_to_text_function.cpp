@@ -1,5 +1,6 @@
 // rtf_to_text: the Unicode-faithful text of an RTF document, as text, from a
-// text or a bytea document.
+// text or a bytea document; of a mail body that wraps an original, the
+// original's text.
 //
 // The extractor writes UTF-8 into a buffer sized for its worst case (three
 // bytes per input byte, but never more than the largest text value), which
@@ -18,6 +19,7 @@
 #include "extension/reader_status.h"
 #include "extension/served_interrupt.h"
 #include "rtf/text/rtf_to_text.h"
+#include "rtf/wrapped/mail_body_text.h"
 
 namespace {
 
@@ -38,8 +40,8 @@ Datum ExtractText(FunctionCallInfo fcinfo, RtfInputForm form)
     RtfReaderOptions options;
     options.input = form;
     options.interrupt = {ServeInterruptKeepingError, &interrupt};
-    const RtfToTextResult extracted =
-        CallCxx("rtf_to_text", [&] { return RtfToText(input, length, max_chars, VARDATA(result), options, capacity); });
+    const RtfToTextResult extracted = CallCxx(
+        "rtf_to_text", [&] { return RtfMailBodyToText(input, length, max_chars, VARDATA(result), options, capacity); });
     if (extracted.status == RtfReaderStatus::kNoResultRoom)
         ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                         errmsg("text extracted by rtf_to_text exceeds the largest text value"),

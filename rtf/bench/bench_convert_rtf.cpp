@@ -10,7 +10,9 @@
 // its verdict besides, with "info/text" its time over RtfToText's; and
 // RtfPictures, which takes every picture out, with "pictures/text" its time
 // over RtfToText's. Besides the generated documents, the word-processor
-// documents of the tests ("real/...") make a mix of real ones.
+// documents of the tests ("real/...") make a mix of real ones. A mail body
+// that wraps an HTML original ("wrapped_html") is rendered from its original
+// and compared with the word-processor document of the same size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -184,6 +186,16 @@ void PrintRatios(const BenchmarkRates &rates, const std::map<std::string, std::s
                         per_byte ? "" : "\n",
                         per_byte ? "time per byte, summed over the documents" : "each document once",
                         htmlSeconds / textSeconds, styledSeconds / textSeconds, picturesSeconds / textSeconds);
+    }
+    // A mail body that wraps an HTML original, rendered from its original,
+    // against an ordinary document of the same size.
+    for (const Sizes &size : sizes) {
+        const std::string suffix = std::string("/") + size.label;
+        const double wrapped = rateOf("RtfToHtml/wrapped_html" + suffix);
+        const double ordinary = rateOf("RtfToHtml/word_processor" + suffix);
+        if (wrapped > 0 && ordinary > 0)
+            std::printf("\nwrapped html (%s): html MB/s %.0f, its time over word_processor's %.2f\n", size.label,
+                        wrapped / 1e6, ordinary / wrapped);
     }
     // Code-page text against single-byte code-page text of the same size.
     std::printf("\n%-32s %12s %14s\n", "code-page text", "text MB/s", "/ cp1251 same form");

@@ -97,6 +97,66 @@ inline std::string WordProcessor(std::size_t targetBytes)
     return rtf + "}";
 }
 
+// A mail body that wraps an HTML original, as a mail program writes one:
+// the markup in htmltag groups, the RTF-only rendering in \htmlrtf spans,
+// paragraphs with bold runs and links, a list and a small table now and then.
+inline std::string WrappedHtml(std::size_t targetBytes)
+{
+    Random random(7);
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                      "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <head>}{\\*\\htmltag241 <style>p \\{margin:0\\}</style>}"
+                      "{\\*\\htmltag41 </head>}{\\*\\htmltag50 <body>}\\htmlrtf \\f0 \\htmlrtf0 \r\n";
+    auto words = [&](int count) {
+        for (int w = 0; w < count; ++w) {
+            rtf += Word(random);
+            rtf += ' ';
+        }
+    };
+    while (rtf.size() < targetBytes) {
+        switch (random.below(6)) {
+        case 0:
+            rtf += "{\\*\\htmltag0 <ul>}\\htmlrtf {\\pard\\li720 \\htmlrtf0 ";
+            for (int item = 0; item < 3; ++item) {
+                rtf += "{\\*\\htmltag0 <li>}\\htmlrtf {\\pntext \\'b7\\tab}\\htmlrtf0 ";
+                words(4);
+                rtf += "{\\*\\htmltag0 </li>}\\htmlrtf \\par\\htmlrtf0 \r\n";
+            }
+            rtf += "\\htmlrtf }\\htmlrtf0 {\\*\\htmltag0 </ul>}\r\n";
+            break;
+        case 1:
+            rtf += "{\\*\\htmltag0 <table><tr>}\\htmlrtf {\\trowd\\cellx2000\\cellx4000 \\htmlrtf0 ";
+            for (int cell = 0; cell < 2; ++cell) {
+                rtf += "{\\*\\htmltag0 <td>}";
+                words(3);
+                rtf += "{\\*\\htmltag0 </td>}\\htmlrtf \\intbl\\cell\\htmlrtf0 ";
+            }
+            rtf += "\\htmlrtf \\row}\\htmlrtf0 {\\*\\htmltag0 </tr></table>}\r\n";
+            break;
+        default:
+            rtf += "{\\*\\htmltag64 <p>}\\htmlrtf {\\htmlrtf0 ";
+            for (int run = 0; run < 4; ++run) {
+                words(3 + static_cast<int>(random.below(5)));
+                if (random.below(3) == 0) {
+                    rtf += "{\\*\\htmltag84 <b>}\\htmlrtf {\\b \\htmlrtf0 ";
+                    words(2);
+                    rtf += "\\htmlrtf }\\htmlrtf0 {\\*\\htmltag92 </b>}";
+                } else if (random.below(4) == 0) {
+                    rtf += "{\\*\\htmltag84 <a href=\"https://example.org/orders?id=" +
+                           std::to_string(random.below(1000)) +
+                           "\">}\\htmlrtf {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/\"}}{\\fldrslt\\ul "
+                           "\\htmlrtf0 ";
+                    words(2);
+                    rtf += "\\htmlrtf }}\\htmlrtf0 {\\*\\htmltag92 </a>}";
+                }
+            }
+            rtf += "{\\*\\htmltag116 <br>}\\htmlrtf \\line\\htmlrtf0 ";
+            words(5);
+            rtf += "\\htmlrtf }\\htmlrtf0 {\\*\\htmltag72 </p>}\\htmlrtf \\par\\htmlrtf0 \r\n";
+        }
+    }
+    return rtf + "{\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}";
+}
+
 inline std::string HexEscapes(std::size_t targetBytes)
 {
     Random random(3);
@@ -187,6 +247,7 @@ inline std::vector<BenchDocument> MakeBenchDocuments(std::size_t targetBytes = 2
     namespace detail = bench_documents_detail;
     return {{"prose", detail::Prose(targetBytes)},
             {"word_processor", detail::WordProcessor(targetBytes)},
+            {"wrapped_html", detail::WrappedHtml(targetBytes)},
             {"hex_escapes", detail::HexEscapes(targetBytes)},
             {"binary_picture", detail::BinaryPicture(targetBytes)},
             {"hex_picture", detail::HexPicture(targetBytes)}};

@@ -8,8 +8,10 @@
 #include "rtf/common/utf8.h"
 #include "rtf/html/html_output.h"
 #include "rtf/html/html_writer.h"
+#include "rtf/html/wrapped_html.h"
 #include "rtf/text/interrupt_poll.h"
 #include "rtf/text/rtf_start.h"
+#include "rtf/wrapped/wrapped_original.h"
 
 namespace rtf_html {
 
@@ -67,6 +69,40 @@ bool RenderPlainText(const unsigned char *p, const unsigned char *end, HtmlWrite
     return true;
 }
 
+// A document: the original it wraps, or its RTF. An HTML original whose
+// parse would need more memory than its bound is rendered from the RTF.
+RtfReaderStatus RenderDocument(const char *input, std::size_t length, const unsigned char *document, HtmlWriter &writer,
+                               const RtfReaderOptions &options, bool styled)
+{
+    const RtfOriginal original = ReadRtfOriginal(input, length, options, RtfOriginalPart::kSource);
+    if (original.status != RtfReaderStatus::kOk)
+        return original.status;
+    const auto *text = reinterpret_cast<const unsigned char *>(original.original.data());
+    const auto *end = reinterpret_cast<const unsigned char *>(input) + length;
+    bool finished = true;
+    switch (original.wrapping) {
+    case RtfWrapping::kText:
+        finished = RenderPlainText(text, text + original.original.size(), writer, options.interrupt);
+        break;
+    case RtfWrapping::kHtml:
+        switch (RenderWrappedHtml(original.original, writer, options.interrupt)) {
+        case WrappedHtmlEnd::kRendered:
+            break;
+        case WrappedHtmlEnd::kInterrupted:
+            finished = false;
+            break;
+        case WrappedHtmlEnd::kBeyondBounds:
+            finished = RenderRtf(document, end, writer, options, styled);
+            break;
+        }
+        break;
+    case RtfWrapping::kNone:
+        finished = RenderRtf(document, end, writer, options, styled);
+        break;
+    }
+    return finished ? RtfReaderStatus::kOk : RtfReaderStatus::kInterrupted;
+}
+
 }  // namespace
 
 }  // namespace rtf_html
@@ -92,7 +128,10 @@ RtfToHtmlResult RtfToHtml(const char *input, std::size_t length, const RtfResult
             writer.SetStopCheck(options.interrupt.is_pending, options.interrupt.context);
             bool interrupted = false;
             if (const unsigned char *document = length == 0 ? nullptr : rtf_text::RtfStart(begin, end)) {
-                interrupted = !RenderRtf(document, end, writer, options, styled);
+                const RtfReaderStatus status = RenderDocument(input, length, document, writer, options, styled);
+                if (status != RtfReaderStatus::kOk && status != RtfReaderStatus::kInterrupted)
+                    return RtfToHtmlResult{status, nullptr, 0};
+                interrupted = status == RtfReaderStatus::kInterrupted;
             } else {
                 interrupted = !RenderPlainText(begin, end, writer, options.interrupt);
             }

@@ -157,6 +157,16 @@ bool WriteRtfInfo(const RtfInfo &info, RtfInfoWriter &writer, const RtfReaderInt
         WriteNumber(writer, "code_page", info.code_page);
         WriteNumber(writer, "deflang", info.default_language);
         WriteString(writer, "language", info.language_tag);
+        switch (info.wraps) {
+        case RtfWrapping::kNone:
+            break;
+        case RtfWrapping::kHtml:
+            writer.String("wraps", "html");
+            break;
+        case RtfWrapping::kText:
+            writer.String("wraps", "text");
+            break;
+        }
         writer.Counts("pictures", info.pictures);
         writer.Number("tables", info.tables);
         writer.Number("fields", info.fields);

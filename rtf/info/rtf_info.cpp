@@ -142,6 +142,10 @@ RtfReaderStatus ReadRtfInfo(const char *input, std::size_t length, const RtfRead
             if (!Collect(document, begin + length, options, collector))
                 return RtfReaderStatus::kInterrupted;
             collector.Finish(info);
+            const RtfOriginal original = ReadRtfOriginal(input, length, options, RtfOriginalPart::kWrappingOnly);
+            if (original.status != RtfReaderStatus::kOk)
+                return original.status;
+            info.wraps = original.wrapping;
         }
         if (converter.document != nullptr)
             return JudgeConversion(converter.document, converter.document_length, options.interrupt, converter, info);

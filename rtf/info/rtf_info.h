@@ -12,6 +12,7 @@
 
 #include "rtf/converter/rtf_converter.h"
 #include "rtf/text/reader_types.h"
+#include "rtf/wrapped/wrapped_original.h"
 
 // Each value present only when the document gives it. Texts are UTF-8.
 struct RtfInfo {
@@ -30,6 +31,7 @@ struct RtfInfo {
     std::optional<std::int32_t> code_page;         // \ansicpg, or the page of \ansi, \mac, \pc, \pca
     std::optional<std::int32_t> default_language;  // \deflang, an LCID
     std::optional<std::string> language_tag;       // its BCP 47 tag, where it has one
+    RtfWrapping wraps = RtfWrapping::kNone;        // the mail body's original it wraps
 
     // Counts, for an RTF document. Pictures by kind ("png", "jpeg", "emf",
     // "wmf", "pict", "dib", "bmp", "os2", "unknown"), in that order; an

@@ -88,3 +88,8 @@ SELECT rtf_info('{\rtf1{\info{\title caf\''e9 \u1046? \u8220?q\u8221?}}}') ->> '
 SELECT rtf_info('{\rtf1 caf\''e9 \''80}') - 'pictures' - 'hyperlinks' AS latin1_verdict;
 \c quorvale_regression
 DROP DATABASE quorvale_info_latin1;
+
+-- A mail body says which original it wraps.
+SELECT rtf_info('{\rtf1\ansi\fromhtml1 {\*\htmltag84 <b>}x}')->>'wraps' AS html,
+       rtf_info(convert_to('{\rtf1\ansi\fromtext x}', 'UTF8'))->>'wraps' AS text,
+       rtf_info('{\rtf1\ansi x}') ? 'wraps' AS plain_has_key;

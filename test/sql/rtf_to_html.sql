@@ -77,3 +77,12 @@ SELECT rtf_to_html('{\rtf1{\colortbl;\red0\green0\blue255;}{\fonttbl{\f0\froman 
        rtf_to_html('{\rtf1 x}', NULL) AS null_styled;
 \x off
 CREATE INDEX styled_html ON styled_documents (rtf_to_html(body, true));
+
+-- A mail body that wraps an HTML original renders the original's structure
+-- (the same in both modes and for bytea), with nothing of its markup that
+-- the allow-list does not name; a wrapped plain-text body renders its text.
+SELECT rtf_to_html(b) AS wrapped_html, rtf_to_html(b, true) = rtf_to_html(b) AS styled_same,
+       rtf_to_html(convert_to(b, 'UTF8')) = rtf_to_html(b) AS bytea_same
+FROM (VALUES ('{\rtf1\ansi\ansicpg1252\fromhtml1 {\*\htmltag19 <html>}{\*\htmltag64 <p>}Hello {\*\htmltag84 <b>}\htmlrtf {\b \htmlrtf0 bold\htmlrtf }\htmlrtf0 {\*\htmltag92 </b>}, {\*\htmltag84 <a href="https://example.org/?a=1&amp;b=2">}link{\*\htmltag92 </a>}{\*\htmltag116 <br>}\htmlrtf \line\htmlrtf0 caf\''e9{\*\htmltag72 </p>}{\*\htmltag0 <ul><li>}one{\*\htmltag0 </li></ul><table><tr><td>}cell{\*\htmltag0 </td></tr></table></html>}}')) AS d(b);
+SELECT rtf_to_html('{\rtf1\ansi\fromhtml1 {\*\htmltag0 <p onclick="x()">}a{\*\htmltag0 <script>}alert(1){\*\htmltag0 </script><img src=x onerror=alert(1)><a href=" javascript:alert(1)">}b{\*\htmltag0 </a><svg><a href="https://e">}s{\*\htmltag0 </a></svg><style>p\{background:url(https://e)\}</style><base href="https://e/"><!-- c -->}c}') AS hostile_wrapped_html;
+SELECT rtf_to_html('{\rtf1\ansi\fromtext \htmlrtf {\f0 \htmlrtf0 <b>as written</b>\par line two\htmlrtf }\htmlrtf0 }') AS wrapped_text;

@@ -107,3 +107,8 @@ SELECT rtf_to_text(convert_to('{\rtf1 \u1046?\u1047?\u1048?}', 'UTF8'), 2) AS cu
 SELECT count(*) AS differing
 FROM notes WHERE rtf_to_text(body) IS DISTINCT FROM rtf_to_text(convert_to(body, 'UTF8'));
 SELECT pg_typeof(rtf_to_text('{\rtf1 x}')), rtf_to_text('{\rtf1 x}');
+
+-- A mail body that wraps an original gives the original's text: for HTML,
+-- as a browser shows it, without the RTF-only rendering beside the markup.
+SELECT rtf_to_text('{\rtf1\ansi\fromhtml1 {\*\htmltag0 <p>}Hello {\*\htmltag84 <b>}\htmlrtf {\b \htmlrtf0 bold\htmlrtf }\htmlrtf0 {\*\htmltag92 </b>} {\*\htmltag84 &amp;}\htmlrtf &\htmlrtf0  caf\''e9{\*\htmltag116 <br>}\htmlrtf \line\htmlrtf0 next{\*\htmltag0 </p><script>}x(){\*\htmltag0 </script>}}') AS wrapped_html,
+       rtf_to_text(convert_to('{\rtf1\ansi\fromtext \htmlrtf {\f0 \htmlrtf0 <b>as written</b>\par two\htmlrtf }}', 'UTF8'), 10) AS wrapped_text_cut;

@@ -22,7 +22,12 @@
 // the cell around the words of the value does (the same grid column). The
 // page ends with how many checks of each kind agreed.
 // The list numbers (\listtext, \pntext) are not rendered as text, so the
-// expected text is rtf_to_text's of the document without them.
+// expected text is rtf_to_text's of the document without them (of a mail
+// body that wraps an original, the original's text). Once the page has
+// loaded, it checks besides that no script of a rendering ran (a hostile
+// document's scripts would set `ran`), that the page loaded nothing, and
+// that no rendering holds an element or an event handler that could run
+// or load something.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -32,6 +37,7 @@
 
 #include "rtf/html/rtf_to_html.h"
 #include "rtf/text/rtf_to_text.h"
+#include "rtf/wrapped/mail_body_text.h"
 
 namespace {
 
@@ -65,7 +71,7 @@ std::string Html(const std::string &rtf, bool styled)
 std::string Text(const std::string &rtf)
 {
     std::vector<char> buffer(RtfToTextBound(rtf.size()));
-    const RtfToTextResult result = RtfToText(rtf.data(), rtf.size(), 0, buffer.data());
+    const RtfToTextResult result = RtfMailBodyToText(rtf.data(), rtf.size(), 0, buffer.data());
     return std::string(buffer.data(), result.length);
 }
 
@@ -226,12 +232,28 @@ documents.forEach(function (doc) {
     if (!ok) failures.push(doc.name + ': "' + e.words + '" ' + e.check + ' is ' + seen + ', not ' + e.value);
   });
 });
-var result = document.getElementById('result');
-var agreed = Object.keys(agreement).sort().map(function (kind) {
-  return '  ' + kind + ': ' + agreement[kind][0] + '/' + agreement[kind][1];
+window.addEventListener('load', function () {
+  checks++;
+  if (ran) failures.push('a script of a rendering ran');
+  performance.getEntriesByType('resource').forEach(function (entry) {
+    if (entry.name.indexOf('data:') !== 0) failures.push('the page loaded ' + entry.name);
+  });
+  documents.forEach(function (doc) {
+    var section = document.getElementById(doc.id);
+    section.querySelectorAll('script,style,link,base,meta,iframe,object,embed,form,input,svg,math,template')
+      .forEach(function (el) { failures.push(doc.name + ': a ' + el.tagName + ' element'); });
+    section.querySelectorAll('*').forEach(function (el) {
+      Array.prototype.forEach.call(el.attributes, function (a) {
+        if (/^on/i.test(a.name)) failures.push(doc.name + ': an ' + a.name + ' attribute');
+      });
+    });
+  });
+  var agreed = Object.keys(agreement).sort().map(function (kind) {
+    return '  ' + kind + ': ' + agreement[kind][0] + '/' + agreement[kind][1];
+  });
+  document.getElementById('result').textContent = (failures.length === 0 ? 'PASS ' : 'FAIL ') + checks +
+    ' checks\n' + failures.join('\n') + (failures.length ? '\n' : '') + 'agreement by check:\n' + agreed.join('\n');
 });
-result.textContent = (failures.length === 0 ? 'PASS ' : 'FAIL ') + checks + ' checks\n' + failures.join('\n') +
-  (failures.length ? '\n' : '') + 'agreement by check:\n' + agreed.join('\n');
 )";
 
 }  // namespace
@@ -253,7 +275,8 @@ int main(int argc, char **argv)
             "<style>body{font-family:sans-serif;max-width:50em;margin:1em auto;padding:0 1em}section{border-top:1px "
             "solid #999;"
             "margin-top:1em}section.plain td{border:1px solid #bbb;padding:0 .4em}table{border-collapse:collapse}"
-            "#result{white-space:pre-wrap}</style></head><body>\n<pre id=\"result\">NOT RUN</pre>\n";
+            "#result{white-space:pre-wrap}</style>\n<script>var ran = false;</script></head><body>\n<pre "
+            "id=\"result\">NOT RUN</pre>\n";
     std::ostringstream documents;
     const std::string expectations = ReadFile(argv[2]);
     bool styled = false;

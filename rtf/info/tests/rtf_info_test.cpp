@@ -60,6 +60,20 @@ TEST(RtfInfoDocuments, BareDocumentHasOnlyTheCounts)
     EXPECT_FALSE(neutral.language_tag.has_value());
 }
 
+// A mail body says which original it wraps; a wrapping word after the
+// text, or in a group of its own, makes no wrapping.
+TEST(RtfInfoDocuments, WrappedOriginal)
+{
+    const std::string counts = R"("pictures": {}, "tables": 0, "fields": 0, "hyperlinks": [], )";
+    EXPECT_EQ(InfoJson(R"({\rtf1\ansi\ansicpg1252\fromhtml1 {\*\htmltag84 <b>}x})"),
+              R"({"is_rtf": true, "code_page": 1252, "wraps": "html", )" + counts +
+                  R"("complete": true, "converts": true})");
+    EXPECT_EQ(InfoJson(R"({\rtf1\ansi\fromtext x})"), R"({"is_rtf": true, "code_page": 1252, "wraps": "text", )" +
+                                                          counts + R"("complete": true, "converts": true})");
+    EXPECT_EQ(ReadInfo(R"({\rtf1 x\fromhtml1 })").wraps, RtfWrapping::kNone);
+    EXPECT_EQ(ReadInfo(R"({\rtf1{\fromtext}x})").wraps, RtfWrapping::kNone);
+}
+
 TEST(RtfInfoDocuments, ValuesThatAreNotRtf)
 {
     struct Case {
