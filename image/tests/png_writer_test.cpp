@@ -170,7 +170,8 @@ TEST_F(PngWriterTest, RefusesFormatsPngDoesNotHave)
     const PngFormat format = {1, 1, PngColor::kGrey, 8, false, 0};
     for (const PngLevels levels : {PngLevels{10, 6}, PngLevels{6, 10}, PngLevels{-1, 6}, PngLevels{6, -1}}) {
         PngStatus status = PngStatus::kOk;
-        EXPECT_EQ(PngBegin(format, levels, 0, SIZE_MAX, kHeap, &status), nullptr) << levels.whole << levels.streamed;
+        EXPECT_EQ(PngBegin(format, levels, 0, SIZE_MAX, kHeap, &status), nullptr)
+            << levels.whole << "/" << levels.streamed;
         EXPECT_EQ(status, PngStatus::kBadFormat);
     }
 }
