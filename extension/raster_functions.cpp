@@ -282,7 +282,7 @@ Datum raster_to_png(PG_FUNCTION_ARGS)
     // The raster, its bands and whatever a refusal leaves are left to the
     // memory context.
     uint8 *png = CallCxx("raster_to_png", [&] {
-        return rt_raster_to_png(*inspected.raster, band_count < 0 ? nullptr : band_numbers, band_count, RT_PNG_LEVEL,
+        return rt_raster_to_png(*inspected.raster, band_count < 0 ? nullptr : band_numbers, band_count, RT_PNG_LEVELS,
                                 VARHDRSZ, MaxAllocSize, &png_length);
     });
     if (png == nullptr)

@@ -33,7 +33,8 @@ struct PngWriter {
     PngAllocator allocator;
     z_stream stream;
     bool stream_open;
-    int level;
+    // libdeflate's level; zlib's is given to its stream when it opens.
+    int whole_level;
     std::uint32_t height;
     std::uint32_t rows_written;
     std::size_t row_bytes;
@@ -376,7 +377,7 @@ PngStatus CompressWholeImage(PngWriter *writer)
     const std::size_t room = writer->out_capacity - writer->out_length;
     if (room <= kTrailer)
         return PngStatus::kTooLarge;
-    libdeflate_compressor *compressor = libdeflate_alloc_compressor(writer->level);
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(writer->whole_level);
     if (compressor == nullptr)
         return PngStatus::kOutOfMemory;
     const std::size_t raw = (writer->row_bytes + 1) * writer->height;
@@ -415,10 +416,11 @@ std::size_t PngRowBytes(const PngFormat &format)
     return (bits + 7) / 8;
 }
 
-PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room, std::size_t limit,
+PngWriter *PngBegin(const PngFormat &format, const PngLevels &levels, std::size_t header_room, std::size_t limit,
                     const PngAllocator &allocator, PngStatus *status)
 {
-    if (!FormatIsValid(format) || level < 0 || level > 9) {
+    const auto level_is_valid = [](int level) { return level >= 0 && level <= 9; };
+    if (!FormatIsValid(format) || !level_is_valid(levels.whole) || !level_is_valid(levels.streamed)) {
         *status = PngStatus::kBadFormat;
         return nullptr;
     }
@@ -429,7 +431,7 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
     }
     std::memset(static_cast<void *>(writer), 0, sizeof(PngWriter));
     writer->allocator = allocator;
-    writer->level = level;
+    writer->whole_level = levels.whole;
     writer->height = format.height;
     writer->row_bytes = PngRowBytes(format);
     const std::size_t pixel_bits = std::size_t{PngChannels(format.color)} * format.bit_depth;
@@ -462,7 +464,7 @@ PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room,
         writer->stream.zalloc = ZlibAllocate;
         writer->stream.zfree = ZlibRelease;
         writer->stream.opaque = &writer->allocator;
-        const int opened = deflateInit(&writer->stream, level);
+        const int opened = deflateInit(&writer->stream, levels.streamed);
         if (opened != Z_OK) {
             PngAbandon(writer);
             *status = opened == Z_MEM_ERROR ? PngStatus::kOutOfMemory : PngStatus::kBadFormat;

@@ -59,12 +59,20 @@ unsigned PngChannels(PngColor color);
 // padded with zero bits.
 std::size_t PngRowBytes(const PngFormat &format);
 
-// Starts a PNG of `format` at compression level `level` (0-9, as zlib and
-// libdeflate count them) whose result will have `header_room` bytes in
-// front of its first byte (room for a caller's length word) and be at most
-// `limit` bytes long with them.
+// The compression levels (0-9, as zlib and libdeflate count them) of the
+// two compressors, chosen apart because the same level makes different
+// sizes in each: libdeflate's for an image compressed at once, zlib's for
+// one streamed row by row.
+struct PngLevels {
+    int whole;
+    int streamed;
+};
+
+// Starts a PNG of `format` at compression `levels` whose result will have
+// `header_room` bytes in front of its first byte (room for a caller's
+// length word) and be at most `limit` bytes long with them.
 // Answers null with the reason in *status.
-PngWriter *PngBegin(const PngFormat &format, int level, std::size_t header_room, std::size_t limit,
+PngWriter *PngBegin(const PngFormat &format, const PngLevels &levels, std::size_t header_room, std::size_t limit,
                     const PngAllocator &allocator, PngStatus *status);
 
 // The row the caller fills before each PngWriteRow: PngRowBytes bytes.

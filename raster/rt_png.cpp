@@ -314,8 +314,8 @@ struct RowSpace {
 
 }  // namespace
 
-std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count, int level,
-                               std::size_t header_room, std::size_t limit, std::size_t *length)
+std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count,
+                               const PngLevels &levels, std::size_t header_room, std::size_t limit, std::size_t *length)
 {
     const int count = bands != nullptr ? band_count : raster.numBands;
     if (raster.width == 0 || raster.height == 0 || !(count == 1 || count == 3 || count == 4))
@@ -377,7 +377,7 @@ std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *ba
     const std::uint16_t opaque = format.bit_depth == 16 ? 0xFFFF : 0xFF;
 
     PngStatus status;
-    PngWriter *writer = PngBegin(format, level, header_room, limit, kServerMemory, &status);
+    PngWriter *writer = PngBegin(format, levels, header_room, limit, kServerMemory, &status);
     if (writer == nullptr)
         return nullptr;
     const std::size_t row_bytes = PngRowBytes(format);

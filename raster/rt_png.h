@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/png_writer.h"
 #include "raster/rt_raster.h"
 
 // The PNG, allocated with server_alloc, `header_room` bytes in and
@@ -25,13 +26,17 @@
 // lists 1-based band numbers, `band_count` of them; null draws every band.
 // Serves the host's interrupts between slices of rows; an allocation that
 // fails is the host's error (with the system seam, a null answer).
-std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count, int level,
-                               std::size_t header_room, std::size_t limit, std::size_t *length);
+std::uint8_t *rt_raster_to_png(const rt_raster_t &raster, const std::int32_t *bands, int band_count,
+                               const PngLevels &levels, std::size_t header_room, std::size_t limit,
+                               std::size_t *length);
 
-// The level raster_to_png draws with. On 256 x 256 tiles (bench_png, same
-// run) libdeflate's level 1 takes 0.3 to 0.7 of level 6's time and 0.5 to
-// 0.8 of zlib's level 3 alone on the same rows, for PNGs 5 % smaller to 1 %
-// larger than zlib's level 3 made; its level 3 is 1.5 to 2 times as slow
-// for PNGs up to 6 % smaller on integer bands. A raster of more than 4 MB
-// of rows streams through zlib at the same level.
-inline constexpr int RT_PNG_LEVEL = 1;
+// The levels raster_to_png draws with. Up to 4 MB of rows, libdeflate's
+// level 1: on 256 x 256 tiles (bench_png, same run) it takes 0.3 to 0.7 of
+// level 6's time and 0.5 to 0.8 of zlib's level 3 alone on the same rows,
+// for PNGs 5 % smaller to 1 % larger than zlib's level 3 made; its level 3
+// is 1.5 to 2 times as slow for PNGs up to 6 % smaller on integer bands.
+// A larger raster streams through zlib at level 3, the level every PNG had
+// before libdeflate, so its PNGs keep their size: on 2048 x 4096 rasters
+// (bench_png, same run) zlib's level 1 takes 0.4 (8BUI) and 0.55 (32BF) of
+// level 3's time for PNGs 3 % and 15 % larger.
+inline constexpr PngLevels RT_PNG_LEVELS = {1, 3};

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     size -= 6;
 
     PngStatus status;
-    PngWriter *writer = PngBegin(format, level, 0, SIZE_MAX, kHeap, &status);
+    PngWriter *writer = PngBegin(format, {level, level}, 0, SIZE_MAX, kHeap, &status);
     if (writer == nullptr) {
         require(status == PngStatus::kBadFormat);
         return 0;

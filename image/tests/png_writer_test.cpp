@@ -42,13 +42,13 @@ std::vector<std::uint16_t> RandomSamples(const PngFormat &format, unsigned seed)
     return samples;
 }
 
-// Writes the samples as a PNG; the status of the first step that failed,
+// Writes the samples as a PNG, both compressors at `level`; the status of the first step that failed,
 // or kOk with the PNG (without the header room) in *png.
 PngStatus Encode(const PngFormat &format, const std::vector<std::uint16_t> &samples, int level,
                  std::vector<std::uint8_t> *png, std::size_t header_room = 0, std::size_t limit = SIZE_MAX)
 {
     PngStatus status;
-    PngWriter *writer = PngBegin(format, level, header_room, limit, kHeap, &status);
+    PngWriter *writer = PngBegin(format, {level, level}, header_room, limit, kHeap, &status);
     if (writer == nullptr)
         return status;
     const std::size_t per_row = std::size_t{format.width} * PngChannels(format.color);
@@ -164,20 +164,23 @@ TEST_F(PngWriterTest, RefusesFormatsPngDoesNotHave)
     };
     for (const PngFormat &format : refused) {
         PngStatus status = PngStatus::kOk;
-        EXPECT_EQ(PngBegin(format, 6, 0, SIZE_MAX, kHeap, &status), nullptr);
+        EXPECT_EQ(PngBegin(format, {6, 6}, 0, SIZE_MAX, kHeap, &status), nullptr);
         EXPECT_EQ(status, PngStatus::kBadFormat);
     }
-    PngStatus status = PngStatus::kOk;
     const PngFormat format = {1, 1, PngColor::kGrey, 8, false, 0};
-    EXPECT_EQ(PngBegin(format, 10, 0, SIZE_MAX, kHeap, &status), nullptr);
-    EXPECT_EQ(status, PngStatus::kBadFormat);
+    for (const PngLevels levels : {PngLevels{10, 6}, PngLevels{6, 10}, PngLevels{-1, 6}, PngLevels{6, -1}}) {
+        PngStatus status = PngStatus::kOk;
+        EXPECT_EQ(PngBegin(format, levels, 0, SIZE_MAX, kHeap, &status), nullptr)
+            << levels.whole << "/" << levels.streamed;
+        EXPECT_EQ(status, PngStatus::kBadFormat);
+    }
 }
 
 TEST_F(PngWriterTest, RowsMustMatchTheHeight)
 {
     const PngFormat format = {2, 2, PngColor::kGrey, 8, false, 0};
     PngStatus status;
-    PngWriter *writer = PngBegin(format, 6, 0, SIZE_MAX, kHeap, &status);
+    PngWriter *writer = PngBegin(format, {6, 6}, 0, SIZE_MAX, kHeap, &status);
     ASSERT_NE(writer, nullptr);
     std::memset(PngRow(writer), 0, 2);
     ASSERT_EQ(PngWriteRow(writer), PngStatus::kOk);
@@ -185,7 +188,7 @@ TEST_F(PngWriterTest, RowsMustMatchTheHeight)
     EXPECT_EQ(PngFinish(writer, &length, &status), nullptr);
     EXPECT_EQ(status, PngStatus::kBadFormat);
 
-    writer = PngBegin(format, 6, 0, SIZE_MAX, kHeap, &status);
+    writer = PngBegin(format, {6, 6}, 0, SIZE_MAX, kHeap, &status);
     for (int y = 0; y < 2; ++y)
         ASSERT_EQ(PngWriteRow(writer), PngStatus::kOk);
     EXPECT_EQ(PngWriteRow(writer), PngStatus::kBadFormat);

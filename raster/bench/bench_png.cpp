@@ -5,7 +5,9 @@
 // the rows (as the writer calls it, its compressor allocated and freed) and
 // to zlib's at the same level, and the PNG's size against the tile's pixel
 // bytes and zlib's stream against libdeflate's, for choosing the library
-// and the level tiles are served at.
+// and the level tiles are served at. Then rasters too large to compress at
+// once, streamed through zlib at levels 1 and 3: the time and the PNG's
+// size against level 3's, for the level they are streamed at.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
@@ -28,6 +30,9 @@ namespace {
 
 constexpr std::uint16_t kTile = 256;
 constexpr int kLevels[] = {1, 3, 6, 9};
+// A raster of 8 MB of rows, twice what is compressed at once.
+constexpr std::uint16_t kLargeWidth = 2048, kLargeHeight = 4096;
+constexpr int kStreamedLevels[] = {1, 3};
 
 struct TileKind {
     const char *name;
@@ -36,23 +41,24 @@ struct TileKind {
 };
 constexpr TileKind kKinds[] = {{"8BUI", PT_8BUI, 1},     {"8BUIx3", PT_8BUI, 3}, {"16BUI", PT_16BUI, 1},
                                {"16BUIx3", PT_16BUI, 3}, {"32BF", PT_32BF, 1},   {"32BFx3", PT_32BF, 3}};
+constexpr TileKind kLargeKinds[] = {{"8BUI", PT_8BUI, 1}, {"32BF", PT_32BF, 1}};
 
 // Terrain-like values: smooth waves with a little noise, as elevation,
 // imagery and measurements have, in the type's range.
-std::vector<std::uint8_t> TileWkb(const TileKind &kind)
+std::vector<std::uint8_t> TileWkb(const TileKind &kind, std::uint16_t width = kTile, std::uint16_t height = kTile)
 {
     RasterHeader h;
     h.numBands = static_cast<std::uint16_t>(kind.bands);
-    h.width = kTile;
-    h.height = kTile;
+    h.width = width;
+    h.height = height;
     WkbBuilder wkb(WKB_LITTLE_ENDIAN);
     wkb.header(h);
     std::mt19937 random(42);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     for (int b = 0; b < kind.bands; ++b) {
         std::vector<double> pixels;
-        for (int y = 0; y < kTile; ++y) {
-            for (int x = 0; x < kTile; ++x) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 const double wave = std::sin(x / 23.0 + b) * std::cos(y / 31.0 - b) + 0.3 * std::sin((x + y) / 7.0);
                 double value;
                 if (kind.pixtype == PT_8BUI)
@@ -79,7 +85,7 @@ std::vector<std::uint8_t> FilteredRows(const TileKind &kind, int level)
     const std::vector<std::uint8_t> wkb = TileWkb(kind);
     rt_raster raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
     std::size_t length = 0;
-    std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, level, 0, SIZE_MAX, &length);
+    std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, {level, level}, 0, SIZE_MAX, &length);
     std::vector<std::uint8_t> rows = DecodePng(png, length).filtered_rows;
     server_free(png);
     rt_raster_destroy_with_bands(raster, raster->numBands);
@@ -92,7 +98,7 @@ void DrawTile(benchmark::State &state, TileKind kind, int level, const std::stri
     rt_raster raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
     std::size_t length = 0;
     for (auto _ : state) {
-        std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, level, 0, SIZE_MAX, &length);
+        std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, {level, level}, 0, SIZE_MAX, &length);
         benchmark::DoNotOptimize(png);
         server_free(png);
     }
@@ -101,6 +107,29 @@ void DrawTile(benchmark::State &state, TileKind kind, int level, const std::stri
     state.counters["png_KB"] = static_cast<double>(length) / 1e3;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(pixel_bytes)));
     rt_raster_destroy_with_bands(raster, raster->numBands);
+}
+
+// A large raster drawn with zlib streaming its rows at `level`.
+void DrawStreamed(benchmark::State &state, TileKind kind, int level, const std::string &name)
+{
+    const std::vector<std::uint8_t> wkb = TileWkb(kind, kLargeWidth, kLargeHeight);
+    rt_raster raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
+    std::size_t length = 0;
+    for (auto _ : state) {
+        std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, {RT_PNG_LEVELS.whole, level}, 0, SIZE_MAX, &length);
+        benchmark::DoNotOptimize(png);
+        server_free(png);
+    }
+    const double pixel_bytes = static_cast<double>(wkb.size() - RT_WKB_HDR_SZ);
+    png_ratio[name] = static_cast<double>(length) / pixel_bytes;
+    state.counters["png_KB"] = static_cast<double>(length) / 1e3;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(pixel_bytes)));
+    rt_raster_destroy_with_bands(raster, raster->numBands);
+}
+
+std::string StreamedName(const TileKind &kind, int level)
+{
+    return std::string("stream/") + kind.name + "/" + std::to_string(level);
 }
 
 void ReadTile(benchmark::State &state, TileKind kind)
@@ -165,6 +194,23 @@ void PrintRatios(const BenchmarkRates &rates)
                         zlib_ratio[name]);
         }
     }
+    std::printf("\n%-10s %5s %10s %10s %9s %12s\n", "streamed", "zlib", "ms/image", "t/level 3", "PNG/raw",
+                "PNG/level 3");
+    for (const TileKind &kind : kLargeKinds) {
+        const std::string three = StreamedName(kind, 3);
+        const auto three_rate = rates.find(three);
+        if (three_rate == rates.end())
+            continue;
+        const double bytes = static_cast<double>(kLargeWidth) * kLargeHeight * rt_pixtype_size(kind.pixtype);
+        for (int level : kStreamedLevels) {
+            const std::string name = StreamedName(kind, level);
+            const auto rate = rates.find(name);
+            if (rate == rates.end())
+                continue;
+            std::printf("%-10s %5d %10.1f %10.2f %9.3f %12.3f\n", kind.name, level, bytes / rate->second * 1e3,
+                        three_rate->second / rate->second, png_ratio[name], png_ratio[name] / png_ratio[three]);
+        }
+    }
 }
 
 }  // namespace
@@ -179,6 +225,12 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("libdeflate/" + name.substr(4)).c_str(), CompressRows, kind, level, false,
                                          name);
             benchmark::RegisterBenchmark(("zlib/" + name.substr(4)).c_str(), CompressRows, kind, level, true, name);
+        }
+    }
+    for (const TileKind &kind : kLargeKinds) {
+        for (int level : kStreamedLevels) {
+            const std::string name = StreamedName(kind, level);
+            benchmark::RegisterBenchmark(name.c_str(), DrawStreamed, kind, level, name);
         }
     }
     return RunBenchmarksWithRatios(&argc, argv, PrintRatios);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::int32_t *bands = i == 0 ? nullptr : lists[i - 1].data();
         const int count = i == 0 ? 0 : static_cast<int>(lists[i - 1].size());
         std::size_t length = 0;
-        std::uint8_t *png = rt_raster_to_png(raster, bands, count, 1, 4, SIZE_MAX, &length);
+        std::uint8_t *png = rt_raster_to_png(raster, bands, count, RT_PNG_LEVELS, 4, SIZE_MAX, &length);
         if (png == nullptr)
             continue;
         const DecodedPng decoded = DecodePng(png + 4, length - 4);

@@ -125,7 +125,7 @@ int main(int argc, char **argv)
                 return 3;
             OwnedRaster raster(inspected.raster);
             std::size_t length = 0;
-            std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, RT_PNG_LEVEL, 0, SIZE_MAX, &length);
+            std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, RT_PNG_LEVELS, 0, SIZE_MAX, &length);
             if (png == nullptr)
                 return 3;
             page << "  {name: '" << c.name << " (" << form << ")', width: 3, height: 2, depth: " << c.depth

@@ -2,10 +2,12 @@
 // sample for sample, for every pixel type, band count and nodata case, from
 // WKB in both byte orders and from the serialized form.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "image/testing/png_decoder.h"
@@ -21,6 +23,7 @@ namespace {
 struct Drawing {
     bool drawn = false;
     DecodedPng png;
+    std::size_t length = 0;  // of the PNG and its 4 bytes of header room
 };
 
 Drawing Draw(const Bytes &form, const std::vector<std::int32_t> *bands = nullptr)
@@ -33,10 +36,10 @@ Drawing Draw(const Bytes &form, const std::vector<std::int32_t> *bands = nullptr
     std::size_t length = 0;
     std::uint8_t *png =
         rt_raster_to_png(*raster, bands != nullptr ? bands->data() : nullptr,
-                         bands != nullptr ? static_cast<int>(bands->size()) : 0, RT_PNG_LEVEL, 4, SIZE_MAX, &length);
+                         bands != nullptr ? static_cast<int>(bands->size()) : 0, RT_PNG_LEVELS, 4, SIZE_MAX, &length);
     if (png == nullptr)
         return {};
-    Drawing drawing{true, DecodePng(png + 4, length - 4)};
+    Drawing drawing{true, DecodePng(png + 4, length - 4), length};
     server_free(png);
     EXPECT_EQ(drawing.png.error, "");
     return drawing;
@@ -129,7 +132,7 @@ TEST(RasterPng, WhatCannotBeDrawnIsNull)
     for (int code : {9, 12}) {
         undefined->bands[0]->pixtype = static_cast<rt_pixtype>(code);
         std::size_t length = 0;
-        EXPECT_EQ(rt_raster_to_png(*undefined, nullptr, 0, RT_PNG_LEVEL, 0, SIZE_MAX, &length), nullptr) << code;
+        EXPECT_EQ(rt_raster_to_png(*undefined, nullptr, 0, RT_PNG_LEVELS, 0, SIZE_MAX, &length), nullptr) << code;
     }
 }
 
@@ -154,3 +157,31 @@ TEST(RasterPng, LargeRasterServesInterruptsAndKeepsEveryRow)
 }
 
 }  // namespace
+
+TEST(RasterPng, AStreamedRasterIsNoLargerThanZlibsLevelThreeMakesIt)
+{
+    // 2048 rows of 2049 filtered bytes: more than is compressed at once, so
+    // the rows stream through zlib.
+    const std::uint16_t side = 2048;
+    for (const rt_pixtype type : {PT_8BUI, PT_32BF}) {
+        SCOPED_TRACE(rt_pixtype_name(type));
+        // Terrain-like values: smooth waves with a little noise.
+        Band band{type, 0, 0, {}};
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const double wave = std::sin(x / 23.0) * std::cos(y / 31.0) + 0.3 * std::sin((x + y) / 7.0);
+                band.pixels.push_back(type == PT_8BUI ? std::round(128 + 90 * wave + 3 * noise(random))
+                                                      : 1234.5 + 300 * wave + 0.5 * noise(random));
+            }
+        }
+        const Drawing drawing = Draw(RasterWkb(WKB_LITTLE_ENDIAN, {band}, side, side));
+        ASSERT_TRUE(drawing.drawn);
+        const std::vector<std::uint8_t> &rows = drawing.png.filtered_rows;
+        std::vector<Bytef> deflated(compressBound(rows.size()));
+        uLongf level_three = deflated.size();
+        ASSERT_EQ(compress2(deflated.data(), &level_three, rows.data(), rows.size(), 3), Z_OK);
+        EXPECT_LE(static_cast<double>(drawing.length), 1.05 * static_cast<double>(level_three));
+    }
+}

@@ -13,6 +13,10 @@ namespace {
 constexpr PngAllocator kHeap = {std::malloc, std::free};
 // Rows are written in slices of about this many bytes between interrupt checks.
 constexpr std::size_t kRowSlice = std::size_t{1} << 20;
+// Both compressors at level 6, their own default: a picture is converted
+// once for the document that holds it, not served again and again as a
+// tile is, so size weighs more than speed.
+constexpr PngLevels kPngLevels = {6, 6};
 constexpr std::uint32_t kBiRgb = 0;
 
 std::uint32_t Little32(const unsigned char *at)
@@ -207,7 +211,7 @@ BitmapStatus BitmapToPng(PictureKind kind, const unsigned char *data, std::size_
         format.bit_depth = 1;
     }
     PngStatus status;
-    PngWriter *writer = PngBegin(format, 6, 0, SIZE_MAX, kHeap, &status);
+    PngWriter *writer = PngBegin(format, kPngLevels, 0, SIZE_MAX, kHeap, &status);
     if (writer == nullptr)
         return status == PngStatus::kOutOfMemory ? BitmapStatus::kOutOfMemory : BitmapStatus::kNotSimple;
     const std::size_t row_bytes = PngRowBytes(format);
