@@ -49,6 +49,6 @@ RtfInfoLimits InfoReadingLimits();
 RtfReaderStatus CopyInfoMembers(const RtfInfo &info, const RtfReaderInterruptCheck &interrupt, InfoMembers &copied);
 
 // Outside it: the jsonb object of the members, its texts in the database's
-// encoding, cut as the README says where the whole would not fit in jsonb.
+// encoding, cut as doc/rtf.md says where the whole would not fit in jsonb.
 // Serves interrupts on the way.
 Datum InfoMembersJsonb(InfoMembers copied);

@@ -3,6 +3,7 @@
 # the version default_version names, as PGXN's semantic version (X.Y.0). Its
 # description names every function the scripts create, and the extension's
 # abstract is the control file's comment (what pg_available_extensions shows).
+# Its docfile exists and links every page of doc/, so none is left unreachable.
 #   cmake -DSOURCE_DIR=... -P check-meta.cmake
 file(READ "${SOURCE_DIR}/META.json" meta)
 file(STRINGS "${SOURCE_DIR}/sql/quorvale_pg.control" default_version REGEX "^default_version *=")
@@ -44,6 +45,22 @@ foreach(value IN ITEMS "${version}" "${provided}")
 endforeach()
 if(NOT EXISTS "${SOURCE_DIR}/${file}")
   list(APPEND failures "provides.quorvale_pg.file '${file}' does not exist")
+endif()
+meta_get(docfile provides quorvale_pg docfile)
+if(NOT EXISTS "${SOURCE_DIR}/${docfile}" OR IS_DIRECTORY "${SOURCE_DIR}/${docfile}")
+  list(APPEND failures "provides.quorvale_pg.docfile '${docfile}' is not a file")
+else()
+  file(READ "${SOURCE_DIR}/${docfile}" docfile_text)
+  get_filename_component(docfile_dir "${SOURCE_DIR}/${docfile}" DIRECTORY)
+  file(GLOB pages RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/doc/*.md")
+  list(REMOVE_ITEM pages "${docfile}")
+  foreach(page IN LISTS pages)
+    file(RELATIVE_PATH link "${docfile_dir}" "${SOURCE_DIR}/${page}")
+    string(FIND "${docfile_text}" "](${link}" at)
+    if(at EQUAL -1)
+      list(APPEND failures "${docfile} has no link to ${page}")
+    endif()
+  endforeach()
 endif()
 meta_get(status release_status)
 if(NOT status MATCHES "^(stable|testing|unstable)$")
