@@ -15,6 +15,8 @@ namespace rtf_html {
 namespace {
 
 using rtf_text::WordOutcome;
+using enum rtf_format::ParagraphField;
+using enum rtf_format::RunField;
 
 constexpr std::int64_t kMaxStyleNumber = 32767;
 constexpr std::int64_t kMaxFontNumber = 32767;
