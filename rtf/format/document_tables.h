@@ -10,6 +10,10 @@
 
 namespace rtf_format {
 
+// The largest font number and colour table index a document may name.
+inline constexpr std::int64_t kMaxFontNumber = 32767;
+inline constexpr std::int64_t kMaxColorIndex = 32767;
+
 // The generic family of a font table entry (\froman, \fswiss, ...).
 enum class FontFamily : std::uint8_t { kNone, kSerif, kSansSerif, kMonospace, kCursive, kFantasy };
 

@@ -1,5 +1,5 @@
-// The character properties of a run of text as typed values, and the bits
-// that say which of them a style definition sets.
+// The character properties of a run of text as typed values, the bits that
+// say which of them a style definition sets, and how a style takes them.
 #pragma once
 
 #include <cstdint>
@@ -33,20 +33,30 @@ struct RunLook {
     bool operator==(const RunLook &) const = default;
 };
 
-// Which RunLook fields a style definition set, for \sbasedon and for
-// applying a style to text.
-enum RunField : std::uint32_t {
-    kRunColor = 1 << 0,
-    kRunBackground = 1 << 1,
-    kRunFont = 1 << 2,
-    kRunComplexFont = 1 << 3,
-    kRunEastAsianFont = 1 << 4,
-    kRunSize = 1 << 5,
-    kRunComplexSize = 1 << 6,
-    kRunComplexBold = 1 << 7,
-    kRunComplexItalic = 1 << 8,
-    kRunCapitals = 1 << 9,
-    kRunUnderline = 1 << 10,
+// The properties of a run a style definition may set, each a bit of a
+// set: RunBit(kColor) and so on.
+enum class RunProperty : std::uint8_t {
+    kColor,
+    kBackground,
+    kFont,
+    kComplexFont,
+    kEastAsianFont,
+    kSize,
+    kComplexSize,
+    kComplexBold,
+    kComplexItalic,
+    kCapitals,
+    kUnderline,
+    kEnd
 };
+
+constexpr std::uint32_t RunBit(RunProperty property) noexcept
+{
+    return std::uint32_t{1} << static_cast<unsigned>(property);
+}
+
+// The properties of `source` that `set` holds, over `target`: how a style
+// takes what its \sbasedon style sets, and text what its style sets.
+void Overlay(RunLook &target, const RunLook &source, std::uint32_t set) noexcept;
 
 }  // namespace rtf_format

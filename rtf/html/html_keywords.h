@@ -62,24 +62,9 @@ enum class FormatWord : std::uint8_t {
     kListLevelDefinition,
     kLevelFormat,
     kListOverride,
-    // Words only the styled rendering acts on: character properties,
-    kFont,
+    // Words only the styled rendering acts on (beside the run words of
+    // rtf/format/run_words.h): the default font,
     kDefaultFont,
-    kColor,
-    kHighlight,
-    kBackground,
-    kFontSize,
-    kCapitals,
-    kSmallCapitals,
-    kAssociatedBold,
-    kAssociatedItalic,
-    kAssociatedSize,
-    kAssociatedFont,
-    kRightToLeftRun,
-    kLeftToRightRun,
-    kLowCharacters,
-    kHighCharacters,
-    kDoubleByteCharacters,
     // paragraph properties,
     kLeftIndent,
     kRightIndent,
@@ -205,23 +190,7 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLevelFormat:
     case FormatWord::kListOverride:
         return WordGroup::kListTable;
-    case FormatWord::kFont:
     case FormatWord::kDefaultFont:
-    case FormatWord::kColor:
-    case FormatWord::kHighlight:
-    case FormatWord::kBackground:
-    case FormatWord::kFontSize:
-    case FormatWord::kCapitals:
-    case FormatWord::kSmallCapitals:
-    case FormatWord::kAssociatedBold:
-    case FormatWord::kAssociatedItalic:
-    case FormatWord::kAssociatedSize:
-    case FormatWord::kAssociatedFont:
-    case FormatWord::kRightToLeftRun:
-    case FormatWord::kLeftToRightRun:
-    case FormatWord::kLowCharacters:
-    case FormatWord::kHighCharacters:
-    case FormatWord::kDoubleByteCharacters:
     case FormatWord::kLeftIndent:
     case FormatWord::kRightIndent:
     case FormatWord::kLeadingIndent:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rtf/format/number_map.h"
+#include "rtf/format/run_words.h"
 #include "rtf/html/html_keywords.h"
 #include "rtf/html/html_look.h"
 #include "rtf/html/html_writer.h"
@@ -174,6 +175,7 @@ private:
     rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
+    rtf_text::WordOutcome RunWord(const rtf_format::RunWordRow &word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome StyledWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     void ColorTableText(const char *text, std::size_t length);
     void EndStyleDefinition();
