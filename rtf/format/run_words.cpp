@@ -1,12 +1,8 @@
 #include "rtf/format/run_words.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
-#include <iterator>
 #include <optional>
 
-#include "rtf/common/keyword_index.h"
 #include "rtf/format/document_tables.h"
 
 namespace rtf_format {
@@ -15,43 +11,6 @@ namespace {
 
 using enum RunWord;
 using enum RunParameter;
-
-constexpr RunWordRow kRunWords[] = {
-    {"f", kFont, kFontNumber},
-    {"cf", kColor, kColorIndex},
-    {"highlight", kBackground, kColorIndex},
-    {"cb", kBackground, kColorIndex},
-    {"chcbpat", kBackground, kColorIndex},
-    {"fs", kFontSize, kHalfPoints},
-    {"caps", kCapitals, kToggle},
-    {"scaps", kSmallCapitals, kToggle},
-    {"ab", kAssociatedBold, kToggle},
-    {"ai", kAssociatedItalic, kToggle},
-    {"afs", kAssociatedSize, kHalfPoints},
-    {"af", kAssociatedFont, kFontNumber},
-    {"rtlch", kRightToLeftRun, kNone},
-    {"ltrch", kLeftToRightRun, kNone},
-    {"loch", kLowCharacters, kNone},
-    {"hich", kHighCharacters, kNone},
-    {"dbch", kDoubleByteCharacters, kNone},
-};
-
-constexpr bool EveryWordHasARow()
-{
-    for (std::size_t word = 0; word < static_cast<std::size_t>(RunWord::kEnd); ++word) {
-        if (std::none_of(std::begin(kRunWords), std::end(kRunWords),
-                         [&](const RunWordRow &row) { return static_cast<std::size_t>(row.word) == word; }))
-            return false;
-    }
-    return true;
-}
-static_assert(EveryWordHasARow(), "each RunWord needs a row of kRunWords");
-
-// Open addressing over the rows, laid out when compiling, a quarter full.
-constexpr std::size_t kSlotCount = 128;
-static_assert(std::size(kRunWords) * 4 <= kSlotCount);
-constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
-    rtf_common::BuildPackedKeywordIndex<kSlotCount>(kRunWords, [](const RunWordRow &row) { return row.name; });
 
 constexpr std::int64_t kMaxHalfPoints = 3276;
 
@@ -78,13 +37,6 @@ std::optional<std::int32_t> Read(RunParameter reading, std::int64_t parameter, b
 }
 
 }  // namespace
-
-const RunWordRow *FindRunWord(std::string_view name, std::uint64_t packed) noexcept
-{
-    const int row = rtf_common::FindPackedKeyword(kSlots, packed, name.size(),
-                                                  [&](int candidate) { return kRunWords[candidate].name == name; });
-    return row < 0 ? nullptr : &kRunWords[row];
-}
 
 std::uint32_t SetRunProperty(RunLook &run, const RunWordRow &row, std::int64_t parameter, bool has_parameter) noexcept
 {

@@ -1,10 +1,14 @@
 // The control words that set a run's properties, one row each of
 // kRunWords: the word's name, what it sets and how its parameter is read.
 // SetRunProperty acts on a row; a RunWord without a row, or without its
-// case there, does not compile.
+// case there, does not compile. An output looks the names up in its own
+// index of the words it knows, laid out from this table.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "rtf/format/run_properties.h"
@@ -45,9 +49,36 @@ struct RunWordRow {
     RunParameter parameter;
 };
 
-// The row of a control word's letters, given with their packed first eight
-// letters (as the reader packs them), or nullptr.
-const RunWordRow *FindRunWord(std::string_view name, std::uint64_t packed) noexcept;
+inline constexpr RunWordRow kRunWords[] = {
+    {"f", RunWord::kFont, RunParameter::kFontNumber},
+    {"cf", RunWord::kColor, RunParameter::kColorIndex},
+    {"highlight", RunWord::kBackground, RunParameter::kColorIndex},
+    {"cb", RunWord::kBackground, RunParameter::kColorIndex},
+    {"chcbpat", RunWord::kBackground, RunParameter::kColorIndex},
+    {"fs", RunWord::kFontSize, RunParameter::kHalfPoints},
+    {"caps", RunWord::kCapitals, RunParameter::kToggle},
+    {"scaps", RunWord::kSmallCapitals, RunParameter::kToggle},
+    {"ab", RunWord::kAssociatedBold, RunParameter::kToggle},
+    {"ai", RunWord::kAssociatedItalic, RunParameter::kToggle},
+    {"afs", RunWord::kAssociatedSize, RunParameter::kHalfPoints},
+    {"af", RunWord::kAssociatedFont, RunParameter::kFontNumber},
+    {"rtlch", RunWord::kRightToLeftRun, RunParameter::kNone},
+    {"ltrch", RunWord::kLeftToRightRun, RunParameter::kNone},
+    {"loch", RunWord::kLowCharacters, RunParameter::kNone},
+    {"hich", RunWord::kHighCharacters, RunParameter::kNone},
+    {"dbch", RunWord::kDoubleByteCharacters, RunParameter::kNone},
+};
+
+constexpr bool EveryRunWordHasARow()
+{
+    for (std::size_t word = 0; word < static_cast<std::size_t>(RunWord::kEnd); ++word) {
+        if (std::none_of(std::begin(kRunWords), std::end(kRunWords),
+                         [&](const RunWordRow &row) { return static_cast<std::size_t>(row.word) == word; }))
+            return false;
+    }
+    return true;
+}
+static_assert(EveryRunWordHasARow(), "each RunWord needs a row of kRunWords");
 
 // Sets what the row's word sets in `run`, and gives the properties a style
 // definition takes from it (RunBit), 0 for none.

@@ -620,16 +620,9 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
             return PictureWord(picture_word, parameter);
     }
     FormatWord word;
-    if (!FindFormatWord(name, packed, styled_, &word)) {
-        const rtf_format::RunWordRow *run_word = styled_ ? rtf_format::FindRunWord(name, packed) : nullptr;
-        if (run_word == nullptr)
-            return WordOutcome::kNotMine;
-        FlushText();
-        if (after_star)
-            return WordOutcome::kNotMine;  // not a destination: the reader skips the group
-        synced_ = false;
-        return RunWord(*run_word, parameter, has_parameter);
-    }
+    const rtf_format::RunWordRow *run_word = nullptr;
+    if (!FindFormatWord(name, packed, styled_, &word, &run_word))
+        return WordOutcome::kNotMine;
     const WordGroup group = GroupOf(word);
     FlushText();
     if (group == WordGroup::kDestination)
@@ -645,7 +638,8 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     synced_ = false;
     switch (group) {
     case WordGroup::kLook:
-        return StyledWord(word, parameter, has_parameter);
+        return word == FormatWord::kRunWord ? RunWord(*run_word, parameter, has_parameter)
+                                            : StyledWord(word, parameter, has_parameter);
     case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
     case WordGroup::kParagraph:
@@ -1122,20 +1116,19 @@ void HtmlOutput::FontTableWord(std::string_view name, std::uint64_t packed, std:
         font_name_refused_ = true;  // a name of other characters than the sanitized form's
         return;
     }
-    if (const rtf_format::RunWordRow *run_word = rtf_format::FindRunWord(name, packed);
-        run_word != nullptr && run_word->word == rtf_format::RunWord::kFont) {
+    FormatWord word;
+    const rtf_format::RunWordRow *run_word = nullptr;
+    if (!FindFormatWord(name, packed, true, &word, &run_word))
+        return;
+    if (word == FormatWord::kRunWord && run_word->word == rtf_format::RunWord::kFont) {
         defining_font_ =
             has_parameter && parameter >= 0 && parameter <= kMaxFontNumber ? static_cast<std::int32_t>(parameter) : -1;
         defining_family_ = FontFamily::kNone;
         font_name_.clear();
         font_name_refused_ = false;
-        return;
-    }
-    FormatWord word;
-    if (!FindFormatWord(name, packed, true, &word))
-        return;
-    if (const std::optional<FontFamily> family = FamilyOf(word))
+    } else if (const std::optional<FontFamily> family = FamilyOf(word)) {
         defining_family_ = *family;
+    }
 }
 
 void HtmlOutput::FontTableText(const unsigned char *begin, const unsigned char *end)

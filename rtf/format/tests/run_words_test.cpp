@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "rtf/common/keyword_index.h"
 #include "rtf/format/run_properties.h"
 
 namespace rtf_format {
@@ -16,7 +15,11 @@ namespace {
 
 const RunWordRow *Find(std::string_view name)
 {
-    return FindRunWord(name, rtf_common::PackBytes(name.data(), name.size()));
+    for (const RunWordRow &row : kRunWords) {
+        if (row.name == name)
+            return &row;
+    }
+    return nullptr;
 }
 
 struct Case {
@@ -74,14 +77,6 @@ TEST(RunWords, EachWordReadsItsParameterAndSetsItsProperty)
         EXPECT_EQ(SetRunProperty(run, *row, c.parameter, c.has_parameter), c.set) << c.word << c.parameter;
         EXPECT_EQ(run, c.expected) << c.word << c.parameter;
     }
-}
-
-TEST(RunWords, FindsOnlyTheirOwnNames)
-{
-    for (const std::string_view name : {"b", "ff", "highlights", "highligh", "fsx", "cs", ""})
-        EXPECT_EQ(Find(name), nullptr) << name;
-    ASSERT_NE(Find("highlight"), nullptr);
-    EXPECT_EQ(Find("highlight")->word, RunWord::kBackground);
 }
 
 TEST(RunOverlay, CopiesEachPropertyOfTheSetAndNoOther)
