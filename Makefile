@@ -25,7 +25,7 @@ MODULE_big = quorvale_pg
 # which the tests link in place of the server's.
 library_sources = $(filter-out seam/server_seam_system.cpp, \
 	$(patsubst $(srcdir_of_this_makefile)/%,%,$(wildcard $(addprefix $(srcdir_of_this_makefile)/, \
-	seam/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/wrapped/*.cpp rtf/html/*.cpp rtf/info/*.cpp rtf/compressed/*.cpp \
+	seam/*.cpp rtf/common/*.cpp rtf/converter/*.cpp rtf/text/*.cpp rtf/picture/*.cpp rtf/wrapped/*.cpp rtf/format/*.cpp rtf/html/*.cpp rtf/info/*.cpp rtf/compressed/*.cpp \
 	raster/*.cpp image/*.cpp share/*.cpp extension/*.cpp))))
 OBJS = $(library_sources:.cpp=.o)
 

@@ -16,6 +16,7 @@ using enum FormatWord;
 struct Entry {
     std::string_view name;
     FormatWord word;
+    std::int16_t run_word = -1;  // for kRunWord, its row of rtf_format::kRunWords
 };
 
 constexpr Entry kEntries[] = {
@@ -99,27 +100,11 @@ constexpr Entry kEntries[] = {
     {"nonesttables", kDropped},
 };
 
-// The words of the look, which only the styled rendering looks up: the
-// plain rendering's look-ups stay those of the structure's table alone.
+// The words of the look beside the run words, which only the styled
+// rendering looks up (with the run words, in one index): the plain
+// rendering's look-ups stay those of the structure's table alone.
 constexpr Entry kLookEntries[] = {
-    {"f", kFont},
     {"deff", kDefaultFont},
-    {"cf", kColor},
-    {"highlight", kHighlight},
-    {"cb", kBackground},
-    {"chcbpat", kBackground},
-    {"fs", kFontSize},
-    {"caps", kCapitals},
-    {"scaps", kSmallCapitals},
-    {"ab", kAssociatedBold},
-    {"ai", kAssociatedItalic},
-    {"afs", kAssociatedSize},
-    {"af", kAssociatedFont},
-    {"rtlch", kRightToLeftRun},
-    {"ltrch", kLeftToRightRun},
-    {"loch", kLowCharacters},
-    {"hich", kHighCharacters},
-    {"dbch", kDoubleByteCharacters},
     {"li", kLeftIndent},
     {"ri", kRightIndent},
     {"lin", kLeadingIndent},
@@ -179,32 +164,49 @@ constexpr Entry kLookEntries[] = {
 // probe or two.
 constexpr std::size_t kSlotCount = 512;
 static_assert(std::size(kEntries) * 4 <= kSlotCount);
+template <std::size_t Count>
+struct Entries {
+    Entry rows[Count];
+};
+constexpr auto kStyledEntries = [] {
+    Entries<std::size(kLookEntries) + std::size(rtf_format::kRunWords)> all{};
+    std::size_t next = 0;
+    for (const Entry &entry : kLookEntries)
+        all.rows[next++] = entry;
+    for (std::size_t row = 0; row < std::size(rtf_format::kRunWords); ++row)
+        all.rows[next++] = {rtf_format::kRunWords[row].name, kRunWord, static_cast<std::int16_t>(row)};
+    return all;
+}();
 constexpr std::size_t kLookSlotCount = 512;
-static_assert(std::size(kLookEntries) * 4 <= kLookSlotCount);
+static_assert(std::size(kStyledEntries.rows) * 4 <= kLookSlotCount);
 
 const auto kEntryName = [](const Entry &entry) { return entry.name; };
 constexpr std::array<rtf_common::PackedKeywordSlot, kSlotCount> kSlots =
     rtf_common::BuildPackedKeywordIndex<kSlotCount>(kEntries, kEntryName);
 constexpr std::array<rtf_common::PackedKeywordSlot, kLookSlotCount> kLookSlots =
-    rtf_common::BuildPackedKeywordIndex<kLookSlotCount>(kLookEntries, kEntryName);
+    rtf_common::BuildPackedKeywordIndex<kLookSlotCount>(kStyledEntries.rows, kEntryName);
 
 template <std::size_t SlotCount, std::size_t EntryCount>
 bool Find(const std::array<rtf_common::PackedKeywordSlot, SlotCount> &slots, const Entry (&entries)[EntryCount],
-          std::string_view name, std::uint64_t packed, FormatWord *word)
+          std::string_view name, std::uint64_t packed, FormatWord *word, const rtf_format::RunWordRow **run_word)
 {
     const int row = rtf_common::FindPackedKeyword(slots, packed, name.size(),
                                                   [&](int candidate) { return entries[candidate].name == name; });
     if (row < 0)
         return false;
     *word = entries[row].word;
+    if (entries[row].run_word >= 0)
+        *run_word = &rtf_format::kRunWords[entries[row].run_word];
     return true;
 }
 
 }  // namespace
 
-bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word) noexcept
+bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word,
+                    const rtf_format::RunWordRow **run_word) noexcept
 {
-    return Find(kSlots, kEntries, name, packed, word) || (styled && Find(kLookSlots, kLookEntries, name, packed, word));
+    return Find(kSlots, kEntries, name, packed, word, run_word) ||
+           (styled && Find(kLookSlots, kStyledEntries.rows, name, packed, word, run_word));
 }
 
 }  // namespace rtf_html

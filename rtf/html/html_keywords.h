@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rtf/format/run_words.h"
+
 namespace rtf_html {
 
 enum class FormatWord : std::uint8_t {
@@ -62,24 +64,10 @@ enum class FormatWord : std::uint8_t {
     kListLevelDefinition,
     kLevelFormat,
     kListOverride,
-    // Words only the styled rendering acts on: character properties,
-    kFont,
+    // Words only the styled rendering acts on: a run's properties (a row of
+    // rtf/format/run_words.h names which), the default font,
+    kRunWord,
     kDefaultFont,
-    kColor,
-    kHighlight,
-    kBackground,
-    kFontSize,
-    kCapitals,
-    kSmallCapitals,
-    kAssociatedBold,
-    kAssociatedItalic,
-    kAssociatedSize,
-    kAssociatedFont,
-    kRightToLeftRun,
-    kLeftToRightRun,
-    kLowCharacters,
-    kHighCharacters,
-    kDoubleByteCharacters,
     // paragraph properties,
     kLeftIndent,
     kRightIndent,
@@ -205,23 +193,8 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
     case FormatWord::kLevelFormat:
     case FormatWord::kListOverride:
         return WordGroup::kListTable;
-    case FormatWord::kFont:
+    case FormatWord::kRunWord:
     case FormatWord::kDefaultFont:
-    case FormatWord::kColor:
-    case FormatWord::kHighlight:
-    case FormatWord::kBackground:
-    case FormatWord::kFontSize:
-    case FormatWord::kCapitals:
-    case FormatWord::kSmallCapitals:
-    case FormatWord::kAssociatedBold:
-    case FormatWord::kAssociatedItalic:
-    case FormatWord::kAssociatedSize:
-    case FormatWord::kAssociatedFont:
-    case FormatWord::kRightToLeftRun:
-    case FormatWord::kLeftToRightRun:
-    case FormatWord::kLowCharacters:
-    case FormatWord::kHighCharacters:
-    case FormatWord::kDoubleByteCharacters:
     case FormatWord::kLeftIndent:
     case FormatWord::kRightIndent:
     case FormatWord::kLeadingIndent:
@@ -291,7 +264,8 @@ constexpr WordGroup GroupOf(FormatWord word) noexcept
 // The word for a control word's letters, given with their packed first
 // eight letters (as the reader packs them), or false. The words of the
 // look (WordGroup::kLook, and the colour table and defaults) are found only
-// when `styled`.
-bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word) noexcept;
+// when `styled`; for kRunWord, `run_word` is its row.
+bool FindFormatWord(std::string_view name, std::uint64_t packed, bool styled, FormatWord *word,
+                    const rtf_format::RunWordRow **run_word) noexcept;
 
 }  // namespace rtf_html

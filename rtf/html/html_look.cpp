@@ -106,13 +106,6 @@ void AppendPoints(std::string &css, std::int64_t twips)
     css += "pt";
 }
 
-std::int32_t ColorOf(const DocumentTables &tables, std::int32_t index)
-{
-    if (index <= 0 || static_cast<std::size_t>(index) >= tables.colors.size())
-        return -1;
-    return tables.colors[static_cast<std::size_t>(index)];
-}
-
 void AppendRunCss(std::string &css, const RunLook &run, bool underlined, const DocumentTables &tables)
 {
     if (const std::int32_t color = ColorOf(tables, run.color); color >= 0) {

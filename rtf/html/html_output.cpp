@@ -15,10 +15,14 @@ namespace rtf_html {
 namespace {
 
 using rtf_text::WordOutcome;
+using enum rtf_format::ParagraphField;
+using rtf_format::kMaxColorIndex;
+using rtf_format::kMaxFontNumber;
+using rtf_format::Overlay;
+using rtf_format::RunBit;
+using rtf_format::RunProperty;
 
 constexpr std::int64_t kMaxStyleNumber = 32767;
-constexpr std::int64_t kMaxFontNumber = 32767;
-constexpr std::int64_t kMaxColorIndex = 32767;
 // Bounds on what the styled rendering keeps of a document's tables, beyond
 // any that word processors write.
 constexpr std::size_t kMaxStyles = 4096;
@@ -59,32 +63,6 @@ std::int32_t Clamped(std::int64_t value, std::int64_t low, std::int64_t high)
 }
 
 // The fields of `source` that it set, over `target`.
-void Overlay(RunLook &target, const RunLook &source, std::uint32_t set)
-{
-    if (set & kRunColor)
-        target.color = source.color;
-    if (set & kRunBackground)
-        target.background = source.background;
-    if (set & kRunFont)
-        target.font = source.font;
-    if (set & kRunComplexFont)
-        target.complex_font = source.complex_font;
-    if (set & kRunEastAsianFont)
-        target.east_asian_font = source.east_asian_font;
-    if (set & kRunSize)
-        target.half_points = source.half_points;
-    if (set & kRunComplexSize)
-        target.complex_half_points = source.complex_half_points;
-    if (set & kRunComplexBold)
-        target.complex_bold = source.complex_bold;
-    if (set & kRunComplexItalic)
-        target.complex_italic = source.complex_italic;
-    if (set & kRunCapitals)
-        target.capitals = source.capitals;
-    if (set & kRunUnderline)
-        target.underline = source.underline;
-}
-
 void Overlay(ParagraphLook &target, const ParagraphLook &source, std::uint32_t set)
 {
     if (set & kParagraphLeft)
@@ -642,7 +620,8 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
             return PictureWord(picture_word, parameter);
     }
     FormatWord word;
-    if (!FindFormatWord(name, packed, styled_, &word))
+    const rtf_format::RunWordRow *run_word = nullptr;
+    if (!FindFormatWord(name, packed, styled_, &word, &run_word))
         return WordOutcome::kNotMine;
     const WordGroup group = GroupOf(word);
     FlushText();
@@ -659,7 +638,8 @@ rtf_text::WordOutcome HtmlOutput::Word(std::string_view name, std::uint64_t pack
     synced_ = false;
     switch (group) {
     case WordGroup::kLook:
-        return StyledWord(word, parameter, has_parameter);
+        return word == FormatWord::kRunWord ? RunWord(*run_word, parameter, has_parameter)
+                                            : StyledWord(word, parameter, has_parameter);
     case WordGroup::kCharacter:
         return CharacterWord(word, parameter, has_parameter);
     case WordGroup::kParagraph:
@@ -697,7 +677,7 @@ rtf_text::WordOutcome HtmlOutput::CharacterWord(FormatWord word, std::int64_t pa
                                    : word == FormatWord::kUnderlineDouble ? UnderlineStyle::kDouble
                                    : word == FormatWord::kUnderlineWavy   ? UnderlineStyle::kWavy
                                                                           : UnderlineStyle::kSingle;
-            looks_.run_set |= kRunUnderline;
+            looks_.run_set |= RunBit(RunProperty::kUnderline);
         }
         break;
     case FormatWord::kUnderlineNone:
@@ -954,95 +934,30 @@ rtf_text::WordOutcome HtmlOutput::PictureWord(rtf_picture::PictureWord word, std
     return WordOutcome::kHandled;
 }
 
-// The words of the document's look. A style definition notes which fields
-// it sets; \f and \deff are the reader's too.
+// A word of a run's properties. A style definition notes which it sets; \f
+// is the reader's too.
+rtf_text::WordOutcome HtmlOutput::RunWord(const rtf_format::RunWordRow &word, std::int64_t parameter,
+                                          bool has_parameter)
+{
+    looks_.run_set |= rtf_format::SetRunProperty(looks_.run, word, parameter, has_parameter);
+    return word.word == rtf_format::RunWord::kFont ? WordOutcome::kNotMine : WordOutcome::kHandled;
+}
+
+// The other words of the document's look. A style definition notes which
+// fields it sets; \deff is the reader's too.
 rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t parameter, bool has_parameter)
 {
     const bool on = On(parameter, has_parameter);
     const Capture capture = state_.capture;
-    RunLook &run = looks_.run;
     ParagraphLook &paragraph = looks_.paragraph;
-    std::uint32_t run_set = 0;
     std::uint32_t paragraph_set = 0;
     switch (word) {
-    case FormatWord::kFont:
-        if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
-            run.font = static_cast<std::int32_t>(parameter);
-            run_set = kRunFont;
-        }
-        looks_.run_set |= run_set;
-        return WordOutcome::kNotMine;
     case FormatWord::kDefaultFont:
         if (has_parameter && parameter >= 0 && parameter <= kMaxFontNumber) {
             tables_.default_font = static_cast<std::int32_t>(parameter);
             looks_synced_ = false;
         }
         return WordOutcome::kNotMine;
-    case FormatWord::kColor:
-        run.color = Clamped(parameter, 0, kMaxColorIndex);
-        run_set = kRunColor;
-        break;
-    case FormatWord::kHighlight:
-    case FormatWord::kBackground:
-        run.background = Clamped(parameter, 0, kMaxColorIndex);
-        run_set = kRunBackground;
-        break;
-    case FormatWord::kFontSize:
-        if (has_parameter && parameter > 0) {
-            run.half_points = Clamped(parameter, 1, 3276);
-            run_set = kRunSize;
-        }
-        break;
-    case FormatWord::kCapitals:
-        run.capitals = on ? Capitals::kAll : Capitals::kNone;
-        run_set = kRunCapitals;
-        break;
-    case FormatWord::kSmallCapitals:
-        run.capitals = on ? Capitals::kSmall : Capitals::kNone;
-        run_set = kRunCapitals;
-        break;
-    case FormatWord::kAssociatedBold:
-        run.complex_bold = on ? 1 : 0;
-        run_set = kRunComplexBold;
-        break;
-    case FormatWord::kAssociatedItalic:
-        run.complex_italic = on ? 1 : 0;
-        run_set = kRunComplexItalic;
-        break;
-    case FormatWord::kAssociatedSize:
-        if (has_parameter && parameter > 0) {
-            run.complex_half_points = Clamped(parameter, 1, 3276);
-            run_set = kRunComplexSize;
-        }
-        break;
-    case FormatWord::kAssociatedFont:
-        if (!has_parameter || parameter < 0 || parameter > kMaxFontNumber)
-            break;
-        // After \dbch it names the East Asian font, otherwise the font of
-        // right-to-left text.
-        if (run.character_set == CharacterSet::kDouble) {
-            run.east_asian_font = static_cast<std::int32_t>(parameter);
-            run_set = kRunEastAsianFont;
-        } else {
-            run.complex_font = static_cast<std::int32_t>(parameter);
-            run_set = kRunComplexFont;
-        }
-        break;
-    case FormatWord::kRightToLeftRun:
-        run.right_to_left = true;
-        break;
-    case FormatWord::kLeftToRightRun:
-        run.right_to_left = false;
-        break;
-    case FormatWord::kLowCharacters:
-        run.character_set = CharacterSet::kLow;
-        break;
-    case FormatWord::kHighCharacters:
-        run.character_set = CharacterSet::kHigh;
-        break;
-    case FormatWord::kDoubleByteCharacters:
-        run.character_set = CharacterSet::kDouble;
-        break;
     case FormatWord::kLeftIndent:
         paragraph.left = Clamped(parameter, -kMaxLength, kMaxLength);
         paragraph_set = kParagraphLeft;
@@ -1175,7 +1090,6 @@ rtf_text::WordOutcome HtmlOutput::StyledWord(FormatWord word, std::int64_t param
     default:
         break;  // the font families, read in the font table only
     }
-    looks_.run_set |= run_set;
     looks_.paragraph_set |= paragraph_set;
     return WordOutcome::kHandled;
 }
@@ -1203,9 +1117,10 @@ void HtmlOutput::FontTableWord(std::string_view name, std::uint64_t packed, std:
         return;
     }
     FormatWord word;
-    if (!FindFormatWord(name, packed, true, &word))
+    const rtf_format::RunWordRow *run_word = nullptr;
+    if (!FindFormatWord(name, packed, true, &word, &run_word))
         return;
-    if (word == FormatWord::kFont) {
+    if (word == FormatWord::kRunWord && run_word->word == rtf_format::RunWord::kFont) {
         defining_font_ =
             has_parameter && parameter >= 0 && parameter <= kMaxFontNumber ? static_cast<std::int32_t>(parameter) : -1;
         defining_family_ = FontFamily::kNone;
@@ -1290,9 +1205,9 @@ void HtmlOutput::TakeNormalStyleAsDefaults()
     if (normal == styles_.end() || normal->second.character)
         return;
     const Looks &style = ResolvedStyle(normal->second, 0);
-    if ((style.run_set & kRunSize) != 0 && style.run.half_points > 0)
+    if ((style.run_set & RunBit(RunProperty::kSize)) != 0 && style.run.half_points > 0)
         tables_.default_half_points = style.run.half_points;
-    if ((style.run_set & kRunFont) != 0 && style.run.font >= 0)
+    if ((style.run_set & RunBit(RunProperty::kFont)) != 0 && style.run.font >= 0)
         tables_.default_font = style.run.font;
     looks_synced_ = false;
 }

@@ -11,10 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rtf/format/number_map.h"
+#include "rtf/format/run_words.h"
 #include "rtf/html/html_keywords.h"
 #include "rtf/html/html_look.h"
 #include "rtf/html/html_writer.h"
-#include "rtf/html/number_map.h"
 #include "rtf/picture/picture_reader.h"
 #include "rtf/text/reader_output.h"
 #include "rtf/text/reader_types.h"
@@ -174,6 +175,7 @@ private:
     rtf_text::WordOutcome PictureWord(rtf_picture::PictureWord word, std::int64_t parameter);
     void Mark(unsigned mark, bool on);
     void Numbered(Numbering numbering, int level);
+    rtf_text::WordOutcome RunWord(const rtf_format::RunWordRow &word, std::int64_t parameter, bool has_parameter);
     rtf_text::WordOutcome StyledWord(FormatWord word, std::int64_t parameter, bool has_parameter);
     void ColorTableText(const char *text, std::size_t length);
     void EndStyleDefinition();
@@ -227,8 +229,8 @@ private:
     // \listid of each \ls. A list and an override are entered when the
     // group of their \list or \listoverride closes, by the last \listid
     // and \ls it named.
-    NumberMap<LevelKinds> level_kinds_;
-    NumberMap<std::int32_t> list_of_override_;
+    rtf_format::NumberMap<LevelKinds> level_kinds_;
+    rtf_format::NumberMap<std::int32_t> list_of_override_;
     std::int32_t defining_list_ = 0;
     bool defining_list_named_ = false;
     LevelKinds defining_levels_;
@@ -254,7 +256,7 @@ private:
     std::int32_t row_left_ = 0;
     bool header_row_ = false;
     std::string cell_css_;
-    NumberMap<ListLook> list_looks_;  // by \listid
+    rtf_format::NumberMap<ListLook> list_looks_;  // by \listid
     ListLook defining_list_look_;
     std::string level_text_;
     const Looks *paragraph_style_ = nullptr;  // the resolved style of paragraph_style_number_

@@ -1,7 +1,7 @@
 // The table of a document's numbers, against a std::map: numbers in any
 // order, some declared again, found with their last value whatever run they
 // lie in.
-#include "rtf/html/number_map.h"
+#include "rtf/format/number_map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <map>
 
-namespace rtf_html {
+namespace rtf_format {
 namespace {
 
 TEST(NumberMap, FindsEveryNumberWithItsLastValue)
@@ -38,4 +38,4 @@ TEST(NumberMap, FindsEveryNumberWithItsLastValue)
 }
 
 }  // namespace
-}  // namespace rtf_html
+}  // namespace rtf_format

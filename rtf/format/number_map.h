@@ -16,7 +16,7 @@
 #include <iterator>
 #include <vector>
 
-namespace rtf_html {
+namespace rtf_format {
 
 template <typename Value>
 class NumberMap {
@@ -67,4 +67,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace rtf_html
+}  // namespace rtf_format
