@@ -92,13 +92,15 @@ std::vector<std::uint8_t> FilteredRows(const TileKind &kind, int level)
     return rows;
 }
 
-void DrawTile(benchmark::State &state, TileKind kind, int level, const std::string &name)
+// Draws the raster of `wkb` at `levels`, and records its PNG's size over
+// the pixel bytes under `name`.
+void DrawRaster(benchmark::State &state, const std::vector<std::uint8_t> &wkb, PngLevels levels,
+                const std::string &name)
 {
-    const std::vector<std::uint8_t> wkb = TileWkb(kind);
     rt_raster raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
     std::size_t length = 0;
     for (auto _ : state) {
-        std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, {level, level}, 0, SIZE_MAX, &length);
+        std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, levels, 0, SIZE_MAX, &length);
         benchmark::DoNotOptimize(png);
         server_free(png);
     }
@@ -109,22 +111,15 @@ void DrawTile(benchmark::State &state, TileKind kind, int level, const std::stri
     rt_raster_destroy_with_bands(raster, raster->numBands);
 }
 
+void DrawTile(benchmark::State &state, TileKind kind, int level, const std::string &name)
+{
+    DrawRaster(state, TileWkb(kind), {level, level}, name);
+}
+
 // A large raster drawn with zlib streaming its rows at `level`.
 void DrawStreamed(benchmark::State &state, TileKind kind, int level, const std::string &name)
 {
-    const std::vector<std::uint8_t> wkb = TileWkb(kind, kLargeWidth, kLargeHeight);
-    rt_raster raster = rt_raster_from_wkb(wkb.data(), static_cast<std::uint32_t>(wkb.size()));
-    std::size_t length = 0;
-    for (auto _ : state) {
-        std::uint8_t *png = rt_raster_to_png(*raster, nullptr, 0, {RT_PNG_LEVELS.whole, level}, 0, SIZE_MAX, &length);
-        benchmark::DoNotOptimize(png);
-        server_free(png);
-    }
-    const double pixel_bytes = static_cast<double>(wkb.size() - RT_WKB_HDR_SZ);
-    png_ratio[name] = static_cast<double>(length) / pixel_bytes;
-    state.counters["png_KB"] = static_cast<double>(length) / 1e3;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(pixel_bytes)));
-    rt_raster_destroy_with_bands(raster, raster->numBands);
+    DrawRaster(state, TileWkb(kind, kLargeWidth, kLargeHeight), {RT_PNG_LEVELS.whole, level}, name);
 }
 
 std::string StreamedName(const TileKind &kind, int level)
